@@ -1,0 +1,72 @@
+#include "runtime/config.h"
+
+#include "runtime/app_folder.h"
+#include "runtime/profile_file.h"
+
+namespace {
+
+// Like the Windows buffer of 255 characters the values were always read into: at most 254 are kept.
+constexpr int kValueBufferSize = 255;
+
+TerminalConfig& Instance() {
+    static TerminalConfig config;
+    return config;
+}
+
+QString ConfigFilePath() {
+    return AppFilePath(QStringLiteral("conf.ini"));
+}
+
+QString ReadValue(const QString& path, const QString& section, const QString& key,
+                  const QString& defaultValue = QString()) {
+    QString value = ReadProfileString(path, section, key, defaultValue, kValueBufferSize);
+    value.remove(QChar(u'\0'));
+    return value.trimmed();
+}
+
+}  // namespace
+
+void WriteConfigDefaults() {
+    const QString path = ConfigFilePath();
+    WriteProfileString(path, QStringLiteral("DB_SETTING"), QStringLiteral("DBNAME"), QStringLiteral("MES_TORVANEL"));
+    WriteProfileString(path, QStringLiteral("FTP_SETTING"), QStringLiteral("FTPPort"), QStringLiteral("21"));
+}
+
+TerminalConfig ReadConfig(const QString& iniPath) {
+    const QString db = QStringLiteral("DB_SETTING");
+    const QString ftp = QStringLiteral("FTP_SETTING");
+    const QString none = QStringLiteral("None");
+
+    TerminalConfig config;
+    config.DBNAME = ReadValue(iniPath, db, QStringLiteral("DBNAME"), none);
+    config.DBUSER = ReadValue(iniPath, db, QStringLiteral("DBUSER"), none);
+    config.DBPWD = ReadValue(iniPath, db, QStringLiteral("DBPWD"));
+    config.COMGB = ReadValue(iniPath, db, QStringLiteral("COMGB"));
+    config.WorkCd = ReadValue(iniPath, QStringLiteral("WORK_INFO"), QStringLiteral("WorkCd"));
+    config.IMIP = ReadValue(iniPath, db, QStringLiteral("IMIP"));
+    config.FTPServer = ReadValue(iniPath, ftp, QStringLiteral("FTPServer"));
+    config.FTPPort = ReadValue(iniPath, ftp, QStringLiteral("FTPPort")).toInt();  // 0 when not a number
+    config.FTPUser = ReadValue(iniPath, ftp, QStringLiteral("FTPUser"));
+    config.FTPPass = ReadValue(iniPath, ftp, QStringLiteral("FTPPass"));
+
+    const QString update = QStringLiteral("UPDATE_SETTING");
+    const QString share = QStringLiteral("SHARE_SETTING");
+    config.UpdateUrl = ReadValue(iniPath, update, QStringLiteral("UpdateUrl"));
+    config.SupportUrl = ReadValue(iniPath, update, QStringLiteral("SupportUrl"));
+    config.SharePath = ReadValue(iniPath, share, QStringLiteral("SharePath"));
+    config.ShareUser = ReadValue(iniPath, share, QStringLiteral("ShareUser"));
+    config.SharePass = ReadValue(iniPath, share, QStringLiteral("SharePass"));
+    return config;
+}
+
+void LoadConfig() {
+    Instance() = ReadConfig(ConfigFilePath());
+}
+
+const TerminalConfig& Config() {
+    return Instance();
+}
+
+void SetConfigForTests(const TerminalConfig& config) {
+    Instance() = config;
+}

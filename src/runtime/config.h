@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The settings of this installation, read from conf.ini in the application folder once at start.
+// Members are named as their keys in the file.
+struct TerminalConfig {
+    // [DB_SETTING], [WORK_INFO], [FTP_SETTING]
+    QString DBNAME;
+    QString DBUSER;
+    QString DBPWD;
+    QString COMGB;
+    QString WorkCd;
+    QString IMIP;
+    QString FTPServer;
+    qint32 FTPPort = 0;
+    QString FTPUser;
+    QString FTPPass;
+
+    // [UPDATE_SETTING] and [SHARE_SETTING]: set by the installation, never written by the terminal.
+    QString UpdateUrl;
+    QString SupportUrl;
+    QString SharePath;
+    QString ShareUser;
+    QString SharePass;
+};
+
+// Writes the values every installation shares (the catalog name and the FTP port) into conf.ini, over any
+// edit of them. Write failures are ignored: the values read afterwards show what the file holds.
+void WriteConfigDefaults();
+
+// Reads conf.ini of the application folder into the process-wide configuration.
+void LoadConfig();
+
+// The configuration of a conf.ini at any path; keys that are absent get their defaults.
+TerminalConfig ReadConfig(const QString& iniPath);
+
+const TerminalConfig& Config();
+
+// Tests: replaces the process-wide configuration.
+void SetConfigForTests(const TerminalConfig& config);

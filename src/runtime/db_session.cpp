@@ -1,0 +1,379 @@
+#include "runtime/db_session.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "runtime/config.h"
+#include "runtime/error_log.h"
+#include "runtime/notifier.h"
+
+using namespace Qt::StringLiterals;
+
+QVariant DbResult::field(const QString& name) const {
+    const int column = static_cast<int>(columns_.indexOf(name, 0));
+    if (column >= 0) return field(column);
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return field(i);
+    }
+    return {};
+}
+
+QVariant DbResult::field(int column) const {
+    if (atEnd() || column < 0 || column >= rows_[position_].size()) return {};
+    return rows_[position_][column];
+}
+
+DbError ErrorFrom(const QSqlError& error) {
+    bool numeric = false;
+    int number = error.nativeErrorCode().toInt(&numeric);
+    // 0 is kept for count mismatches, which carry no database error.
+    if (!numeric || number == 0) number = -1;
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty()) text = error.driverText().trimmed();
+    if (text.isEmpty()) text = error.text().trimmed();
+    return {number, text};
+}
+
+namespace {
+
+std::optional<DbResult> readAll(QSqlQuery& query) {
+    QStringList columns;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i) columns.append(record.fieldName(i));
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i) row.append(query.value(i));
+        rows.append(row);
+    }
+    if (query.lastError().isValid()) return std::nullopt;
+    query.finish();
+    return DbResult(columns, rows);
+}
+
+std::optional<DbResult> runQuery(QSqlDatabase& db, const Dialect& dialect, const DbStatement& statement,
+                                 DbError* error) {
+    QSqlQuery query(db);
+    if (dialect.exec(query, statement)) {
+        if (auto result = readAll(query)) return result;
+    }
+    if (error) *error = ErrorFrom(query.lastError());
+    return std::nullopt;
+}
+
+QString firstValueText(const DbResult& result) {
+    if (result.rowCount() == 0) return QString(u""_s);
+    const QVariant value = result.field(0);
+    return value.isNull() ? QString(u""_s) : value.toString();
+}
+
+}  // namespace
+
+// ---- DbTransaction
+
+bool DbTransaction::fail(const DbError& error) {
+    failed_ = true;
+    error_ = error;
+    return false;
+}
+
+std::optional<DbResult> DbTransaction::query(const DbStatement& statement) {
+    if (failed_) return std::nullopt;
+    DbError error;
+    auto result = runQuery(db_, dialect_, statement, &error);
+    if (!result) fail(error);
+    return result;
+}
+
+std::optional<QString> DbTransaction::queryValue(const DbStatement& statement) {
+    auto result = query(statement);
+    if (!result) return std::nullopt;
+    return firstValueText(*result);
+}
+
+bool DbTransaction::execute(const DbStatement& statement) {
+    if (failed_) return false;
+    QSqlQuery query(db_);
+    if (!dialect_.exec(query, statement)) return fail(ErrorFrom(query.lastError()));
+    return true;
+}
+
+bool DbTransaction::executeExpect(const DbStatement& statement, int expectedRows) {
+    if (failed_) return false;
+    QSqlQuery query(db_);
+    const std::optional<int> affected = dialect_.execCounted(query, statement);
+    if (!affected) return fail(ErrorFrom(query.lastError()));
+    // A count mismatch is no database error: it is logged by location only and shows no box.
+    if (*affected != expectedRows) return fail(DbError{0, QString()});
+    return true;
+}
+
+// ---- DbSession
+
+DbSession::DbSession(QString connectionName) : connectionName_(std::move(connectionName)) {
+    useServer();
+}
+
+DbSession::~DbSession() {
+    release();
+}
+
+DbSession& DbSession::instance() {
+    static DbSession session(u"terminal_session"_s);
+    return session;
+}
+
+void DbSession::useServer() {
+    release();
+    useServer_ = true;
+    dialect_ = MakeServerDialect(Config());
+}
+
+void DbSession::useSqliteFile(const QString& file, int busyTimeoutMs) {
+    release();
+    useServer_ = false;
+    dialect_ = MakeSqliteDialect(file, busyTimeoutMs);
+}
+
+QSqlDatabase DbSession::connection() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+bool DbSession::hasConnection() const {
+    return QSqlDatabase::contains(connectionName_);
+}
+
+bool DbSession::isOpen() const {
+    return hasConnection() && connection().isOpen();
+}
+
+void DbSession::close() {
+    working_.reset();
+    if (hasConnection()) connection().close();
+}
+
+void DbSession::release() {
+    working_.reset();
+    if (!hasConnection()) return;
+    connection().close();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+bool DbSession::open() {
+    Notify().setBusy(true);
+    release();
+    // The server's address and credentials are read from the configuration at every open.
+    if (useServer_) dialect_ = MakeServerDialect(Config());
+
+    QSqlError error;
+    bool opened = false;
+    if (const QString problem = dialect_->openProblem(); !problem.isEmpty()) {
+        error = QSqlError(problem, problem, QSqlError::ConnectionError);
+    } else {
+        QSqlDatabase db = dialect_->createConnection(connectionName_);
+        if (db.open())
+            opened = dialect_->afterOpen(db, &error);
+        else
+            error = db.lastError();
+    }
+    if (opened) {
+        Notify().setBusy(false);
+        return true;
+    }
+    ShowMessage(
+        BoxIcon::Warning, kAppTitle,
+        u"데이타베이스를 OPEN 할수 없습니다."_s + u"\n"_s + u"CAUSE - "_s + QString::number(ErrorFrom(error).number));
+    Notify().setBusy(false);
+    release();
+    return false;
+}
+
+void DbSession::reconnect() {
+    const BoxAnswer answer = Notify().show(
+        BoxIcon::Question, kAppTitle, u"데이터베이스와의 접속이 끊여졌습니다."_s + u"\n"_s + u"재시도 하시겠습니까?"_s,
+        BoxButtons::RetryCancel);
+    if (answer != BoxAnswer::Retry) return;
+    if (open())
+        ShowMessage(BoxIcon::Information, kAppTitle, u"접속되었습니다."_s);
+    else
+        ShowMessage(BoxIcon::Warning, kAppTitle, u"접속실패!!! 전산실에 문의하여 주십시요..."_s);
+}
+
+void DbSession::ensureOpen() {
+    // The outcome shows in the statement that follows.
+    if (!isOpen()) open();
+}
+
+// A dropped link can leave the connection looking open; a failing statement followed by a failing probe
+// closes it, so that the error log asks to reconnect and the next helper opens it again.
+void DbSession::checkLinkAfterFailure() {
+    if (!isOpen()) return;
+    QSqlDatabase db = connection();
+    QSqlQuery probe(db);
+    if (!probe.exec(u"SELECT 1"_s)) db.close();
+}
+
+void DbSession::logFailure(const DbError& error, const QString& location) {
+    if (error.number != 0) checkLinkAfterFailure();
+    WriteErrorLog(error, error.text, location);
+}
+
+bool DbSession::transact(const QString& location, const std::function<bool(DbTransaction&)>& work) {
+    Notify().setBusy(true);
+    ensureOpen();
+    QSqlDatabase db = connection();
+    QSqlError sqlError;
+    if (!dialect_->begin(db, &sqlError)) {
+        Notify().setBusy(false);
+        logFailure(ErrorFrom(sqlError), location);
+        return false;
+    }
+    DbTransaction transaction(db, *dialect_);
+    const bool wanted = work(transaction);
+    if (wanted && !transaction.failed()) {
+        if (dialect_->commit(db, &sqlError)) {
+            Notify().setBusy(false);
+            return true;
+        }
+        dialect_->rollback(db);
+        Notify().setBusy(false);
+        logFailure(ErrorFrom(sqlError), location);
+        return false;
+    }
+    dialect_->rollback(db);
+    Notify().setBusy(false);
+    if (transaction.failed()) logFailure(transaction.error(), location);
+    return false;
+}
+
+bool DbSession::execute(const DbStatement& statement, const QString& location) {
+    return transact(location, [&](DbTransaction& tx) { return tx.execute(statement); });
+}
+
+bool DbSession::executeBatch(const QList<DbStatement>& statements, const QString& location) {
+    return transact(location, [&](DbTransaction& tx) {
+        for (const DbStatement& statement : statements) {
+            if (!tx.execute(statement)) return false;
+        }
+        return true;
+    });
+}
+
+bool DbSession::executeBatchExpect(const QList<DbStatement>& statements, const QString& location, int expected) {
+    return transact(location, [&](DbTransaction& tx) {
+        for (const DbStatement& statement : statements) {
+            if (!tx.executeExpect(statement, expected)) return false;
+        }
+        return true;
+    });
+}
+
+std::optional<DbResult> DbSession::fetch(const DbStatement& query, DbError* error) {
+    if (!isOpen()) {
+        if (error) *error = DbError{-1, u"database connection is not open"_s};
+        return std::nullopt;
+    }
+    QSqlDatabase db = connection();
+    return runQuery(db, *dialect_, query, error);
+}
+
+bool DbSession::useDefaultDatabase(DbError* error) {
+    QSqlDatabase db = connection();
+    QSqlError sqlError;
+    if (db.isOpen() && dialect_->useDefaultDatabase(db, &sqlError)) return true;
+    if (error) *error = db.isOpen() ? ErrorFrom(sqlError) : DbError{-1, u"database connection is not open"_s};
+    return false;
+}
+
+bool DbSession::ensureOpenForQuery() {
+    ensureOpen();
+    return isOpen();
+}
+
+std::optional<QString> DbSession::queryValue(const DbStatement& query, const QString& location) {
+    working_.reset();
+    ensureOpenForQuery();
+    DbError error;
+    auto result = fetch(query, &error);
+    if (!result) {
+        logFailure(error, location);
+        return std::nullopt;
+    }
+    return firstValueText(*result);
+}
+
+std::optional<QVariantList> DbSession::queryRow(const DbStatement& query, const QString& location) {
+    working_.reset();
+    ensureOpenForQuery();
+    DbError error;
+    auto result = fetch(query, &error);
+    if (!result) {
+        logFailure(error, location);
+        return std::nullopt;
+    }
+    if (result->rowCount() == 0) return QVariantList{QString(u""_s)};
+    return result->rows().first();
+}
+
+bool DbSession::exists(const DbStatement& query, bool closeAfter, const QString& location) {
+    working_.reset();
+    ensureOpenForQuery();
+    DbError error;
+    auto result = fetch(query, &error);
+    if (!result) {
+        logFailure(error, location);
+        return false;
+    }
+    const bool found = result->rowCount() > 0;
+    if (!closeAfter) working_ = std::move(result);
+    return found;
+}
+
+bool DbSession::openRecordset(const DbStatement& query, bool discard) {
+    working_.reset();
+    DbError error;
+    std::optional<DbResult> result;
+    if (useDefaultDatabase(&error)) result = fetch(query, &error);
+    if (!result) {
+        logFailure(error, QString());
+        return false;
+    }
+    if (!discard) working_ = std::move(result);
+    return true;
+}
+
+DbResult& DbSession::result() {
+    if (!working_) working_.emplace();
+    return *working_;
+}
+
+bool DbOpen() {
+    return DbSession::instance().open();
+}
+void DbReconnect() {
+    DbSession::instance().reconnect();
+}
+bool DbExecute(const DbStatement& statement, const QString& location) {
+    return DbSession::instance().execute(statement, location);
+}
+bool DbExecuteBatch(const QList<DbStatement>& statements, const QString& location) {
+    return DbSession::instance().executeBatch(statements, location);
+}
+bool DbExecuteBatchExpect(const QList<DbStatement>& statements, const QString& location, int expected) {
+    return DbSession::instance().executeBatchExpect(statements, location, expected);
+}
+std::optional<QString> DbQueryValue(const DbStatement& query, const QString& location) {
+    return DbSession::instance().queryValue(query, location);
+}
+std::optional<QVariantList> DbQueryRow(const DbStatement& query, const QString& location) {
+    return DbSession::instance().queryRow(query, location);
+}
+bool DbExists(const DbStatement& query, bool closeAfter, const QString& location) {
+    return DbSession::instance().exists(query, closeAfter, location);
+}
+bool DbOpenRecordset(const DbStatement& query, bool discard) {
+    return DbSession::instance().openRecordset(query, discard);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "runtime/db_types.h"
+#include "runtime/dialect.h"
+
+class QSqlDatabase;
+class QSqlError;
+
+// The statements of one write transaction. A failing statement, or one that changes another number of rows
+// than expected, marks the transaction failed; nothing after it runs and the whole is rolled back.
+class DbTransaction {
+  public:
+    DbTransaction(QSqlDatabase& db, const Dialect& dialect) : db_(db), dialect_(dialect) {}
+
+    // Reads inside the transaction see its own writes.
+    std::optional<DbResult> query(const DbStatement& statement);
+    // First column of the first row; empty text for no row or null; nothing on failure.
+    std::optional<QString> queryValue(const DbStatement& statement);
+    bool execute(const DbStatement& statement);
+    bool executeExpect(const DbStatement& statement, int expectedRows);
+
+    bool failed() const { return failed_; }
+    const DbError& error() const { return error_; }
+
+  private:
+    bool fail(const DbError& error);
+
+    QSqlDatabase& db_;
+    const Dialect& dialect_;
+    bool failed_ = false;
+    DbError error_;
+};
+
+// The one database session of the terminal: one connection, the working result of the last query, and the
+// statement helpers. The helpers never throw: they show and log a failure and report it by their result.
+class DbSession {
+  public:
+    explicit DbSession(QString connectionName);
+    ~DbSession();
+    DbSession(const DbSession&) = delete;
+    DbSession& operator=(const DbSession&) = delete;
+
+    static DbSession& instance();
+
+    // The plant's SQL Server, as conf.ini names it (the default).
+    void useServer();
+    // An SQLite file instead (--database, --demo, tests). The tables must exist.
+    void useSqliteFile(const QString& file, int busyTimeoutMs = 5000);
+    const Dialect& dialect() const { return *dialect_; }
+
+    bool open();
+    void reconnect();
+    bool hasConnection() const;
+    bool isOpen() const;
+    // Closes the link as a server restart would; the next helper reopens it without asking.
+    void close();
+    // Drops the connection object; the session then has none.
+    void release();
+
+    bool execute(const DbStatement& statement, const QString& location);
+    bool executeBatch(const QList<DbStatement>& statements, const QString& location);
+    bool executeBatchExpect(const QList<DbStatement>& statements, const QString& location, int expected);
+    std::optional<QString> queryValue(const DbStatement& query, const QString& location);
+    // The first row's values; a single empty text when there is no row; nothing on failure.
+    std::optional<QVariantList> queryRow(const DbStatement& query, const QString& location);
+    bool exists(const DbStatement& query, bool closeAfter, const QString& location);
+    bool openRecordset(const DbStatement& query, bool discard);
+
+    // Runs `work` in one write transaction: committed when it returns true and nothing failed; rolled back
+    // and logged under `location` when a statement failed; rolled back quietly when `work` declined.
+    bool transact(const QString& location, const std::function<bool(DbTransaction&)>& work);
+
+    // A whole result without logging, for callers with failure handling of their own (grid binding).
+    std::optional<DbResult> fetch(const DbStatement& query, DbError* error);
+    bool useDefaultDatabase(DbError* error);
+
+    // The working result left open by exists() and openRecordset().
+    bool hasResult() const { return working_.has_value(); }
+    DbResult& result();
+    void closeResult() { working_.reset(); }
+
+  private:
+    QSqlDatabase connection() const;
+    void ensureOpen();
+    bool ensureOpenForQuery();
+    void checkLinkAfterFailure();
+    void logFailure(const DbError& error, const QString& location);
+
+    QString connectionName_;
+    bool useServer_ = true;
+    std::unique_ptr<Dialect> dialect_;
+    std::optional<DbResult> working_;
+};
+
+DbError ErrorFrom(const QSqlError& error);
+
+// The helpers as the screens call them, on the process-wide session.
+bool DbOpen();
+void DbReconnect();
+bool DbExecute(const DbStatement& statement, const QString& location);
+bool DbExecuteBatch(const QList<DbStatement>& statements, const QString& location);
+bool DbExecuteBatchExpect(const QList<DbStatement>& statements, const QString& location, int expected);
+std::optional<QString> DbQueryValue(const DbStatement& query, const QString& location);
+std::optional<QVariantList> DbQueryRow(const DbStatement& query, const QString& location);
+bool DbExists(const DbStatement& query, bool closeAfter, const QString& location);
+bool DbOpenRecordset(const DbStatement& query, bool discard);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// How the program was asked to run.
+struct StartOptions {
+    QString appDir;        // --app-dir: conf.ini, logs, version and support files; the program's folder if empty
+    QString databaseFile;  // --database: an SQLite file instead of the plant's server
+    bool demo = false;     // --demo: the embedded demo plant in appDir/demo.db
+    QString screenshot;    // --screenshot: save the main window as PNG once shown, then exit 0
+};
+
+// Parses the command line. Nothing when the program should end at once with `exitCode` after printing
+// `message` (--help, or a usage error).
+std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QString* message, int* exitCode);
+
+// The start of the terminal: one running copy, conf.ini, the database session, the server clock, the
+// main window. Returns the process exit code.
+int RunTerminal(const StartOptions& options);

@@ -1,0 +1,107 @@
+#include "runtime/tables.h"
+
+using namespace Qt::StringLiterals;
+
+QStringList Table::All() {
+    return {Equipment,
+            EquipmentTime,
+            Process,
+            ProductMaster,
+            Car,
+            Palette,
+            Employee,
+            Bom,
+            ProcessBad,
+            ProcessBadByProcess,
+            Downtime,
+            TestList,
+            TestListType,
+            InspectionStandard,
+            InspectionStandardItem,
+            WorkOrder,
+            ProductionResult,
+            DefectQuantity,
+            DowntimeMinutes,
+            StockLedger,
+            FinishedLedger,
+            FinishedReceipt,
+            LotHistory,
+            InspectionResult,
+            InspectionResultItem};
+}
+
+QString StatusCode(WorkOrderStatus status) {
+    switch (status) {
+        case WorkOrderStatus::NotStarted:
+            return u"1"_s;
+        case WorkOrderStatus::Running:
+            return u"2"_s;
+        case WorkOrderStatus::Finished:
+            return u"3"_s;
+    }
+    return {};
+}
+
+std::optional<WorkOrderStatus> StatusFromCode(const QString& code) {
+    const QString trimmed = code.trimmed();
+    if (trimmed == u"1"_s) return WorkOrderStatus::NotStarted;
+    if (trimmed == u"2"_s) return WorkOrderStatus::Running;
+    if (trimmed == u"3"_s) return WorkOrderStatus::Finished;
+    return std::nullopt;
+}
+
+QString StatusCaption(WorkOrderStatus status) {
+    switch (status) {
+        case WorkOrderStatus::NotStarted:
+            return u"미완료"_s;
+        case WorkOrderStatus::Running:
+            return u"진행중"_s;
+        case WorkOrderStatus::Finished:
+            return u"완료"_s;
+    }
+    return {};
+}
+
+Shift ShiftFromCode(const QString& code) {
+    return code.trimmed() == u"0"_s ? Shift::Night : Shift::Day;
+}
+
+QString ShiftCaption(Shift shift) {
+    return shift == Shift::Night ? u"야간"_s : u"주간"_s;
+}
+
+bool IsFinishedProduct(const QString& productType) {
+    return productType == Code::FinishedProduct;
+}
+
+QString DateText(const QDate& date) {
+    return date.toString(u"yyyy-MM-dd"_s);
+}
+
+QString StampTime(const QTime& time) {
+    return time.toString(u"HHmmss"_s);
+}
+
+QString ClockTime(const QTime& time) {
+    return time.toString(u"HH:mm"_s);
+}
+
+QString DatePrefix(const QDate& date) {
+    return date.toString(u"yyyyMMdd"_s);
+}
+
+QString DayNumber(const QString& datePrefix, int counter) {
+    return datePrefix + QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0'));
+}
+
+std::optional<int> DayCounter(const QString& dayNumber) {
+    if (dayNumber.size() < 3) return std::nullopt;
+    bool ok = false;
+    const int counter = dayNumber.right(3).toInt(&ok);
+    if (!ok) return std::nullopt;
+    return counter;
+}
+
+QString FirstSubNumber(const QString& number) {
+    return number + u"001"_s;
+}

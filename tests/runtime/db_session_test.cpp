@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+#include "runtime/clock.h"
+#include "runtime/config.h"
+#include "runtime/db_session.h"
+#include "runtime/error_log.h"
+#include "support/test_support.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A small table of its own, so the session's behaviour is seen apart from the plant's tables.
+class DbSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TerminalClock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(14, 22, 1)));
+        sql = std::make_unique<SqlFile>(file());
+        sql->exec(u"CREATE TABLE T (idx INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, qty INTEGER)"_s);
+        sql->exec(u"INSERT INTO T (name, qty) VALUES ('가', 1), ('나', NULL)"_s);
+        DbSession::instance().useSqliteFile(file(), 300);
+        ASSERT_TRUE(DbOpen());
+    }
+    void TearDown() override {
+        DbSession::instance().release();
+        sql.reset();
+        TerminalClock::setReal();
+    }
+
+    QString file() const { return app.file(u"plant.db"_s); }
+    QString log() const { return FromLocal(ReadFileBytes(app.file(u"202405.err"_s))); }
+    static QString FromLocal(const QByteArray& bytes) { return QString::fromLocal8Bit(bytes); }
+    QStringList names() { return sql->rows(u"SELECT name FROM T ORDER BY idx"_s); }
+
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    std::unique_ptr<SqlFile> sql;
+};
+
+DbStatement insertName(const QString& name) {
+    return DbStatement(u"INSERT INTO T (name) VALUES (?)"_s, {name});
+}
+
+TEST_F(DbSessionTest, BatchExpectStopsAtFirstCountMismatchAndRollsBack) {
+    const QList<DbStatement> batch = {
+        insertName(u"다"_s),
+        DbStatement(u"UPDATE T SET qty = 5 WHERE name = ?"_s, {u"없음"_s}),  // 0 rows, 1 expected
+        insertName(u"라"_s),
+    };
+    EXPECT_FALSE(DbExecuteBatchExpect(batch, u"frm_S_jakupjisi_list"_s, 1));
+
+    EXPECT_EQ(names(), QStringList({u"가"_s, u"나"_s}));
+    EXPECT_TRUE(boxes.boxes().isEmpty()) << "a count mismatch carries no database message";
+    EXPECT_EQ(log(), u"ERR LOCATION : frm_S_jakupjisi_list / \r\n\r\n\r\n"_s);
+    EXPECT_FALSE(boxes.busy());
+}
+
+TEST_F(DbSessionTest, BatchCommitsAllOrRollsBackOnFailingStatement) {
+    EXPECT_TRUE(DbExecuteBatchExpect({insertName(u"다"_s), insertName(u"라"_s)}, u"x"_s, 1));
+    EXPECT_TRUE(DbExecuteBatch({DbStatement(u"UPDATE T SET qty = qty + 1"_s)}, u"x"_s));
+
+    EXPECT_FALSE(
+        DbExecuteBatch({insertName(u"마"_s), DbStatement(u"INSERT INTO Missing VALUES (1)"_s)}, u"작업지시목록"_s));
+    EXPECT_EQ(names(), QStringList({u"가"_s, u"나"_s, u"다"_s, u"라"_s}));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].title, u"PANEL_Torvanel"_s);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(u"Missing"_s)) << boxes.boxes()[0].text.toStdString();
+    const QString entry = log();
+    EXPECT_TRUE(entry.startsWith(u"[2024년05월03일 14시22분01초]\r\nERR NO("_s)) << entry.toStdString();
+    EXPECT_TRUE(entry.contains(u"\r\nERR LOCATION : 작업지시목록 / "_s + boxes.boxes()[0].text + u"\r\n\r\n\r\n"_s));
+    EXPECT_FALSE(boxes.busy());
+    EXPECT_GE(boxes.busyShown(), 3);
+}
+
+TEST_F(DbSessionTest, QueryShapesTellNoRowFromFailure) {
+    EXPECT_EQ(DbQueryValue(DbStatement(u"SELECT name FROM T WHERE idx = ?"_s, {1}), u"x"_s), u"가"_s);
+    EXPECT_EQ(DbQueryValue(DbStatement(u"SELECT name FROM T WHERE idx = ?"_s, {99}), u"x"_s), u""_s);
+    EXPECT_EQ(DbQueryValue(DbStatement(u"SELECT qty FROM T WHERE idx = 2"_s), u"x"_s), u""_s);
+
+    const auto row = DbQueryRow(DbStatement(u"SELECT name, qty FROM T WHERE idx = 1"_s), u"x"_s);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(*row, QVariantList({u"가"_s, 1}));
+    EXPECT_EQ(DbQueryRow(DbStatement(u"SELECT name, qty FROM T WHERE idx = 99"_s), u"x"_s), QVariantList({u""_s}));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+
+    EXPECT_EQ(DbQueryValue(DbStatement(u"SELECT nothing FROM T"_s), u"loc1"_s), std::nullopt);
+    EXPECT_EQ(DbQueryRow(DbStatement(u"SELECT nothing FROM T"_s), u"loc2"_s), std::nullopt);
+    EXPECT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(log().count(u"ERR LOCATION : loc1 / "_s), 1);
+    EXPECT_EQ(log().count(u"ERR LOCATION : loc2 / "_s), 1);
+}
+
+TEST_F(DbSessionTest, ExistsLeavesRowsToWalkByName) {
+    ASSERT_TRUE(DbExists(DbStatement(u"SELECT name AS 이름, qty FROM T ORDER BY idx"_s), false, u"x"_s));
+    DbResult& rows = DbSession::instance().result();
+    QStringList seen;
+    for (; !rows.atEnd(); rows.moveNext()) seen.append(rows.text(u"이름"_s) + u"/"_s + rows.text(u"QTY"_s));
+    EXPECT_EQ(seen, QStringList({u"가/1"_s, u"나/"_s}));
+
+    EXPECT_FALSE(DbExists(DbStatement(u"SELECT name FROM T WHERE idx > 5"_s), true, u"x"_s));
+    EXPECT_FALSE(DbSession::instance().hasResult());
+    EXPECT_FALSE(DbExists(DbStatement(u"SELECT broken FROM"_s), false, u"x"_s));
+    EXPECT_EQ(boxes.boxes().size(), 1);
+}
+
+TEST_F(DbSessionTest, HelperReopensClosedConnectionWithoutAsking) {
+    DbSession::instance().close();
+    EXPECT_TRUE(DbExecute(insertName(u"다"_s), u"x"_s));
+    EXPECT_TRUE(DbSession::instance().isOpen());
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+
+    DbSession::instance().close();
+    EXPECT_EQ(DbQueryValue(DbStatement(u"SELECT COUNT(*) FROM T"_s), u"x"_s), u"3"_s);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+TEST_F(DbSessionTest, RecordsetDoesNotReopenAndLogsWithoutLocation) {
+    ASSERT_TRUE(DbOpenRecordset(DbStatement(u"SELECT COUNT(*) AS n FROM T"_s), false));
+    EXPECT_EQ(DbSession::instance().result().text(u"n"_s), u"2"_s);
+
+    DbSession::instance().close();
+    EXPECT_FALSE(DbOpenRecordset(DbStatement(u"SELECT 1"_s), false));
+    EXPECT_FALSE(DbSession::instance().isOpen());
+    ASSERT_GE(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].buttons, BoxButtons::RetryCancel) << "logging on a closed link asks to reconnect";
+    EXPECT_FALSE(log().contains(u"ERR LOCATION"_s));
+}
+
+TEST_F(DbSessionTest, FailedOpenWarnsAndLeavesNoConnectionUntilNextTry) {
+    DbSession::instance().useSqliteFile(app.file(u"missing.db"_s), 300);
+    EXPECT_FALSE(DbOpen());
+    EXPECT_FALSE(DbSession::instance().hasConnection());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].icon, BoxIcon::Warning);
+    EXPECT_EQ(boxes.boxes()[0].title, u"PANEL_Torvanel"_s);
+    EXPECT_EQ(boxes.boxes()[0].text, u"데이타베이스를 OPEN 할수 없습니다.\nCAUSE - -1"_s);
+    EXPECT_FALSE(QFile::exists(app.file(u"missing.db"_s))) << "no empty database is made in its place";
+
+    // The next helper tries to open again, fails, asks to reconnect (Cancel) and shows the error.
+    boxes.clear();
+    EXPECT_FALSE(DbExecute(insertName(u"다"_s), u"x"_s));
+    ASSERT_EQ(boxes.boxes().size(), 3);
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(u"데이타베이스를 OPEN 할수 없습니다."_s));
+    EXPECT_EQ(boxes.boxes()[1].text, u"데이터베이스와의 접속이 끊여졌습니다.\n재시도 하시겠습니까?"_s);
+    EXPECT_EQ(boxes.boxes()[2].icon, BoxIcon::None);
+    EXPECT_FALSE(boxes.busy());
+}
+
+TEST_F(DbSessionTest, ReconnectRetriesOnceAndSaysHowItWent) {
+    DbSession::instance().release();
+    boxes.answerNext(BoxAnswer::Retry);
+    DbReconnect();
+    EXPECT_TRUE(DbSession::instance().isOpen());
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.boxes()[1].icon, BoxIcon::Information);
+    EXPECT_EQ(boxes.boxes()[1].text, u"접속되었습니다."_s);
+
+    boxes.clear();
+    DbSession::instance().useSqliteFile(app.file(u"missing.db"_s), 300);
+    boxes.answerNext(BoxAnswer::Retry);
+    DbReconnect();
+    ASSERT_EQ(boxes.boxes().size(), 3);  // question, the open warning, the outcome
+    EXPECT_EQ(boxes.boxes()[2].icon, BoxIcon::Warning);
+    EXPECT_EQ(boxes.boxes()[2].text, u"접속실패!!! 전산실에 문의하여 주십시요..."_s);
+
+    boxes.clear();
+    DbReconnect();  // Cancel: no attempt
+    EXPECT_EQ(boxes.boxes().size(), 1);
+}
+
+TEST_F(DbSessionTest, LockedDatabaseWaitsTheBusyTimeOutThenFailsAndLogs) {
+    QSqlQuery lock(sql->db());
+    ASSERT_TRUE(lock.exec(u"BEGIN IMMEDIATE"_s));
+    ASSERT_TRUE(lock.exec(u"INSERT INTO T (name) VALUES ('잠금')"_s));
+
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(DbExecute(insertName(u"다"_s), u"작업지시목록"_s));
+    EXPECT_GE(waited.elapsed(), 250);
+    EXPECT_LT(waited.elapsed(), 5000);
+    EXPECT_TRUE(log().contains(u"ERR LOCATION : 작업지시목록 / "_s));
+
+    ASSERT_TRUE(lock.exec(u"COMMIT"_s));
+    EXPECT_TRUE(DbExecute(insertName(u"다"_s), u"x"_s));
+    EXPECT_EQ(names().size(), 4);
+}
+
+TEST_F(DbSessionTest, TransactionReadsItsOwnWritesAndDeclinesQuietly) {
+    const bool committed = DbSession::instance().transact(u"x"_s, [](DbTransaction& tx) {
+        tx.execute(insertName(u"다"_s));
+        return tx.queryValue(DbStatement(u"SELECT COUNT(*) FROM T"_s)) == u"3"_s;
+    });
+    EXPECT_TRUE(committed);
+
+    EXPECT_FALSE(DbSession::instance().transact(u"x"_s, [](DbTransaction& tx) {
+        tx.execute(insertName(u"라"_s));
+        return false;  // the caller's own rule refused
+    }));
+    EXPECT_EQ(names().size(), 3);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_TRUE(log().isEmpty());
+}
+
+TEST(ServerConnection, StringIsBuiltInTheInstallationsOrder) {
+    TerminalConfig config;
+    config.IMIP = u"10.1.2.3,1433"_s;
+    config.DBUSER = u"mes"_s;
+    config.DBPWD = u"pw"_s;
+    config.DBNAME = u"MES_TORVANEL"_s;
+    EXPECT_EQ(ServerConnectionString(config),
+              u"DRIVER={SQL Server};Server=10.1.2.3,1433;UID=mes;PWD=pw; database =MES_TORVANEL;"_s);
+}
+
+TEST(ServerConnection, UnreachableServerWarnsWithoutHanging) {
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    TerminalConfig config;
+    config.IMIP = u"127.0.0.1,1"_s;  // nothing listens there
+    config.DBUSER = u"mes"_s;
+    config.DBPWD = u"secret-password"_s;
+    config.DBNAME = u"MES_TORVANEL"_s;
+    SetConfigForTests(config);
+    DbSession::instance().useServer();
+
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(DbOpen());
+    EXPECT_LT(waited.elapsed(), 30000);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(u"데이타베이스를 OPEN 할수 없습니다.\nCAUSE - "_s));
+    EXPECT_FALSE(boxes.boxes()[0].text.contains(u"secret-password"_s));
+    SetConfigForTests(TerminalConfig());
+    DbSession::instance().useServer();
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QList>
+#include <QQueue>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <memory>
+
+#include "runtime/notifier.h"
+
+// Records every box the terminal shows instead of showing it, and answers questions from a queue
+// (Cancel when the queue is empty). Installed for the lifetime of the object.
+class RecordingNotifier : public Notifier {
+  public:
+    struct Box {
+        BoxIcon icon;
+        QString title;
+        QString text;
+        BoxButtons buttons;
+    };
+
+    RecordingNotifier();
+    ~RecordingNotifier() override;
+
+    BoxAnswer show(BoxIcon icon, const QString& title, const QString& text, BoxButtons buttons) override;
+    void setBusy(bool busy) override;
+
+    void answerNext(BoxAnswer answer) { answers_.enqueue(answer); }
+    const QList<Box>& boxes() const { return boxes_; }
+    QStringList texts() const;
+    bool busy() const { return busy_; }
+    // How often the busy pointer was shown; it must be back to normal after every helper.
+    int busyShown() const { return busyShown_; }
+    void clear() { boxes_.clear(); }
+
+  private:
+    QList<Box> boxes_;
+    QQueue<BoxAnswer> answers_;
+    bool busy_ = false;
+    int busyShown_ = 0;
+};
+
+// A fresh application folder for one test; the terminal's app folder points at it while the object lives.
+class TempAppFolder {
+  public:
+    TempAppFolder();
+    ~TempAppFolder();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+QByteArray ReadFileBytes(const QString& path);
+void WriteFileBytes(const QString& path, const QByteArray& bytes);
+
+// An SQLite file of a test, reached over a connection of its own, apart from the terminal's session:
+// fixtures are written and results read back through it.
+class SqlFile {
+  public:
+    explicit SqlFile(const QString& path);
+    ~SqlFile();
+    SqlFile(const SqlFile&) = delete;
+    SqlFile& operator=(const SqlFile&) = delete;
+
+    const QString& path() const { return path_; }
+    // Runs one statement; fails the running test when it does not run.
+    void exec(const QString& text, const QVariantList& values = {});
+    // The first column of the first row (invalid when there is none).
+    QVariant scalar(const QString& text, const QVariantList& values = {});
+    // Every row, each as its columns' texts joined by " | ".
+    QStringList rows(const QString& text, const QVariantList& values = {});
+    QSqlDatabase db() const;
+
+  private:
+    QString path_;
+    QString connectionName_;
+};
+
+// A fresh SQLite file in a temporary folder holding every table of the plant (empty), with the process-wide
+// session pointed at it and opened.
+class TestDatabase {
+  public:
+    TestDatabase();
+    ~TestDatabase();
+    QString path() const { return dir_.filePath(QStringLiteral("plant.db")); }
+    SqlFile& sql() { return *sql_; }
+
+  private:
+    QTemporaryDir dir_;
+    std::unique_ptr<SqlFile> sql_;
+};
