@@ -3,10 +3,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLabel>
-#include <QScreen>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include "runtime/app_folder.h"
 #include "runtime/clock.h"
@@ -15,8 +11,11 @@
 #include "runtime/demo_database.h"
 #include "runtime/message_box_notifier.h"
 #include "runtime/notifier.h"
+#include "runtime/splash_window.h"
 #include "runtime/terminal_identity.h"
 #include "runtime/ui_font.h"
+#include "workorders/main_windows.h"
+#include "workorders/work_order_list_screen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,33 +61,6 @@ std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QStri
 
 namespace {
 
-// Stands as the main window until the work order list takes its place.
-QWidget* makeMainWindow() {
-    auto* window = new QWidget;
-    window->setObjectName(u"frm_S_jakupjisi_list"_s);
-    window->setWindowTitle(kAppTitle);
-    window->setStyleSheet(u"background-color: #1396E3; color: white;"_s);
-    auto* layout = new QVBoxLayout(window);
-    auto* title = new QLabel(u"작업지시목록"_s, window);
-    title->setObjectName(u"lblTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"font-size: 48px; font-weight: bold;"_s);
-    auto* address = new QLabel(u"단말기 IP: "_s + GetTerminalIp(), window);
-    address->setObjectName(u"lblTerminalIp"_s);
-    address->setAlignment(Qt::AlignCenter);
-    address->setStyleSheet(u"font-size: 24px;"_s);
-    layout->addStretch();
-    layout->addWidget(title);
-    layout->addWidget(address);
-    layout->addStretch();
-    return window;
-}
-
-void showServerError() {
-    ShowMessage(BoxIcon::Critical, u"에러"_s,
-                u"서버에 접속할 수 없습니다. 확인하여 주시기 바랍니다."_s + u"\r\n"_s + u"시스템을 종료합니다."_s);
-}
-
 bool chooseDatabase(const StartOptions& options) {
     if (options.demo) {
         const QString file = AppFilePath(u"demo.db"_s);
@@ -127,25 +99,25 @@ int RunTerminal(const StartOptions& options) {
     MessageBoxNotifier messageBoxes;
     if (options.screenshot.isEmpty()) SetNotifier(&messageBoxes);
 
-    if (!CheckSingleInstance()) return 0;
-    WriteConfigDefaults();
-    LoadConfig();
-
-    std::unique_ptr<QWidget> mainWindow;
-    // The database is opened a second after the start, as the splash window always did.
-    QTimer::singleShot(1000, [&] {
-        if (!chooseDatabase(options) || !DbOpen()) {
-            showServerError();
-            QApplication::exit(1);
+    FrmSplash splash;
+    splash.setDatabaseChoice([&options] { return chooseDatabase(options); });
+    std::unique_ptr<MainWindows> windows;
+    QObject::connect(&splash, &FrmSplash::startupDone, [&] {
+        windows = std::make_unique<MainWindows>();
+        frm_S_jakupjisi_list* list = windows->list();
+        if (options.screenshot.isEmpty()) {
+            list->showFullScreen();
             return;
         }
-        SyncClockFromServer();
-        mainWindow.reset(makeMainWindow());
-        mainWindow->showFullScreen();
-        if (!options.screenshot.isEmpty()) saveScreenshot(mainWindow.get(), options.screenshot);
+        // A screenshot shows the terminal's own 1280 x 1024 screen, whatever display it was taken on.
+        list->resize(1280, 1024);
+        list->show();
+        saveScreenshot(list, options.screenshot);
     });
-    const int code = QApplication::exec();
-    mainWindow.reset();
+    QObject::connect(&splash, &FrmSplash::terminalEnding, [](int code) { QApplication::exit(code); });
+
+    const int code = splash.Form_Load() ? QApplication::exec() : splash.exitCode();
+    windows.reset();
     DbSession::instance().release();
     SetNotifier(nullptr);
     ReleaseSingleInstance();

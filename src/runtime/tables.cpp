@@ -102,6 +102,13 @@ std::optional<int> DayCounter(const QString& dayNumber) {
     return counter;
 }
 
+std::optional<QString> NextDayNumber(const QString& datePrefix, const QString& largest) {
+    if (largest.isEmpty()) return DayNumber(datePrefix, 1);
+    const std::optional<int> counter = DayCounter(largest);
+    if (largest.size() != 11 || !counter || *counter >= 999) return std::nullopt;
+    return DayNumber(largest.left(8), *counter + 1);
+}
+
 QString FirstSubNumber(const QString& number) {
     return number + u"001"_s;
 }

@@ -11,12 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-// Readable texts in failure messages. Found by argument-dependent lookup, so it sits in QString's (global)
-// namespace; static keeps it out of other test files.
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 const QDate kDay(2025, 3, 14);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -122,3 +124,21 @@ TestDatabase::~TestDatabase() {
     DbSession::instance().release();
     sql_.reset();
 }
+
+void OnNextModal(const std::function<void(QWidget*)>& act) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && ++*tries < 250) return;
+        timer->stop();
+        timer->deleteLater();
+        if (modal)
+            act(modal);
+        else
+            ADD_FAILURE() << "no modal dialog opened";
+    });
+    timer->start(20);
+}
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

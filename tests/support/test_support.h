@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <functional>
+#include <ostream>
 #include <memory>
 
 #include "runtime/notifier.h"
@@ -93,3 +95,12 @@ class TestDatabase {
     QTemporaryDir dir_;
     std::unique_ptr<SqlFile> sql_;
 };
+
+class QWidget;
+
+// Acts on the next modal dialog once it is open (the click that opens it blocks until it closes), for
+// example clicking its confirm button. Gives up after a few seconds so a missing dialog fails, not hangs.
+void OnNextModal(const std::function<void(QWidget*)>& act);
+
+// Readable QStrings in test failure messages.
+void PrintTo(const QString& text, std::ostream* out);

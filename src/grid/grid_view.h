@@ -1,0 +1,131 @@
+#pragma once
+
+// Internal parts of GridWidget: the table view, its two headers (column header rows with merged cells, and the
+// row header column), the cell painter/editor and the style tweaks (scroll bar thickness, grid line colour).
+
+#include <QFont>
+#include <QHeaderView>
+#include <QPersistentModelIndex>
+#include <QProxyStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+class GridModel;
+class GridWidget;
+
+class GridStyle : public QProxyStyle {
+  public:
+    GridStyle();
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override;
+
+    int scrollBarExtent = 40;
+    QRgb gridLineColor = 0xC0C0FF;
+};
+
+// Windows virtual-key code of a key event (what the original grid reported in KeyDown).
+int VirtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
+
+class GridView : public QTableView {
+    Q_OBJECT
+  public:
+    GridView(GridWidget* grid, GridModel* model);
+
+    GridModel* gridModel() const { return model_; }
+    GridWidget* grid() const { return grid_; }
+
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    bool startEditing();
+    void refreshGeometry();  // after header rows or heights changed
+    void repaintHeaders();
+    void installStyle(QStyle* style);
+
+    // Heights of the column header rows in pixels.
+    int headerRowHeight(int headerIndex) const;
+    int headerHeight() const;
+    int rowHeaderWidth() const;
+
+    QFont cellFont(int col, int row) const;
+    // Paints one header cell (column header, row header or corner).
+    void paintHeaderCell(QPainter* painter, const QRect& rect, int col, int row, const QString& text,
+                         bool highlighted) const;
+
+    int operationMode = 0;
+    QRgb headerShadow = 0x8080FF;
+    QRgb selectionBack = 0xAADCF7;
+    QRgb selectionText = 0x000000;
+    QRgb activeOutline = 0x273FC5;
+    bool userSort = false;
+    int sortColumn = 0;
+    bool sortAscending = true;
+    QFont baseFont;  // the grid font as set, before zoom
+    double zoom = 1.0;
+    double defaultRowPt = 20;
+
+  signals:
+    void keyDown(int keyCode, Qt::KeyboardModifiers modifiers);
+    void cellClicked(int col, int row);
+    void cellDoubleClicked(int col, int row);
+    void buttonClicked(int col, int row, int buttonDown);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+  private:
+    void moveDown();
+    void paintCorner(QWidget* corner);
+
+    GridWidget* grid_;
+    GridModel* model_;
+    QWidget* corner_ = nullptr;
+};
+
+class GridHeader : public QHeaderView {
+    Q_OBJECT
+  public:
+    GridHeader(Qt::Orientation orientation, GridView* view);
+    QSize sizeHint() const override;
+    // The header cell (column, header row) at a point of the header, anchor of a merged cell.
+    bool cellAt(const QPoint& pos, int* col, int* row) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    GridView* view_;
+    QPoint pressPos_;
+    bool pressed_ = false;
+    bool resized_ = false;
+};
+
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+  public:
+    explicit GridDelegate(GridView* view);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
+  signals:
+    void enterPressed();
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+  private:
+    GridView* view_;
+    QPersistentModelIndex pressedButton_;
+};

@@ -1,0 +1,140 @@
+#include "keypads/keypad_window.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/design_layout.h"
+#include "runtime/ui_font.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QSize kDesignScreen(1280, 1024);
+constexpr int kKeyWidthTwips = 2100;
+// 36 points on the 96 dpi design screen.
+constexpr int kDisplayFontPixels = 48;
+
+int Scaled(int twips, double scale) {
+    return int(std::lround(Twips(twips) * scale));
+}
+
+QString KeyStyle(const QColor& color, const QColor& background) {
+    return u"QPushButton { color: %1; background-color: %2; border: 2px solid #505050; border-radius: 8px; }"
+           u" QPushButton:pressed { background-color: #FF8000; }"_s.arg(color.name(), background.name());
+}
+
+}  // namespace
+
+KeypadWindow::KeypadWindow(QWidget* parent, const QString& name, const Geometry& geometry, const QColor& background,
+                           KeyRule rule)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      Text2(new QLineEdit(this)),
+      geometry_(geometry),
+      rule_(rule),
+      layout_(new DesignLayout(this, QSize(Twips(geometry.window.width()), Twips(geometry.window.height())))) {
+    setObjectName(name);
+    setModal(true);
+    setFont(QFont(kUiFontFamily));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, background);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    Text2->setObjectName(u"Text2"_s);
+    Text2->setFrame(false);
+    Text2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont displayFont = Text2->font();
+    displayFont.setBold(true);
+    Text2->setFont(displayFont);
+    Text2->setStyleSheet(u"QLineEdit { background-color: white; color: black; }"_s);
+    const QRect& d = geometry.display;
+    layout_->placeTwips(Text2, d.left(), d.top(), d.width(), d.height(), kDisplayFontPixels);
+
+    placeOnScreen(geometry.window);
+}
+
+void KeypadWindow::placeOnScreen(const QRect& windowTwips) {
+    // The place is fixed on the design screen and scales with the screen the terminal runs on, like its windows.
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->geometry();
+    const double sx = double(area.width()) / kDesignScreen.width();
+    const double sy = double(area.height()) / kDesignScreen.height();
+    QRect place(area.left() + Scaled(windowTwips.left(), sx), area.top() + Scaled(windowTwips.top(), sy),
+                Scaled(windowTwips.width(), sx), Scaled(windowTwips.height(), sy));
+    // The inspection keypad's place reaches past the right edge of the design screen: keep the whole window on
+    // the screen instead.
+    place.moveRight(std::min(place.right(), area.right()));
+    place.moveBottom(std::min(place.bottom(), area.bottom()));
+    setGeometry(place);
+}
+
+QPushButton* KeypadWindow::addKey(const QString& name, int row, int column, const KeyFace& face) {
+    auto* key = new QPushButton(face.text, this);
+    key->setObjectName(name);
+    // Touching a key must not take the focus from the display, nor may Enter press whichever key was touched.
+    key->setFocusPolicy(Qt::NoFocus);
+    key->setAutoDefault(false);
+    QFont font = key->font();
+    font.setBold(true);
+    key->setFont(font);
+    key->setStyleSheet(KeyStyle(face.color, face.background));
+    const int left = geometry_.firstKey.x() + (column - 1) * geometry_.keyStep.width();
+    const int top = geometry_.firstKey.y() + (row - 1) * geometry_.keyStep.height();
+    layout_->placeTwips(key, left, top, kKeyWidthTwips, face.heightTwips, face.fontPixels);
+    return key;
+}
+
+QPushButton* KeypadWindow::addKey(const QString& name, int row, int column, const KeyFace& face, KeypadKey action) {
+    QPushButton* key = addKey(name, row, column, face);
+    connect(key, &QPushButton::clicked, this, [this, action] { press(action); });
+    return key;
+}
+
+QPushButton* KeypadWindow::addAcceptKey(const QString& name, int row, int column) {
+    QPushButton* key = addKey(name, row, column, {.text = u"등록"_s, .fontPixels = 36});
+    connect(key, &QPushButton::clicked, this, &KeypadWindow::acceptDisplay);
+    return key;
+}
+
+QPushButton* KeypadWindow::addCancelKey(const QString& name, int row, int column) {
+    QPushButton* key = addKey(name, row, column, {.text = u"닫기"_s, .fontPixels = 36});
+    connect(key, &QPushButton::clicked, this, &KeypadWindow::reject);
+    return key;
+}
+
+KeypadWindow::KeyFace KeypadWindow::DigitFace(int digit) {
+    return {.text = QString::number(digit)};
+}
+
+KeypadWindow::KeyFace KeypadWindow::BackSpaceFace() {
+    return {.text = u"←"_s, .color = Qt::blue, .fontPixels = 72};
+}
+
+void KeypadWindow::showEvent(QShowEvent* event) {
+    // Every opening starts empty, also when a caller opens the same window again; a window system that
+    // shows the open window again (spontaneously) keeps what was typed.
+    if (!event->spontaneous()) {
+        Text2->clear();
+        if (!Text2->isReadOnly()) Text2->setFocus();
+    }
+    QDialog::showEvent(event);
+}
+
+void KeypadWindow::press(KeypadKey key) {
+    Text2->setText(rule_(Text2->text(), key));
+}
+
+void KeypadWindow::acceptDisplay() {
+    if (KeypadCanAccept(Text2->text())) accept();
+}
+
+void KeypadWindow::done(int result) {
+    KEYPAD_no = result == Accepted ? Text2->text() : QString();
+    QDialog::done(result);
+}

@@ -1,0 +1,104 @@
+#include "quality/defect_dialog.h"
+
+#include "quality/entry_dialog.h"
+#include "quality/row_action.h"
+#include "running/running_job_screen.h"
+#include "runtime/clock.h"
+#include "runtime/db_session.h"
+#include "runtime/design_layout.h"
+#include "runtime/touch_button.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kName = u"frm_S_badqty"_s;
+constexpr QSize kWindow(13335, 9060);
+const QString kQuantity = u"수량"_s;
+
+}  // namespace
+
+frm_S_badqty::frm_S_badqty(frm_S_dayReport* job, QWidget* parent) : QDialog(parent), job_(job) {
+    if (job_ && job_->jobShown()) jobNumber_ = job_->lblOp_seq_sub->text();
+    buildControls();
+    Spread.Spr(ss);
+    lsGridInit();
+    lsQuery();
+}
+
+void frm_S_badqty::buildControls() {
+    DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow, job_);
+    ss = new GridWidget(this);
+    ss->setObjectName(u"ss"_s);
+    layout->placeTwips(ss, 240, 240, 12840, 6840);
+    ss->setZoom(EntryDialog::Zoom(this, kWindow));
+    cmdSave = EntryDialog::AddKey(this, layout, u"cmdSave"_s, u"등록"_s, 8520, 7320);
+    Command14 = EntryDialog::AddKey(this, layout, u"Command14"_s, u"닫기"_s, 10860, 7320);
+
+    connect(ss, &GridWidget::Click, this, &frm_S_badqty::ss_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frm_S_badqty::cmdSave_Click);
+    connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frm_S_badqty::lsGridInit() {
+    Spread.SetInit(0, 8, 40, 0, 16, true, true, false, u"1"_s, true);
+    const QString header = QString::number(GridAddress::HeaderRow1);
+    const auto column = [&](int col, const QString& id, int width, int type, int maxLength, int halign, bool hidden,
+                            bool locked) {
+        Spread.SetColType(col, id, id, width, type, maxLength, 0, type == CellType::Number, halign, 2, hidden, locked,
+                          false, false, header);
+    };
+    column(1, u"idx"_s, 0, CellType::Edit, 60, 0, true, true);
+    column(2, u"생산실적순번"_s, 15, CellType::Edit, 0, 0, true, true);
+    column(3, u"공정코드"_s, 15, CellType::Edit, 0, 0, true, true);
+    column(4, u"제품코드"_s, 8, CellType::Edit, 0, 0, true, true);
+    column(5, u"부적합코드"_s, 10, CellType::Edit, 0, 2, true, true);
+    column(6, u"부적합명"_s, 30, CellType::Edit, 0, 0, false, true);
+    // Ten nines: the grid takes every 32-bit count the keypad can deliver.
+    column(7, kQuantity, 15, CellType::Number, 10, 1, false, false);
+    column(8, u"비고"_s, 40, CellType::Edit, 60, 0, false, false);
+}
+
+void frm_S_badqty::lsQuery() {
+    // Without a job the empty job number would match stray rows that belong to no job.
+    if (jobNumber_.isEmpty()) return;
+    Spread.SetbindRS(DefectEntry::Query(jobNumber_, job_->lblWC_code->text(), job_->lblProduct_code->text()), kName);
+}
+
+void frm_S_badqty::ss_Click(int col, int row) {
+    EntryDialog::EnterAmount(this, Spread, kQuantity, col, row);
+}
+
+QList<DefectEntry::Row> frm_S_badqty::gridRows() const {
+    QList<DefectEntry::Row> rows;
+    for (int row = 1; row <= Spread.rowCount(); ++row) {
+        rows.append({
+            .idx = Spread.TextWithColID(u"idx"_s, row),
+            .jobNumber = Spread.TextWithColID(u"생산실적순번"_s, row),
+            .processCode = Spread.TextWithColID(u"공정코드"_s, row),
+            .productCode = Spread.TextWithColID(u"제품코드"_s, row),
+            .defectCode = Spread.TextWithColID(u"부적합코드"_s, row),
+            .quantity = AmountOf(Spread.ValueWithColID(kQuantity, row)),
+            .quantityShown = Spread.TextWithColID(kQuantity, row),
+            .remark = Spread.TextWithColID(u"비고"_s, row),
+        });
+    }
+    return rows;
+}
+
+void frm_S_badqty::cmdSave_Click() {
+    if (!EntryDialog::JobStillShown(job_, jobNumber_)) {
+        EntryDialog::RefuseWithoutJob();
+        return;
+    }
+    const std::optional<DefectEntry::Save> save =
+        DefectEntry::BuildSave(gridRows(), jobNumber_, job_->lblEquipment_code->text(), TerminalClock::now());
+    if (!save) {
+        EntryDialog::RefuseTooLarge(u"불량 수량의 합계가"_s);
+        return;
+    }
+    // A failed save has been shown and logged; the dialog stays open with the operator's entries.
+    if (!DbExecuteBatch(save->statements, kName)) return;
+    job_->lblBad_Cnt->setText(QString::number(save->total));
+    accept();
+}

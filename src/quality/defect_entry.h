@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "runtime/db_types.h"
+
+// Statements and rules of the defect quantity dialog: the defect codes of the job's process with the
+// quantities stored for the job, and the save that writes them and the job's defect total.
+namespace DefectEntry {
+
+// The grid's columns in the order the query fills them.
+DbStatement Query(const QString& jobNumber, const QString& processCode, const QString& productCode);
+
+// One grid row as the save reads it.
+struct Row {
+    QString idx;
+    QString jobNumber;
+    QString processCode;
+    QString productCode;
+    QString defectCode;
+    qint64 quantity = 0;
+    QString quantityShown;
+    QString remark;
+};
+
+struct Save {
+    QList<DbStatement> statements;
+    qint32 total = 0;
+};
+
+// Every row's statement in grid order, then the job's Bad_Qty set to the sum of all rows' quantities.
+// The total is written for `jobNumber`, the job the running screen shows, so screen and database agree
+// also when the process has no defect codes. Nothing when a quantity or the total does not fit a 32-bit
+// count, which the running screen could not hold.
+std::optional<Save> BuildSave(const QList<Row>& rows, const QString& jobNumber, const QString& equipmentCode,
+                              const QDateTime& now);
+
+}  // namespace DefectEntry

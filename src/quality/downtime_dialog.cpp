@@ -1,0 +1,124 @@
+#include "quality/downtime_dialog.h"
+
+#include <QLabel>
+
+#include "quality/entry_dialog.h"
+#include "quality/row_action.h"
+#include "running/running_job_screen.h"
+#include "runtime/clock.h"
+#include "runtime/db_session.h"
+#include "runtime/design_layout.h"
+#include "runtime/touch_button.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kName = u"frm_S_bigadong2"_s;
+constexpr QSize kWindow(7815, 9060);
+const QString kMinutes = u"분"_s;
+
+}  // namespace
+
+frm_S_bigadong2::frm_S_bigadong2(frm_S_dayReport* job, QWidget* parent) : QDialog(parent), job_(job) {
+    buildControls();
+    Spread.Spr(ss);
+    copyJob();
+    lsGridInit();
+    lsQuery();
+}
+
+void frm_S_bigadong2::buildControls() {
+    DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow, job_);
+    ss = new GridWidget(this);
+    ss->setObjectName(u"ss"_s);
+    layout->placeTwips(ss, 120, 240, 7560, 6840);
+    ss->setZoom(EntryDialog::Zoom(this, kWindow));
+    cmdSave = EntryDialog::AddKey(this, layout, u"cmdSave"_s, u"등록"_s, 3120, 7320);
+    Command14 = EntryDialog::AddKey(this, layout, u"Command14"_s, u"닫기"_s, 5460, 7320);
+
+    const auto hidden = [this](const QString& name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->hide();
+        return label;
+    };
+    lblProduct_code = hidden(u"lblProduct_code"_s);
+    lblOp_seq_sub = hidden(u"lblOp_seq_sub"_s);
+    lblprocess_code = hidden(u"lblprocess_code"_s);
+    lblEquipment_code = hidden(u"lblEquipment_code"_s);
+    lblEmployee_su = hidden(u"lblEmployee_su"_s);
+
+    connect(ss, &GridWidget::Click, this, &frm_S_bigadong2::ss_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frm_S_bigadong2::cmdSave_Click);
+    connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frm_S_bigadong2::copyJob() {
+    if (!job_) return;
+    lblProduct_code->setText(job_->lblProduct_code->text());
+    lblOp_seq_sub->setText(job_->lblOp_seq_sub->text());
+    lblprocess_code->setText(job_->lblWC_code->text());
+    lblEquipment_code->setText(job_->lblEquipment_code->text());
+    lblEmployee_su->setText(job_->lblJakupsu->text());
+}
+
+void frm_S_bigadong2::lsGridInit() {
+    Spread.SetInit(0, 6, 40, 0, 16, true, true, false, u"1"_s, true);
+    const QString header = QString::number(GridAddress::HeaderRow1);
+    const auto column = [&](int col, const QString& id, int width, int type, int maxLength, int halign, bool hidden,
+                            bool locked) {
+        Spread.SetColType(col, id, id, width, type, maxLength, 0, type == CellType::Number, halign, 2, hidden, locked,
+                          false, false, header);
+    };
+    column(1, u"idx"_s, 0, CellType::Edit, 60, 0, true, true);
+    column(2, u"생산실적순번"_s, 15, CellType::Edit, 0, 0, true, true);
+    column(3, u"제품코드"_s, 8, CellType::Edit, 0, 0, true, true);
+    column(4, u"비가동코드"_s, 10, CellType::Edit, 0, 2, true, true);
+    column(5, u"비가동명"_s, 25, CellType::Edit, 0, 0, false, true);
+    // Ten nines: the grid takes every 32-bit count the keypad can deliver.
+    column(6, kMinutes, 15, CellType::Number, 10, 1, false, false);
+}
+
+void frm_S_bigadong2::lsQuery() {
+    // Without a job the empty job number would match stray rows that belong to no job.
+    if (!job_ || !job_->jobShown()) return;
+    Spread.SetbindRS(DowntimeEntry::Query(job_->lblOp_seq_sub->text(), job_->lblProduct_code->text()), kName);
+}
+
+void frm_S_bigadong2::ss_Click(int col, int row) {
+    EntryDialog::EnterAmount(this, Spread, kMinutes, col, row);
+}
+
+QList<DowntimeEntry::Row> frm_S_bigadong2::gridRows() const {
+    QList<DowntimeEntry::Row> rows;
+    for (int row = 1; row <= Spread.rowCount(); ++row) {
+        rows.append({
+            .idx = Spread.TextWithColID(u"idx"_s, row),
+            .jobNumber = Spread.TextWithColID(u"생산실적순번"_s, row),
+            .productCode = Spread.TextWithColID(u"제품코드"_s, row),
+            .downtimeCode = Spread.TextWithColID(u"비가동코드"_s, row),
+            .minutes = AmountOf(Spread.ValueWithColID(kMinutes, row)),
+            .minutesShown = Spread.TextWithColID(kMinutes, row),
+        });
+    }
+    return rows;
+}
+
+void frm_S_bigadong2::cmdSave_Click() {
+    if (!EntryDialog::JobStillShown(job_, lblOp_seq_sub->text())) {
+        EntryDialog::RefuseWithoutJob();
+        return;
+    }
+    const DowntimeEntry::Job job{.equipmentCode = lblEquipment_code->text(),
+                                 .workers = DowntimeEntry::WorkersOf(lblEmployee_su->text())};
+    const std::optional<QList<DbStatement>> statements =
+        DowntimeEntry::BuildSave(gridRows(), job, TerminalClock::now());
+    if (!statements) {
+        EntryDialog::RefuseTooLarge(u"비가동 시간(분)이"_s);
+        return;
+    }
+    // Without downtime codes there is nothing to write, and closing is all a save can do.
+    if (!statements->isEmpty() && !DbExecuteBatch(*statements, kName)) return;
+    accept();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+#include "grid/cls_spread.h"
+#include "quality/downtime_entry.h"
+
+class QLabel;
+class TouchButton;
+class frm_S_dayReport;
+
+// The downtime minutes of the running job, one row per downtime code. Saving writes the rows; the running
+// screen is not changed either way.
+class frm_S_bigadong2 : public QDialog {
+    Q_OBJECT
+  public:
+    explicit frm_S_bigadong2(frm_S_dayReport* job, QWidget* parent = nullptr);
+
+    GridWidget* ss;
+    clsSpread Spread;
+    TouchButton* cmdSave;
+    TouchButton* Command14;
+
+    // The running screen's job as it was when the dialog opened; the save uses these copies.
+    QLabel* lblProduct_code;
+    QLabel* lblOp_seq_sub;
+    QLabel* lblprocess_code;
+    QLabel* lblEquipment_code;
+    QLabel* lblEmployee_su;
+
+  private:
+    void buildControls();
+    void copyJob();
+    void lsGridInit();
+    void lsQuery();
+    void ss_Click(int col, int row);
+    void cmdSave_Click();
+    QList<DowntimeEntry::Row> gridRows() const;
+
+    frm_S_dayReport* job_;
+};

@@ -1,0 +1,85 @@
+#include "quality/entry_dialog.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <limits>
+
+#include "grid/cls_spread.h"
+#include "keypads/numeric_keypad.h"
+#include "running/running_job_screen.h"
+#include "runtime/design_layout.h"
+#include "runtime/notifier.h"
+#include "runtime/touch_button.h"
+#include "runtime/ui_font.h"
+
+using namespace Qt::StringLiterals;
+
+namespace EntryDialog {
+
+namespace {
+
+constexpr QSize kDesignScreen(1280, 1024);
+constexpr int kKeyWidth = 2220;
+constexpr int kKeyHeight = 1500;
+constexpr int kKeyFontPixels = 36;
+
+// The running screen fills the terminal's screen; the dialogs grow with it.
+double ScreenScale(const frm_S_dayReport* job) {
+    QSize screen = kDesignScreen;
+    if (job && job->width() > 0)
+        screen = job->size();
+    else if (const QScreen* primary = QGuiApplication::primaryScreen())
+        screen = primary->size();
+    return std::min(double(screen.width()) / kDesignScreen.width(), double(screen.height()) / kDesignScreen.height());
+}
+
+}  // namespace
+
+DesignLayout* Setup(QDialog* dialog, const QString& name, QSize twips, const frm_S_dayReport* job) {
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(name);
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dialog->setModal(true);
+    dialog->setFont(QFont(kUiFontFamily));
+    dialog->setStyleSheet(u"QDialog#%1 { background-color: #1396E3; }"_s.arg(name));
+    const double scale = ScreenScale(job);
+    const QSize design(Twips(twips.width()), Twips(twips.height()));
+    dialog->setFixedSize(int(design.width() * scale), int(design.height() * scale));
+    return new DesignLayout(dialog, design);
+}
+
+double Zoom(const QDialog* dialog, QSize twips) {
+    return std::min(double(dialog->width()) / Twips(twips.width()), double(dialog->height()) / Twips(twips.height()));
+}
+
+TouchButton* AddKey(QDialog* dialog, DesignLayout* layout, const QString& name, const QString& caption, int left,
+                    int top) {
+    auto* key = new TouchButton(name, caption, dialog);
+    key->setAutoDefault(false);
+    layout->placeTwips(key, left, top, kKeyWidth, kKeyHeight, kKeyFontPixels);
+    return key;
+}
+
+void EnterAmount(QWidget* dialog, clsSpread& spread, const QString& amountColumn, int col, int row) {
+    if (row < 1 || row > spread.rowCount() || col != spread.columnOf(amountColumn)) return;
+    if (const std::optional<qint32> count = frmKey2::askCount(dialog))
+        spread.SetValueWithColID(amountColumn, row, *count);
+}
+
+bool JobStillShown(const frm_S_dayReport* job, const QString& loadedJobNumber) {
+    return job && !loadedJobNumber.isEmpty() && job->lblOp_seq_sub->text() == loadedJobNumber;
+}
+
+void RefuseWithoutJob() {
+    ShowMessage(BoxIcon::Warning, u"알림"_s, u"진행 중인 작업이 없어 저장할 수 없습니다."_s);
+}
+
+void RefuseTooLarge(const QString& what) {
+    ShowMessage(
+        BoxIcon::Warning, u"입력오류"_s,
+        u"%1 너무 큽니다.\n%2 이하가 되도록 고쳐 주십시오."_s.arg(what).arg(std::numeric_limits<qint32>::max()));
+}
+
+}  // namespace EntryDialog

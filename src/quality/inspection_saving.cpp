@@ -1,0 +1,251 @@
+#include "quality/inspection_saving.h"
+
+#include "quality/inspection_judging.h"
+#include "runtime/tables.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Inspection {
+
+namespace {
+
+const QString kStandard =
+    uR"(
+SELECT {top1} process_test_num FROM Q_CHOJUNGJONGTEST_STD WHERE product_code = ? AND reg_yn = '1' {limit1})"_s;
+
+const QString kStoredRecord =
+    uR"(
+SELECT {top1} process_num, process_test_result FROM Q_CHOJUNGJONGTEST_RESULT
+WHERE product_code = ? AND SEQ = ? {limit1})"_s;
+
+// Result items are matched by shift as well: both shifts of a work order share one inspection number, and
+// without the shift every item would be listed once per stored shift, the save then writing whichever
+// shift's values came last.
+const QString kItems =
+    uR"(
+SELECT SS.process_test_num_sub AS [세부출하검사번호], TT.testlist_type_name AS [유형명],
+       TL.testlist_code AS [검사항목코드], TL.testlist_name AS [항목명], SS.spec_std AS [기준],
+       SS.spec_min AS [MIN], SS.spec_max AS [MAX], SS.spec_unit AS [단위], SS.process_test_gu AS [검사구],
+       SS.process_siryo_su AS [시료수],
+       {isnull}(RS.x1, '') AS [x1], {isnull}(RS.x2, '') AS [x2], {isnull}(RS.x3, '') AS [x3],
+       {isnull}(RS.x4, '') AS [x4], {isnull}(RS.x5, '') AS [x5], {isnull}(RS.x6, '') AS [x6],
+       {isnull}(RS.x7, '') AS [x7], {isnull}(RS.x8, '') AS [x8], {isnull}(RS.x9, '') AS [x9],
+       {isnull}(RS.process_check, '') AS [검사확인], {isnull}(RS.process_test_result_sub, '') AS [판정],
+       {isnull}(RS.contents_sub, '') AS [비고], {isnull}(RH.process_tester_id, '') AS [검사자사번],
+       {isnull}(RH.process_test_check, '0') AS [등록완료유무],
+       {isnull}(ET.employee_name, EW.employee_name) AS [검사자]
+FROM B_PRODUCT_MASTER PM
+INNER JOIN Q_CHOJUNGJONGTEST_STD SH ON SH.product_code = PM.product_code
+INNER JOIN Q_CHOJUNGJONGTEST_STD_SUB SS ON SS.process_test_num = SH.process_test_num
+LEFT JOIN Q_CHOJUNGJONGTEST_RESULT RH
+       ON RH.product_code = PM.product_code AND RH.process_juya = ? AND RH.seq = ?
+INNER JOIN B_JAKUPJISI_MASTER WO ON WO.PRODUCT_CODE = PM.product_code AND WO.SEQ = ?
+LEFT JOIN Q_CHOJUNGJONGTEST_RESULT_SUB RS
+       ON RS.process_test_num_sub = SS.process_test_num_sub AND RS.process_num = RH.process_num
+      AND RS.seq = ? AND RS.process_juya = RH.process_juya
+INNER JOIN B_TESTLIST TL ON TL.testlist_code = SS.testlist_code
+INNER JOIN B_TESTLIST_TYPE TT ON TT.testlist_type_code = TL.testlist_type_code
+LEFT JOIN B_EMPLOYEE ET ON ET.EMPLOYEE_NO = RH.process_tester_id
+LEFT JOIN B_EMPLOYEE EW ON EW.EMPLOYEE_NO = WO.EMPLOYEE_No
+WHERE SH.product_code = ? AND SH.reg_yn = '1'
+ORDER BY SS.sortby)"_s;
+
+const QString kInspectors = u"SELECT idx, employee_no, employee_Name FROM B_EMPLOYEE ORDER BY employee_Name"_s;
+
+// The stored head of the work order and shift, locked until the save ends, so that two terminals saving the
+// same inspection do not both insert it.
+const QString kStoredHead =
+    uR"(
+SELECT process_num FROM Q_CHOJUNGJONGTEST_RESULT {lock} WHERE product_code = ? AND process_juya = ? AND seq = ?)"_s;
+
+// The day's numbers carry the day in their head: a night shift saved today under an earlier day's number
+// must not steer today's numbering into that day's numbers.
+const QString kHighestNumber =
+    uR"(
+SELECT MAX(process_num) AS [전표번호] FROM Q_CHOJUNGJONGTEST_RESULT {lock}
+WHERE process_test_date = ? AND process_num LIKE ?)"_s;
+
+const QString kInsertHead =
+    uR"(
+INSERT INTO Q_CHOJUNGJONGTEST_RESULT (prod_no, seq, product_code, process_test_num, process_test_check,
+    process_test_result, process_test_select, process_test_su, process_tester_id, lot_no, process_test_date,
+    process_pass_su, process_bad_su, process_num, process_juya, bigo, last_date, last_time, user_id)
+VALUES ('', ?, ?, ?, ?, ?, '0', ?, ?, '', ?, ?, ?, ?, ?, '', ?, ?, ''))"_s;
+
+// Keyed by work order, product and shift, the key of the stored-head look-up: an inspection whose standard
+// was replaced since its first save is still found, and takes the standard it is now saved against.
+const QString kUpdateHead =
+    uR"(
+UPDATE Q_CHOJUNGJONGTEST_RESULT SET process_test_num = ?, process_test_check = ?, process_test_result = ?,
+    process_test_select = '0', process_test_su = ?, process_tester_id = ?, lot_no = '', process_pass_su = ?,
+    process_bad_su = ?, bigo = '', last_date = ?, last_time = ?, user_id = ''
+WHERE product_code = ? AND process_juya = ? AND seq = ?)"_s;
+
+const QString kItemColumns =
+    uR"(seq, process_test_num, process_test_num_sub, process_test_date, product_code,
+    process_num, x1, x2, x3, x4, x5, x6, x7, x8, x9, process_check, process_test_result_sub, process_juya,
+    contents_sub, last_date, last_time, user_id)"_s;
+
+const QString kItemValues = u"?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ''"_s;
+
+const QString kInsertItem =
+    u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT_SUB ("_s + kItemColumns + u") VALUES ("_s + kItemValues + u")"_s;
+
+const QString kUpdateItem =
+    uR"(
+UPDATE Q_CHOJUNGJONGTEST_RESULT_SUB SET x1 = ?, x2 = ?, x3 = ?, x4 = ?, x5 = ?, x6 = ?, x7 = ?, x8 = ?, x9 = ?,
+    process_check = ?, process_test_result_sub = ?, contents_sub = ?, last_date = ?, last_time = ?, time = '',
+    user_id = ''
+WHERE product_code = ? AND process_juya = ? AND process_test_num_sub = ? AND seq = ?)"_s;
+
+// An item of a stored inspection that has no row yet (its standard gained or replaced items) is added, so
+// that no entry is dropped by an update that matches nothing.
+const QString kAddMissingItem = u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT_SUB ("_s + kItemColumns + u") SELECT "_s +
+                                kItemValues +
+                                uR"(
+WHERE NOT EXISTS (SELECT 1 FROM Q_CHOJUNGJONGTEST_RESULT_SUB
+                  WHERE product_code = ? AND process_juya = ? AND process_test_num_sub = ? AND seq = ?))"_s;
+
+// Texts are written as text also when empty: a null text would be stored as NULL.
+DbStatement Written(const QString& text, QVariantList values) {
+    for (QVariant& value : values) {
+        if (value.typeId() == QMetaType::QString && value.toString().isNull()) value = QString(u""_s);
+    }
+    return DbStatement(text, std::move(values));
+}
+
+QVariantList Samples(const Item& item) {
+    QVariantList values;
+    for (const QString& sample : item.samples) values.append(sample);
+    return values;
+}
+
+QVariantList ItemRow(const Record& record, const Item& item, const QString& number, const QDateTime& now) {
+    QVariantList values{record.seq, record.standardNumber, item.testNumSub, DateText(record.date), record.productCode,
+                        number};
+    values << Samples(item);
+    values << item.check << item.verdict << record.shiftCode << item.remark << DateText(now.date())
+           << StampTime(now.time());
+    return values;
+}
+
+QVariantList ItemKey(const Record& record, const Item& item) {
+    return {record.productCode, record.shiftCode, item.testNumSub, record.seq};
+}
+
+qint64 PassQty(const Record& record) {
+    return record.passed ? record.inspectedQty : 0;
+}
+qint64 BadQty(const Record& record) {
+    return record.passed ? 0 : record.inspectedQty;
+}
+QString CheckFlag(const Record& r) {
+    return r.inputComplete ? Code::InputComplete : Code::InputIncomplete;
+}
+QString ResultFlag(const Record& r) {
+    return r.passed ? Code::InspectionPassed : Code::InspectionFailed;
+}
+
+QList<DbStatement> InsertStatements(const Record& record, const QString& number, const QDateTime& now) {
+    const QVariantList head{record.seq,
+                            record.productCode,
+                            record.standardNumber,
+                            CheckFlag(record),
+                            ResultFlag(record),
+                            record.inspectedQty,
+                            record.inspectorNo,
+                            DateText(record.date),
+                            PassQty(record),
+                            BadQty(record),
+                            number,
+                            record.shiftCode,
+                            DateText(now.date()),
+                            StampTime(now.time())};
+    QList<DbStatement> statements{Written(kInsertHead, head)};
+    for (const Item& item : record.items) statements << Written(kInsertItem, ItemRow(record, item, number, now));
+    return statements;
+}
+
+QList<DbStatement> UpdateStatements(const Record& record, const QString& storedNumber, const QDateTime& now) {
+    const QVariantList head{record.standardNumber, CheckFlag(record),  ResultFlag(record), record.inspectedQty,
+                            record.inspectorNo,    PassQty(record),    BadQty(record),     DateText(now.date()),
+                            StampTime(now.time()), record.productCode, record.shiftCode,   record.seq};
+    QList<DbStatement> statements{Written(kUpdateHead, head)};
+    for (const Item& item : record.items) {
+        QVariantList changed = Samples(item);
+        changed << item.check << item.verdict << item.remark << DateText(now.date()) << StampTime(now.time());
+        statements << Written(kUpdateItem, changed + ItemKey(record, item));
+        statements << Written(kAddMissingItem, ItemRow(record, item, storedNumber, now) + ItemKey(record, item));
+    }
+    return statements;
+}
+
+}  // namespace
+
+int ShiftCode(const QString& shiftCaption) {
+    return shiftCaption == ShiftCaption(Shift::Day) ? 1 : 0;
+}
+
+DbStatement StandardQuery(const QString& productCode) {
+    return DbStatement(kStandard, {productCode});
+}
+
+DbStatement StoredRecordQuery(const QString& productCode, const QString& seq) {
+    return DbStatement(kStoredRecord, {productCode, seq});
+}
+
+bool StoredResultPasses(const QString& storedResult) {
+    const std::optional<double> number = InspectionJudging::NumberOf(storedResult);
+    return number && *number != 0;
+}
+
+DbStatement ItemsQuery(const QString& productCode, int shiftCode, const QString& seq) {
+    return DbStatement(kItems, {shiftCode, seq, seq, seq, productCode});
+}
+
+DbStatement InspectorListQuery() {
+    return DbStatement(kInspectors);
+}
+
+std::optional<QString> NextInspectionNumber(const QString& datePrefix, const QString& highest) {
+    if (highest.isEmpty()) return DayNumber(datePrefix, 1);
+    const std::optional<int> counter = DayCounter(highest);
+    if (highest.size() != 11 || !highest.startsWith(datePrefix) || !counter || *counter < 0 || *counter >= 999)
+        return std::nullopt;
+    return DayNumber(datePrefix, *counter + 1);
+}
+
+SaveOutcome Save(DbSession& session, const Record& record, const QDateTime& now) {
+    if (record.items.isEmpty()) return SaveOutcome::NothingToSave;
+    bool numberingFailed = false;
+    const bool saved = session.transact(kCaption, [&](DbTransaction& tx) {
+        const std::optional<DbResult> stored =
+            tx.query(DbStatement(kStoredHead, {record.productCode, record.shiftCode, record.seq}));
+        if (!stored) return false;
+        QList<DbStatement> statements;
+        if (stored->rowCount() > 0) {
+            statements = UpdateStatements(record, stored->rows().first().value(0).toString(), now);
+        } else {
+            QString number = record.number;
+            if (number.isEmpty()) {
+                const QString prefix = DatePrefix(record.date);
+                const std::optional<QString> highest =
+                    tx.queryValue(DbStatement(kHighestNumber, {DateText(record.date), prefix + u"%"_s}));
+                if (!highest) return false;
+                const std::optional<QString> next = NextInspectionNumber(prefix, *highest);
+                numberingFailed = !next;
+                if (!next) return false;
+                number = *next;
+            }
+            statements = InsertStatements(record, number, now);
+        }
+        for (const DbStatement& statement : statements) {
+            if (!tx.execute(statement)) return false;
+        }
+        return true;
+    });
+    if (saved) return SaveOutcome::Saved;
+    return numberingFailed ? SaveOutcome::NumberingFailed : SaveOutcome::Failed;
+}
+
+}  // namespace Inspection

@@ -1,0 +1,397 @@
+#include "quality/inspection_screen.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
+
+#include "keypads/inspection_keypad.h"
+#include "quality/inspection_judging.h"
+#include "quality/inspection_share.h"
+#include "quality/inspector_dialog.h"
+#include "running/running_job_screen.h"
+#include "runtime/clock.h"
+#include "runtime/config.h"
+#include "runtime/design_layout.h"
+#include "runtime/tables.h"
+#include "runtime/touch_button.h"
+#include "runtime/touch_label.h"
+#include "runtime/ui_font.h"
+#include "viewer/image_viewer.h"
+#include "viewer/picture_placeholder.h"
+#include "workorders/message_dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The window is drawn for 1280 x 1000 and sits 8 pixels (120 twips) in from the running screen's corner.
+constexpr QSize kDesign(1280, 1000);
+constexpr QSize kDesignScreen(1280, 1024);
+constexpr int kInset = 8;
+
+constexpr int kFieldTop = 70;
+constexpr int kFieldHeight = 50;
+constexpr int kFieldStep = 54;
+constexpr int kCaptionWidth = 170;
+constexpr int kFieldFontPixels = 24;
+constexpr QRgb kRed = 0xFF0000;
+constexpr QRgb kBlack = 0x000000;
+
+const QString kVerdict = u"판정"_s;
+const QString kFirstSample = u"x1"_s;
+const QString kLastSample = u"x9"_s;
+const QString kLastKeypadColumn = u"검사확인"_s;
+const QString kSaved = u"저장이 완료되었습니다."_s;
+const QString kSaveFailed = u"저장 실패"_s;
+
+QRect fieldRow(int row, int left, int width) {
+    return QRect(left, kFieldTop + row * kFieldStep, width, kFieldHeight);
+}
+
+QString sampleId(int index) {
+    return u"x%1"_s.arg(index + 1);
+}
+
+QDateEdit* dateField(const QString& name, QWidget* parent) {
+    auto* field = new QDateEdit(TerminalClock::today(), parent);
+    field->setObjectName(name);
+    field->setDisplayFormat(u"yyyy-MM-dd"_s);
+    field->setCalendarPopup(true);
+    field->setAlignment(Qt::AlignCenter);
+    field->setEnabled(false);
+    field->setStyleSheet(u"QDateEdit { color: black; background-color: #FFFFFF; font-weight: bold; }"_s);
+    return field;
+}
+
+QRadioButton* option(const QString& name, const QString& caption, const QString& color, QWidget* parent) {
+    auto* button = new QRadioButton(caption, parent);
+    button->setObjectName(name);
+    button->setStyleSheet(
+        u"QRadioButton { color: %1; font-weight: bold; }"
+        u" QRadioButton::indicator { width: 26px; height: 26px; }"_s.arg(color));
+    return button;
+}
+
+}  // namespace
+
+frm_S_jajutest::frm_S_jajutest(frm_S_dayReport* job) : QWidget(job, Qt::Window | Qt::FramelessWindowHint), job_(job) {
+    setObjectName(u"frm_S_jajutest"_s);
+    setWindowTitle(Inspection::kCaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"frm_S_jajutest { background-color: #E0E0E0; }"_s);
+    setFont(QFont(kUiFontFamily));
+    layout_ = new DesignLayout(this, kDesign);
+    placeWindow();
+    buildControls();
+
+    Spread.Spr(ss);
+    MapInspectionShare(Config());
+    lsGridInit();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(u"Timer1"_s);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &frm_S_jajutest::Timer1_Timer);
+    Timer1_Timer();
+    Timer1->start();
+}
+
+void frm_S_jajutest::placeWindow() {
+    QRect screen(QPoint(0, 0), kDesignScreen);
+    if (job_ && job_->width() > 0)
+        screen = job_->geometry();
+    else if (const QScreen* primary = QGuiApplication::primaryScreen())
+        screen = primary->geometry();
+    const double sx = double(screen.width()) / kDesignScreen.width();
+    const double sy = double(screen.height()) / kDesignScreen.height();
+    // The width stops at the screen's edge, so nothing on the right is cut off.
+    resize(int((kDesign.width() - kInset) * sx), int(kDesign.height() * sy));
+    move(screen.topLeft() + QPoint(int(kInset * sx), int(kInset * sy)));
+}
+
+void frm_S_jajutest::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (ss) ss->setZoom(std::min(layout_->scaleX(), layout_->scaleY()));
+}
+
+void frm_S_jajutest::addField(const QString& caption, QWidget* value, QRect area) {
+    auto* captionBox = new QLabel(caption, this);
+    captionBox->setObjectName(u"cap_"_s + value->objectName());
+    captionBox->setAlignment(Qt::AlignCenter);
+    captionBox->setStyleSheet(u"background-color: #000080; color: #FFFF00; font-weight: bold;"_s);
+    if (auto* label = qobject_cast<QLabel*>(value)) {
+        label->setAlignment(Qt::AlignCenter);
+        const bool touch = qobject_cast<TouchLabel*>(value) != nullptr;
+        label->setStyleSheet(u"background-color: %1; color: black; font-weight: bold; border: 1px solid #808080;"_s.arg(
+            touch ? u"#FFFFC0"_s : u"#FFFFFF"_s));
+    }
+    layout_->place(captionBox, QRect(area.left(), area.top(), kCaptionWidth, area.height()), kFieldFontPixels);
+    layout_->place(value,
+                   QRect(area.left() + kCaptionWidth + 2, area.top(), area.width() - kCaptionWidth - 2, area.height()),
+                   kFieldFontPixels);
+}
+
+QLabel* frm_S_jajutest::hiddenCarrier(const QString& name) {
+    auto* label = new QLabel(this);
+    label->setObjectName(name);
+    label->hide();
+    return label;
+}
+
+void frm_S_jajutest::buildControls() {
+    auto* title = new QLabel(Inspection::kCaption, this);
+    title->setObjectName(u"lblTitle"_s);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(u"color: #FFFF80; background-color: #4779FC; font-weight: bold;"_s);
+    layout_->place(title, QRect(4, 4, 400, 56), 32);
+    lblDate = new QLabel(this);
+    lblDate->setObjectName(u"lblDate"_s);
+    lblTime = new QLabel(this);
+    lblTime->setObjectName(u"lblTime"_s);
+    for (QLabel* clock : {lblDate, lblTime}) {
+        clock->setAlignment(Qt::AlignCenter);
+        clock->setStyleSheet(u"color: #FFFF00; background-color: #1396E3; font-weight: bold;"_s);
+    }
+    layout_->place(lblDate, QRect(880, 4, 220, 56), 29);
+    layout_->place(lblTime, QRect(1104, 4, 172, 56), 29);
+
+    buildFields();
+
+    ss = new GridWidget(this);
+    ss->setObjectName(u"ss"_s);
+    layout_->place(ss, QRect(4, 344, 1272, 552));
+    connect(ss, &GridWidget::Click, this, &frm_S_jajutest::ss_Click);
+    connect(ss, &GridWidget::Change, this, &frm_S_jajutest::ss_Change);
+
+    buildBottomBar();
+
+    lblproduct_code = hiddenCarrier(u"lblproduct_code"_s);
+    lblemployee_no = hiddenCarrier(u"lblemployee_no"_s);
+    lblipha_su = hiddenCarrier(u"lblipha_su"_s);
+    lblcar_name = hiddenCarrier(u"lblcar_name"_s);
+    lblstandard = hiddenCarrier(u"lblstandard"_s);
+    lblJisi_Cnt = hiddenCarrier(u"lblJisi_Cnt"_s);
+}
+
+void frm_S_jajutest::buildFields() {
+    const auto value = [this](const QString& name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        return label;
+    };
+    constexpr int left = 4;
+    constexpr int right = 494;
+    constexpr int half = 484;
+    constexpr int whole = 974;
+
+    dtpSt_date = dateField(u"dtpSt_date"_s, this);
+    addField(u"작업일자"_s, dtpSt_date, fieldRow(0, left, half));
+    lbl_seq = value(u"lbl_seq"_s);
+    addField(u"작업번호"_s, lbl_seq, fieldRow(0, right, half));
+    lblpumbun = value(u"lblpumbun"_s);
+    addField(u"품    번"_s, lblpumbun, fieldRow(1, left, half));
+    lbl_jaju_num = value(u"lbl_jaju_num"_s);
+    addField(u"초중종검사번호"_s, lbl_jaju_num, fieldRow(1, right, half));
+    lblproduct_name = value(u"lblproduct_name"_s);
+    addField(u"품    명"_s, lblproduct_name, fieldRow(2, left, whole));
+    lbltest_num = value(u"lbltest_num"_s);
+    addField(u"기준서번호"_s, lbltest_num, fieldRow(3, left, half));
+    dtptest_date = dateField(u"dtptest_date"_s, this);
+    addField(u"검사일"_s, dtptest_date, fieldRow(3, right, half));
+    lbl_employee = new TouchLabel(u"lbl_employee"_s, this);
+    addField(u"검사자"_s, lbl_employee, fieldRow(4, left, half));
+    lbljuya = value(u"lbljuya"_s);
+    addField(u"주/야"_s, lbljuya, fieldRow(4, right, half));
+    connect(lbl_employee, &TouchLabel::clicked, this, &frm_S_jajutest::lbl_employee_Click);
+
+    // 3885 x 3240 twips, the placeholder drawn at twice the size so that it stays sharp when scaled up.
+    imgProduct = new TouchLabel(u"imgProduct"_s, this);
+    imgProduct->setScaledContents(true);
+    imgProduct->setPixmap(ProductPicturePlaceholder(QSize(2 * Twips(3885), 2 * Twips(3240))));
+    layout_->placeTwips(imgProduct, 15195, 1050, 3885, 3240);
+    connect(imgProduct, &TouchLabel::clicked, this, &frm_S_jajutest::imgProduct_Click);
+}
+
+void frm_S_jajutest::buildBottomBar() {
+    optPass = option(u"optPass"_s, u" 합  격"_s, u"black"_s, this);
+    optNotpass = option(u"optNotpass"_s, u" 불 합 격"_s, u"#FF0000"_s, this);
+    optCheck = option(u"optCheck"_s, u"입력완료"_s, u"black"_s, this);
+    // The verdict pair excludes each other; the input-complete mark stands on its own.
+    auto* verdict = new QButtonGroup(this);
+    verdict->addButton(optPass);
+    verdict->addButton(optNotpass);
+    optCheck->setAutoExclusive(false);
+    optPass->setChecked(true);
+    layout_->place(optPass, QRect(20, 912, 200, 76), 30);
+    layout_->place(optNotpass, QRect(224, 912, 220, 76), 30);
+    layout_->place(optCheck, QRect(480, 912, 220, 76), 30);
+
+    btn_Savejaju = new TouchButton(u"btn_Savejaju"_s, u"등     록"_s, this);
+    btnExit = new TouchButton(u"btnExit"_s, u"취      소"_s, this);
+    layout_->place(btn_Savejaju, QRect(820, 904, 224, 90), 32);
+    layout_->place(btnExit, QRect(1052, 904, 224, 90), 32);
+    connect(btn_Savejaju, &QPushButton::clicked, this, &frm_S_jajutest::btn_Savejaju_Click);
+    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frm_S_jajutest::lsGridInit() {
+    Spread.SetInit(0, 25, 40, 0, 15, false, true, false, u"2"_s, true);
+    const QString header = QString::number(GridAddress::HeaderRow2);
+    const auto column = [&](int col, const QString& caption, const QString& id, int width, int halign, bool hidden,
+                            bool locked, bool multiLine = false) {
+        Spread.SetColType(col, caption, id, width, CellType::Edit, 60, 0, false, halign, 2, hidden, locked, false,
+                          multiLine, header);
+    };
+    column(1, u"세부출하검사번호"_s, u"세부출하검사번호"_s, 20, 0, true, true);
+    column(2, u"유형명"_s, u"유형명"_s, 12, 0, false, true);
+    column(3, u"검사항목코드"_s, u"검사항목코드"_s, 10, 2, true, true);
+    column(4, u"항목명"_s, u"항목명"_s, 15, 0, false, true);
+    column(5, u"기준"_s, u"기준"_s, 25, 0, false, true, true);
+    column(6, u"MIN"_s, u"MIN"_s, 7, 2, false, true);
+    column(7, u"MAX"_s, u"MAX"_s, 7, 2, false, true);
+    column(8, u"단위"_s, u"단위"_s, 5, 2, false, true);
+    column(9, u"검사구"_s, u"검사구"_s, 6, 2, true, true);
+    column(10, u"시료수"_s, u"시료수"_s, 8, 2, false, true);
+    // Nine samples in three rounds; only the first round (first, middle and last piece) is shown.
+    for (int i = 0; i < 9; ++i) column(11 + i, u"%1회"_s.arg(i % 3 + 1), sampleId(i), i < 3 ? 15 : 7, 2, i >= 3, false);
+    column(20, u"검사확인"_s, u"검사확인"_s, 15, 2, true, false);
+    column(21, kVerdict, kVerdict, 8, 2, false, true);
+    column(22, u"비고"_s, u"비고"_s, 13, 2, true, false);
+    column(23, u"검사자사번"_s, u"검사자사번"_s, 13, 2, true, false);
+    column(24, u"등록완료유무"_s, u"등록완료유무"_s, 13, 2, true, false);
+    column(25, u"검사자"_s, u"검사자"_s, 13, 2, true, false);
+
+    const QString first = QString::number(GridAddress::HeaderRow1);
+    const auto span = [&](int col, int cols, const QString& text, int rows) {
+        Spread.SPCellSpan(QString::number(col), cols, text, first, QString::number(rows));
+    };
+    span(GridAddress::RowHeader, 1, QString(), 2);
+    span(2, 3, u"검사항목"_s, 1);
+    span(5, 4, u"SPEC"_s, 1);
+    span(9, 1, u"검사구"_s, 2);
+    span(10, 1, u"시료수"_s, 2);
+    span(11, 1, u"초물"_s, 2);
+    span(12, 1, u"중물"_s, 2);
+    span(13, 1, u"종물"_s, 2);
+    span(20, 1, u"검사확인"_s, 2);
+    span(21, 1, kVerdict, 2);
+    span(22, 1, u"비고"_s, 2);
+    ss->setZoom(std::min(layout_->scaleX(), layout_->scaleY()));
+}
+
+void frm_S_jajutest::lsQuery() {
+    // Rows of an earlier opening must not stay when the query fails.
+    ss->setRowCount(0);
+    Spread.SetbindRS(
+        Inspection::ItemsQuery(lblproduct_code->text(), Inspection::ShiftCode(lbljuya->text()), lbl_seq->text()),
+        Inspection::kCaption);
+    lbl_employee->setText(Spread.TextWithColID(u"검사자"_s, 1));
+    lblemployee_no->setText(Spread.TextWithColID(u"검사자사번"_s, 1));
+    optCheck->setChecked(Spread.TextWithColID(u"등록완료유무"_s, 1) == Code::InputComplete);
+}
+
+void frm_S_jajutest::Timer1_Timer() {
+    const QDateTime now = TerminalClock::now();
+    lblDate->setText(DateText(now.date()));
+    lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
+}
+
+bool frm_S_jajutest::isSampleColumn(int col, const QString& last) const {
+    return col >= Spread.columnOf(kFirstSample) && col <= Spread.columnOf(last);
+}
+
+void frm_S_jajutest::ss_Click(int col, int row) {
+    if (row < 1 || row > Spread.rowCount() || !isSampleColumn(col, kLastKeypadColumn)) return;
+    const QString value = frmKey2_jaju::ask(this);
+    if (value.isEmpty()) return;
+    // A keyboard can type more into the keypad's display than a cell holds.
+    const int maxLength = ss->maxLength(col, row);
+    ss->setText(col, row, maxLength > 0 ? value.left(maxLength) : value);
+    judgeRow(row);
+}
+
+void frm_S_jajutest::ss_Change(int col, int row) {
+    if (row >= 1 && isSampleColumn(col, kLastSample)) judgeRow(row);
+}
+
+void frm_S_jajutest::judgeRow(int row) {
+    std::array<QString, 3> samples;
+    for (int i = 0; i < 3; ++i) samples[i] = Spread.TextWithColID(sampleId(i), row);
+    const InspectionJudging::RowJudgement judgement =
+        InspectionJudging::JudgeRow(samples, Spread.TextWithColID(u"MIN"_s, row), Spread.TextWithColID(u"MAX"_s, row));
+    Spread.SetTextWithColID(kVerdict, row, InspectionJudging::VerdictText(judgement));
+    Spread.SetForeColor(Spread.columnOf(kVerdict), row, judgement.fails ? kRed : kBlack);
+    for (int i = 0; i < 3; ++i)
+        Spread.SetForeColor(Spread.columnOf(sampleId(i)), row, judgement.red[i] ? kRed : kBlack);
+
+    int key = 0;
+    Spread.KeyUpdateChk(key, row, this);
+    judgeInspection();
+}
+
+void frm_S_jajutest::judgeInspection() {
+    QList<std::array<QString, 3>> samples;
+    QStringList verdicts;
+    for (int row = 1; row <= Spread.rowCount(); ++row) {
+        std::array<QString, 3>& rowSamples = samples.emplace_back();
+        for (int i = 0; i < 3; ++i) rowSamples[i] = Spread.TextWithColID(sampleId(i), row);
+        verdicts.append(Spread.TextWithColID(kVerdict, row));
+    }
+    // Once complete the mark stays, also when a value is cleared later.
+    if (InspectionJudging::InputComplete(samples)) optCheck->setChecked(true);
+    (InspectionJudging::InspectionPasses(verdicts) ? optPass : optNotpass)->setChecked(true);
+}
+
+void frm_S_jajutest::lbl_employee_Click() {
+    frm_S_jaju_employee dialog(this);
+    dialog.exec();
+}
+
+void frm_S_jajutest::imgProduct_Click() {
+    if (!viewer_) viewer_ = new frmImgShow(this);
+    viewer_->ShowImage(imgProduct->pixmap());
+}
+
+Inspection::Record frm_S_jajutest::record() const {
+    Inspection::Record record;
+    record.productCode = lblproduct_code->text();
+    record.seq = lbl_seq->text();
+    record.standardNumber = lbltest_num->text();
+    record.number = lbl_jaju_num->text();
+    record.inspectorNo = lblemployee_no->text();
+    record.inspectedQty = lblipha_su->text().toLongLong();
+    record.shiftCode = Inspection::ShiftCode(lbljuya->text());
+    record.inputComplete = optCheck->isChecked();
+    record.passed = optPass->isChecked();
+    record.date = dtptest_date->date();
+    for (int row = 1; row <= Spread.rowCount(); ++row) {
+        Inspection::Item item;
+        item.testNumSub = Spread.TextWithColID(u"세부출하검사번호"_s, row);
+        for (int i = 0; i < 9; ++i) item.samples[i] = Spread.TextWithColID(sampleId(i), row);
+        item.check = Spread.TextWithColID(kLastKeypadColumn, row);
+        item.verdict = Spread.TextWithColID(kVerdict, row);
+        item.remark = Spread.TextWithColID(u"비고"_s, row);
+        record.items.append(item);
+    }
+    return record;
+}
+
+void frm_S_jajutest::btn_Savejaju_Click() {
+    switch (Inspection::Save(DbSession::instance(), record(), TerminalClock::now())) {
+        case Inspection::SaveOutcome::NothingToSave:
+            return;
+        case Inspection::SaveOutcome::Saved:
+            frm_MSG_001::showMessage(kSaved, this);
+            close();
+            return;
+        case Inspection::SaveOutcome::NumberingFailed:
+        case Inspection::SaveOutcome::Failed:
+            // Every entry stays on the screen for another try.
+            frm_MSG_001::showMessage(kSaveFailed, this);
+            return;
+    }
+}

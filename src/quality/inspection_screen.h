@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+#include "grid/cls_spread.h"
+#include "quality/inspection_saving.h"
+
+class DesignLayout;
+class QDateEdit;
+class QRadioButton;
+class TouchButton;
+class TouchLabel;
+class frmImgShow;
+class frm_S_dayReport;
+
+// The first/middle/last-piece inspection of a work order: the items of the product's active standard, one
+// value per stage and item entered on the inspection keypad and judged at once, and the save. Not modal: it
+// covers the running job screen that opened it (see OpenInspection) and is destroyed when it closes.
+class frm_S_jajutest : public QWidget {
+    Q_OBJECT
+  public:
+    explicit frm_S_jajutest(frm_S_dayReport* job);
+
+    // Fills the grid with the items of lblproduct_code's standard and what is stored for lbl_seq and the shift.
+    void lsQuery();
+    frm_S_dayReport* runningScreen() const { return job_; }
+
+    QDateEdit* dtpSt_date;
+    QLabel* lbl_seq;
+    QLabel* lblpumbun;
+    QLabel* lblproduct_name;
+    QLabel* lbl_jaju_num;
+    QLabel* lbltest_num;
+    TouchLabel* imgProduct;
+    QDateEdit* dtptest_date;
+    TouchLabel* lbl_employee;
+    QLabel* lbljuya;
+    QRadioButton* optPass;
+    QRadioButton* optNotpass;
+    QRadioButton* optCheck;
+    QLabel* lblDate;
+    QLabel* lblTime;
+    TouchButton* btn_Savejaju;
+    TouchButton* btnExit;
+
+    // Carriers, never shown.
+    QLabel* lblproduct_code;
+    QLabel* lblemployee_no;
+    QLabel* lblipha_su;
+    QLabel* lblcar_name;
+    QLabel* lblstandard;
+    QLabel* lblJisi_Cnt;
+
+    GridWidget* ss;
+    clsSpread Spread;
+    QTimer* Timer1;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void placeWindow();
+    void buildControls();
+    void buildFields();
+    void buildBottomBar();
+    void addField(const QString& caption, QWidget* value, QRect area);
+    QLabel* hiddenCarrier(const QString& name);
+    void lsGridInit();
+    void Timer1_Timer();
+    void ss_Click(int col, int row);
+    void ss_Change(int col, int row);
+    bool isSampleColumn(int col, const QString& last) const;
+    void judgeRow(int row);
+    // The input-complete mark and the overall verdict over every item.
+    void judgeInspection();
+    void lbl_employee_Click();
+    void imgProduct_Click();
+    void btn_Savejaju_Click();
+    Inspection::Record record() const;
+
+    frm_S_dayReport* job_;
+    DesignLayout* layout_;
+    frmImgShow* viewer_ = nullptr;
+};

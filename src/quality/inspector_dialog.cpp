@@ -1,0 +1,56 @@
+#include "quality/inspector_dialog.h"
+
+#include <algorithm>
+
+#include "quality/entry_dialog.h"
+#include "quality/inspection_saving.h"
+#include "quality/inspection_screen.h"
+#include "runtime/design_layout.h"
+#include "runtime/touch_button.h"
+#include "runtime/touch_label.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kName = u"frm_S_jaju_employee"_s;
+constexpr QSize kWindow(6330, 9060);
+const QString kNumber = u"사번"_s;
+const QString kEmployeeName = u"작업자명"_s;
+
+}  // namespace
+
+frm_S_jaju_employee::frm_S_jaju_employee(frm_S_jajutest* inspection) : QDialog(inspection), inspection_(inspection) {
+    DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow, inspection->runningScreen());
+    ss = new GridWidget(this);
+    ss->setObjectName(u"ss"_s);
+    layout->placeTwips(ss, 225, 240, 5880, 6840);
+    cmdSave = EntryDialog::AddKey(this, layout, u"cmdSave"_s, u"등록"_s, 630, 7320);
+    Command14 = EntryDialog::AddKey(this, layout, u"Command14"_s, u"닫기"_s, 3480, 7320);
+    connect(cmdSave, &QPushButton::clicked, this, &frm_S_jaju_employee::cmdSave_Click);
+    connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
+
+    Spread.Spr(ss);
+    lsGridInit();
+    ss->setZoom(EntryDialog::Zoom(this, kWindow));
+    if (Spread.SetbindRS(Inspection::InspectorListQuery(), kName) > 0) Spread.SetFocus(Spread.columnOf(kNumber), 1);
+}
+
+void frm_S_jaju_employee::lsGridInit() {
+    Spread.SetInit(0, 3, 40, 0, 16, true, true, false, u"1"_s, true);
+    const QString header = QString::number(GridAddress::HeaderRow1);
+    const auto column = [&](int col, const QString& id, int width, bool hidden) {
+        Spread.SetColType(col, id, id, width, CellType::Edit, 60, 0, false, 0, 2, hidden, true, false, false, header);
+    };
+    column(1, u"idx"_s, 0, true);
+    column(2, kNumber, 18, false);
+    column(3, kEmployeeName, 18, false);
+}
+
+void frm_S_jaju_employee::cmdSave_Click() {
+    // The first row stays the chosen one until another is touched; an empty list chooses nobody.
+    const int row = Spread.rowCount() == 0 ? 0 : std::max(Spread.activeRow(), 1);
+    inspection_->lbl_employee->setText(row > 0 ? Spread.TextWithColID(kEmployeeName, row) : QString());
+    inspection_->lblemployee_no->setText(row > 0 ? Spread.TextWithColID(kNumber, row) : QString());
+    accept();
+}

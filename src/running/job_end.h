@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+#include "runtime/db_session.h"
+
+// A material row of the job as the material grid holds it when the job ends.
+struct MaterialUse {
+    QString productCode;
+    QString lotNo;
+    QString inputQuantity;  // as shown; empty counts 0
+};
+
+// What the running screen holds of the job when the end button is pressed, as its texts.
+struct JobEndInput {
+    QString seq;            // work order sequence
+    QString jobNumber;      // Op_Seq_sub
+    QString processCode;
+    QString productCode;
+    QString productKind;    // "완제품" marks a finished product
+    QString equipmentCode;
+    QString good;           // counts and their baseline
+    QString bad;
+    QString goodBaseline;
+    QString workerNo;
+    QString workers;
+    QString minutes;        // "75분"
+    QString orderDate;
+    QString startTime;
+    QList<MaterialUse> materials;
+    QDate today;
+    QTime now;
+};
+
+// The statements of one job end: the stock movements and lot genealogy, then the closing of the work order
+// and the job. The closings must each change exactly one row: a job another terminal ended in the meantime
+// is not booked a second time.
+struct JobEndPlan {
+    QString lotNumber;
+    QList<DbStatement> stockMoves;
+    QList<DbStatement> closing;
+};
+
+// The lot number of a job's output: characters 3 to 8 of the work order sequence, "/", the process code
+// ("Empty" when there is none).
+QString OutputLotNumber(const QString& seq, const QString& processCode);
+
+// Nothing when a count, the worker count, the minutes or an input quantity cannot be converted.
+std::optional<JobEndPlan> BuildJobEnd(const JobEndInput& input);
+
+// Runs the whole end in one transaction (logged under the running screen's name); false writes nothing.
+bool RunJobEnd(DbSession& session, const JobEndPlan& plan);

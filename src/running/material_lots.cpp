@@ -1,0 +1,160 @@
+#include "running/material_lots.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A null or empty lot number is the lot "0": an empty one would look like a row still waiting for a lot.
+const QString kLotList = uR"(
+SELECT lot_no, stock, kind FROM (
+    SELECT CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END AS lot_no,
+           SUM({isnull}(IPGO_SU, 0)) - SUM({isnull}(CULGO_SU, 0)) AS stock,
+           CASE WHEN lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END AS kind
+    FROM S_PRODUCT_STORE
+    WHERE PRODUCT_CODE = ? AND REG_DATE <= ?
+    GROUP BY CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END,
+             CASE WHEN lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END
+) lots
+WHERE stock > 0
+ORDER BY kind, lot_no)"_s;
+
+const QString kMaterials = uR"(
+SELECT DISTINCT M.product_code, C.car_name, M.type, M.PUMBUN, M.EONO, M.PRODUCT_NAME, B2.usage,
+       '0' AS [LOT NO], '0' AS [LOT 재고], '0' AS [투입수량], M.unit_code AS [단위]
+FROM B_BOM B1
+INNER JOIN B_BOM B2 ON B2.high_bom_code = B1.bom_code
+INNER JOIN B_PRODUCT_MASTER M ON M.product_code = B2.product_code
+LEFT JOIN B_CAR C ON C.car_code = M.car_code
+WHERE B1.product_code = ?)"_s;
+
+const QString kMaterialsWithTempLots = uR"(
+SELECT DISTINCT M.product_code, C.car_name, M.type, M.PUMBUN, M.EONO, M.PRODUCT_NAME, B2.usage,
+       T.lot_no AS [LOT NO], {isnull}(T.lot_su, '0') AS [LOT 재고], '' AS [투입수량], M.unit_code AS [단위]
+FROM B_BOM B1
+INNER JOIN B_BOM B2 ON B2.high_bom_code = B1.bom_code
+INNER JOIN B_PRODUCT_MASTER M ON M.product_code = B2.product_code
+LEFT JOIN B_CAR C ON C.car_code = M.car_code
+LEFT JOIN [##TEMP_REAL_LOT] T ON T.product_code = M.product_code AND T.op_seq_sub = ?
+WHERE B1.product_code = ?)"_s;
+
+// A proposal never needs more rows than this; a stop is better than a screen that hangs.
+constexpr int kMaxRows = 10000;
+
+QString wholeText(double value) { return QString::number(static_cast<qint64>(std::trunc(value))); }
+
+qint64 wholeOf(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? static_cast<qint64>(std::trunc(value)) : 0;
+}
+
+struct Proposal {
+    QList<MaterialRow>& rows;
+    double increase;
+    const LotListSource& lots;
+    int lotIndex = 1;
+
+    QList<MaterialLot> lotsOf(const QString& product) const { return lots(product).value_or(QList<MaterialLot>()); }
+
+    // Copies a row below itself with its lot blanked, as a continuation for the rest of the requirement.
+    void copyBelow(int row, const QString& input) {
+        MaterialRow copy = rows[row];
+        copy.lotNo.clear();
+        copy.lotStock.clear();
+        copy.inputQuantity = input;
+        copy.continuation = true;
+        rows.insert(row + 1, copy);
+    }
+
+    // The first lot of the row's material; returns whether a continuation row was added below.
+    bool first(int r) {
+        MaterialRow& row = rows[r];
+        const double need = increase * row.usage;
+        const QList<MaterialLot> list = lotsOf(row.productCode);
+        if (list.isEmpty()) {
+            row.lotNo = u"0"_s;
+            row.lotStock = u"0"_s;
+            row.inputQuantity = wholeText(need);
+            return false;
+        }
+        const MaterialLot& lot = list.first();
+        row.lotNo = lot.lotNo;
+        row.lotStock = wholeText(lot.stock);
+        if (lot.stock >= need) {
+            row.inputQuantity = wholeText(need);
+            return false;
+        }
+        row.inputQuantity = wholeText(lot.stock);
+        copyBelow(r, QString());
+        return true;
+    }
+
+    void toLotZero(MaterialRow& row, qint64 remain) {
+        row.lotNo = u"0"_s;
+        row.lotStock = u"0"_s;
+        row.inputQuantity = QString::number(remain);
+    }
+
+    void continuation(int c) {
+        const QString product = rows[c].productCode;
+        const qint64 need = static_cast<qint64>(std::trunc(increase * rows[c].usage));
+        qint64 given = 0;
+        for (const MaterialRow& row : rows)
+            if (row.productCode == product) given += wholeOf(row.inputQuantity);
+        const qint64 remain = need - given;
+
+        const QList<MaterialLot> list = lotsOf(product);
+        if (list.isEmpty()) return toLotZero(rows[c], remain);
+        int k = lotIndex;
+        if (k >= list.size()) {
+            k = static_cast<int>(list.size()) - 1;
+            lotIndex = 1;
+        }
+        rows[c].lotNo = list[k].lotNo;
+        rows[c].lotStock = wholeText(list[k].stock);
+        for (int i = 0; i < rows.size(); ++i) {
+            // Every lot is used: the rest of the requirement goes to the lot "0".
+            if (i != c && rows[i].productCode == product && rows[i].lotNo == rows[c].lotNo)
+                return toLotZero(rows[c], remain);
+        }
+        if (list[k].stock >= remain) {
+            rows[c].inputQuantity = QString::number(remain);
+            lotIndex = 1;
+            return;
+        }
+        rows[c].inputQuantity = wholeText(list[k].stock);
+        copyBelow(c, u"0"_s);
+        ++lotIndex;
+    }
+
+    int nextWaitingRow() const {
+        for (int i = 1; i < rows.size(); ++i)
+            if (rows[i].lotNo.isEmpty()) return i;
+        return -1;
+    }
+};
+
+}  // namespace
+
+QList<MaterialRow> ProposeLots(QList<MaterialRow> rows, double increase, const LotListSource& lots) {
+    Proposal proposal{rows, increase, lots};
+    for (int r = 0; r < rows.size() && rows.size() < kMaxRows; ++r) {
+        if (proposal.first(r)) ++r;  // the continuation row waits for the second pass
+    }
+    if (increase == 0) return rows;
+    proposal.lotIndex = 1;
+    for (int c = proposal.nextWaitingRow(); c >= 0 && rows.size() < kMaxRows; c = proposal.nextWaitingRow())
+        proposal.continuation(c);
+    return rows;
+}
+
+DbStatement LotListQuery(const QString& productCode, const QString& today) {
+    return DbStatement(kLotList, {productCode, today});
+}
+
+DbStatement BillOfMaterialsQuery(const QString& productCode, const QString& jobNumber, bool withTempRealLot) {
+    if (withTempRealLot) return DbStatement(kMaterialsWithTempLots, {jobNumber, productCode});
+    return DbStatement(kMaterials, {productCode});
+}

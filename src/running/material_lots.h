@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "runtime/db_types.h"
+
+// One row of the job's material grid: a material and one of its lots.
+struct MaterialRow {
+    QString productCode;
+    double usage = 0;        // per piece of the job's product
+    QString lotNo;           // empty: a continuation row still waiting for its lot; "0": no lot
+    QString lotStock;        // as shown: whole number, or empty
+    QString inputQuantity;   // as shown: whole number, or empty
+    bool continuation = false;  // added by the proposal below the row it continues
+};
+
+// A lot of a material with stock, in the order lots are used.
+struct MaterialLot {
+    QString lotNo;
+    double stock = 0;
+};
+
+// The lots of a material with stock on a day: those named "선진행재고" first, then by lot number. Nothing
+// when the query failed, which counts as a material without lots.
+using LotListSource = std::function<std::optional<QList<MaterialLot>>(const QString& productCode)>;
+
+// Proposes the lots for the counted production since the counts were loaded (`increase`): each material's
+// requirement (increase x usage) is drawn from its lots in list order, one lot a row, adding a continuation
+// row while a lot is not enough, and the rest to the lot "0" once every lot is used. The rows come back in
+// grid order with the continuation rows below their material.
+QList<MaterialRow> ProposeLots(QList<MaterialRow> rows, double increase, const LotListSource& lots);
+
+// The lot list of a material as of a day, from the stock ledger.
+DbStatement LotListQuery(const QString& productCode, const QString& today);
+// The job's materials from the bill of materials, with or without the other party's temporary lot table.
+DbStatement BillOfMaterialsQuery(const QString& productCode, const QString& jobNumber, bool withTempRealLot);

@@ -1,0 +1,89 @@
+#include "running/running_job.h"
+
+#include "runtime/tables.h"
+
+using namespace Qt::StringLiterals;
+
+namespace RunningJob {
+
+namespace {
+
+const QString kEquipmentButtons = uR"(
+SELECT DISTINCT E.equipment_code AS equipment_code, E.equipment_name AS equipment_name
+FROM B_JAKUPJISI_MASTER A
+INNER JOIN B_EQUIPMENT E ON E.equipment_code = A.equipment_code
+WHERE E.ipaddress = ? AND A.end_yn = '2' AND A.jisi_date IS NOT NULL
+ORDER BY E.equipment_name)"_s;
+
+const QString kJob = uR"(
+SELECT {top1} A.seq AS [작업지시번호], A.jisi_date AS [지시일자], S.op_seq_sub AS [생산실적번호],
+       CASE WHEN A.juya_gubun = '0' THEN '야간' ELSE '주간' END AS [주야구분],
+       P.process_code AS [공정코드], P.process_name AS [공정명], S.equipment_code AS [설비코드],
+       A.PRODUCT_CODE AS [제품코드], M.PUMBUN AS [품번], M.PRODUCT_NAME AS [품명],
+       CASE WHEN {isnull}(A.ORDER_QTY, 0) - {isnull}(A.Qty, 0) >= 0
+            THEN {isnull}(A.ORDER_QTY, 0) - {isnull}(A.Qty, 0) - {isnull}(A.bad_Qty, 0) ELSE 0 END AS [지시수량],
+       {isnull}(S.QTY, 0) AS [양품수량], {isnull}(S.bad_qty, 0) AS [불량수량],
+       S.EMPLOYEE_Su AS [작업인원], {isnull}(EM.employee_name, '') AS [작업자], S.EMPLOYEE_No AS [작업자사번],
+       S.sdate AS [시작일자], S.stime AS [시작시간], S.Etime AS [종료시간], M.type AS [제품구분]
+FROM B_JAKUPJISI_MASTER A
+INNER JOIN P_SANGSAN_MASTER S ON A.seq = S.Seq
+LEFT JOIN B_PRODUCT_MASTER M ON M.product_code = A.PRODUCT_CODE
+LEFT JOIN B_EMPLOYEE EM ON EM.EMPLOYEE_NO = S.EMPLOYEE_NO
+LEFT JOIN B_PROCESS P ON P.process_code = A.process_code
+WHERE A.END_YN = '2' AND S.equipment_code = ? AND S.op_seq_sub = ?
+ORDER BY S.idx DESC {limit1})"_s;
+
+const QString kTotals = uR"(
+SELECT {isnull}(SUM({isnull}(qty, 0)), 0) AS ok_sum, {isnull}(SUM({isnull}(bad_qty, 0)), 0) AS bad_sum
+FROM P_SANGSAN_MASTER WHERE seq = ?)"_s;
+
+const QString kTitle = uR"(
+SELECT {top1} P.process_name
+FROM B_EQUIPMENT_TIME T INNER JOIN B_PROCESS P ON P.process_code = T.process_code
+WHERE T.equipment_code = ? {limit1})"_s;
+
+const QString kSaveWorkers = u"UPDATE P_SANGSAN_MASTER SET employee_su = ? WHERE op_seq_sub = ?"_s;
+
+QDateTime minuteOf(const QDateTime& moment) {
+    return QDateTime(moment.date(), QTime(moment.time().hour(), moment.time().minute()));
+}
+
+}  // namespace
+
+DbStatement EquipmentButtonsQuery(const QString& terminalIp) { return DbStatement(kEquipmentButtons, {terminalIp}); }
+
+DbStatement JobQuery(const QString& equipmentCode, const QString& jobNumber) {
+    return DbStatement(kJob, {equipmentCode, jobNumber});
+}
+
+DbStatement WorkOrderTotalsQuery(const QString& workOrderSeq) { return DbStatement(kTotals, {workOrderSeq}); }
+
+DbStatement TitleQuery(const QString& equipmentCode) { return DbStatement(kTitle, {equipmentCode}); }
+
+DbStatement SaveWorkerCount(const QString& jobNumber, qint32 workers) {
+    return DbStatement(kSaveWorkers, {workers, jobNumber});
+}
+
+std::optional<qint64> ElapsedMinutes(const QString& startDate, const QString& startTime, const QString& endTime,
+                                     const QString& shiftCaption, const QDateTime& now) {
+    const auto at = [&](const QString& time) {
+        return QDateTime::fromString(startDate.trimmed() + u" "_s + time.trimmed(), u"yyyy-MM-dd HH:mm"_s);
+    };
+    const QDateTime start = at(startTime);
+    if (!start.isValid()) return std::nullopt;
+    QDateTime end;
+    if (endTime.isEmpty())
+        end = minuteOf(now);
+    else if (shiftCaption == ShiftCaption(Shift::Day))
+        end = at(endTime);
+    if (!end.isValid()) return std::nullopt;
+    return start.secsTo(end) / 60;
+}
+
+qint32 CountOf(const QString& text) {
+    bool ok = false;
+    const qint32 count = text.trimmed().toInt(&ok);
+    return ok ? count : 0;
+}
+
+}  // namespace RunningJob

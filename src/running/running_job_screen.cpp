@@ -1,0 +1,533 @@
+#include "running/running_job_screen.h"
+
+#include <QApplication>
+
+#include "keypads/numeric_keypad.h"
+#include "quality/defect_dialog.h"
+#include "quality/inspection_handover.h"
+#include "quality/downtime_dialog.h"
+#include "runtime/clock.h"
+#include "running/worker_dialogs.h"
+#include "runtime/db_session.h"
+#include "runtime/design_layout.h"
+#include "runtime/tables.h"
+#include "runtime/terminal_identity.h"
+#include "running/job_end.h"
+#include "running/material_lots.h"
+#include "running/running_job.h"
+#include "workorders/message_dialogs.h"
+
+using namespace Qt::StringLiterals;
+using namespace RunningJob;
+
+namespace {
+
+const QString kCaption = u"작업지시목록"_s;
+
+// Design of the 1280 x 1024 terminal.
+constexpr int kFieldWidth = 318;
+constexpr int kCaptionHeight = 40;
+constexpr int kValueHeight = 66;
+constexpr int kFieldRowHeight = kCaptionHeight + kValueHeight + 8;
+constexpr int kFieldsTop = 122;
+constexpr int kButtonBarTop = 812;
+constexpr int kEquipmentTop = 912;
+constexpr int kButtonColumns = 7;
+
+QRect fieldArea(int column, int row, int columns = 1) {
+    return QRect(4 + column * kFieldWidth, kFieldsTop + row * kFieldRowHeight, columns * kFieldWidth - 6,
+                 kFieldRowHeight - 8);
+}
+
+}  // namespace
+
+frm_S_dayReport::frm_S_dayReport(QWidget* parent) : QWidget(parent) {
+    setObjectName(u"frm_S_dayReport"_s);
+    setWindowTitle(kCaption);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"frm_S_dayReport { background-color: #E0E0E0; }"_s);
+    layout_ = new DesignLayout(this, QSize(1280, 1024));
+    resize(1280, 1024);
+    move(0, 0);
+    buildControls();
+
+    Spread.Spr(ss);
+    lsGridInit();
+    lsEquipmentButton();
+    btnDayReport->setColor(ButtonColor::Selected);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(u"Timer1"_s);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &frm_S_dayReport::Timer1_Timer);
+    Timer1->start();
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(u"Timer2"_s);
+    Timer2->setInterval(5000);
+    connect(Timer2, &QTimer::timeout, this, &frm_S_dayReport::Timer2_Timer);
+    clearJob();
+    Timer1_Timer();
+}
+
+QLabel* frm_S_dayReport::addField(const QString& caption, QLabel* value, QRect area, int valueFontPixels,
+                                  bool touch) {
+    auto* captionBox = new QLabel(caption, this);
+    captionBox->setObjectName(u"cap_"_s + value->objectName());
+    captionBox->setAlignment(Qt::AlignCenter);
+    captionBox->setStyleSheet(u"background-color: #000080; color: #FFFF00; font-weight: bold;"_s);
+    value->setAlignment(Qt::AlignCenter);
+    value->setStyleSheet(u"background-color: %1; color: black; font-weight: bold; border: 1px solid #808080;"_s.arg(
+        touch ? u"#FFFFC0"_s : u"#FFFFFF"_s));
+    layout_->place(captionBox, QRect(area.left(), area.top(), area.width(), kCaptionHeight), 24);
+    layout_->place(value, QRect(area.left(), area.top() + kCaptionHeight, area.width(), area.height() - kCaptionHeight),
+                   valueFontPixels);
+    return value;
+}
+
+QLabel* frm_S_dayReport::hiddenCarrier(const QString& name) {
+    auto* label = new QLabel(this);
+    label->setObjectName(name);
+    label->hide();
+    return label;
+}
+
+void frm_S_dayReport::buildControls() {
+    btnJakupJisi = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);
+    btnDayReport = new TouchButton(u"btnDayReport"_s, u"생산작업현황"_s, this);
+    btnExit = new TouchButton(u"btnExit"_s, u"종료"_s, this);
+    lblDate = new QLabel(this);
+    lblDate->setObjectName(u"lblDate"_s);
+    lblTime = new QLabel(this);
+    lblTime->setObjectName(u"lblTime"_s);
+    for (QLabel* clock : {lblDate, lblTime}) {
+        clock->setAlignment(Qt::AlignCenter);
+        clock->setStyleSheet(u"color: #FFFF00; background-color: #1396E3; font-weight: bold;"_s);
+    }
+    layout_->place(btnJakupJisi, QRect(4, 4, 210, 56), 22);
+    layout_->place(btnDayReport, QRect(218, 4, 210, 56), 22);
+    layout_->place(lblDate, QRect(740, 4, 220, 56), 29);
+    layout_->place(lblTime, QRect(964, 4, 160, 56), 29);
+    layout_->place(btnExit, QRect(1128, 4, 148, 56), 22);
+
+    Shape0 = new QLabel(this);
+    Shape0->setObjectName(u"Shape(0)"_s);
+    Shape0->setStyleSheet(u"background-color: #4779FC;"_s);
+    lblWC_name = new QLabel(this);
+    lblWC_name->setObjectName(u"lblWC_name"_s);
+    lblWC_name->setAlignment(Qt::AlignCenter);
+    lblWC_name->setStyleSheet(u"color: #FFFF80; background: transparent; font-weight: bold;"_s);
+    layout_->place(Shape0, QRect(4, 64, 1272, 52));
+    layout_->place(lblWC_name, QRect(4, 64, 1272, 52), 35);
+
+    lblJakupdate = addField(u"지시 일자"_s, new QLabel(this), fieldArea(0, 0), 24, false);
+    lblJakupdate->setObjectName(u"lblJakupdate"_s);
+    const auto value = [this](const QString& name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        return label;
+    };
+    const auto touch = [this](const QString& name) { return new TouchLabel(name, this); };
+    lbl_juya = addField(u"주간 / 야간"_s, value(u"lbl_juya"_s), fieldArea(1, 0), 24, false);
+    lblEmployee_name = touch(u"lblEmployee_name"_s);
+    addField(u"작업자"_s, lblEmployee_name, fieldArea(2, 0), 24, true);
+    lblJakupsu = touch(u"lblJakupsu"_s);
+    addField(u"작업 인원"_s, lblJakupsu, fieldArea(3, 0), 24, true);
+    lblStDate = addField(u"시작일자"_s, value(u"lblStDate"_s), fieldArea(0, 1), 24, false);
+    lblStTime = touch(u"lblStTime"_s);
+    addField(u"시작시간"_s, lblStTime, fieldArea(1, 1), 24, true);
+    lblEdTime = touch(u"lblEdTime"_s);
+    addField(u"종료시간"_s, lblEdTime, fieldArea(2, 1), 24, true);
+    lblMin = addField(u"경과시간"_s, value(u"lblMin"_s), fieldArea(3, 1), 24, false);
+    lbl_jakupjisi_num = addField(u"작업번호"_s, value(u"lbl_jakupjisi_num"_s), fieldArea(0, 2), 24, false);
+    lblJisi_Cnt = addField(u"지시 수량"_s, value(u"lblJisi_Cnt"_s), fieldArea(1, 2), 24, false);
+    lblPumbun = addField(u"품번"_s, value(u"lblPumbun"_s), fieldArea(2, 2, 2), 24, false);
+    lblProduct_name = addField(u"품명"_s, value(u"lblProduct_name"_s), fieldArea(0, 3, 4), 24, false);
+    lblJakup_Cnt = addField(u"생산 수량"_s, value(u"lblJakup_Cnt"_s), fieldArea(0, 4, 1).adjusted(0, 0, 0, 100), 48,
+                            false);
+    lblOk_Cnt = touch(u"lblOk_Cnt"_s);
+    addField(u"양품 수량"_s, lblOk_Cnt, fieldArea(1, 4, 1).adjusted(0, 0, kFieldWidth / 2, 100), 48, true);
+    lblBad_Cnt = touch(u"lblBad_Cnt"_s);
+    addField(u"불량 수량"_s, lblBad_Cnt, fieldArea(2, 4, 1).adjusted(kFieldWidth / 2, 0, kFieldWidth, 100), 48, true);
+
+    btnProcess_test = new TouchButton(u"btnProcess_test"_s, u"초중종검사 등록"_s, this);
+    btnBigadong = new TouchButton(u"btnBigadong"_s, u"비가동 등록"_s, this);
+    btnEnd = new TouchButton(u"btnEnd"_s, u"작업종료"_s, this);
+    const int barWidth = 1272 / 3;
+    const QList<TouchButton*> bar = {btnProcess_test, btnBigadong, btnEnd};
+    for (int i = 0; i < bar.size(); ++i)
+        layout_->place(bar[i], QRect(4 + i * barWidth, kButtonBarTop, barWidth - 6, 92), 30);
+
+    const int buttonWidth = 1280 / kButtonColumns;
+    for (int i = 0; i < kEquipmentButtons; ++i) {
+        auto* button = new TouchButton(u"btnEquipment2(%1)"_s.arg(i), QString(), this);
+        layout_->place(button,
+                       QRect((i % kButtonColumns) * buttonWidth + 2, kEquipmentTop + (i / kButtonColumns) * 54,
+                             buttonWidth - 4, 50),
+                       19);
+        connect(button, &QPushButton::clicked, this, [this, i] { btnEquipment2_Click(i); });
+        btnEquipment2[i] = button;
+    }
+
+    lblseq = hiddenCarrier(u"lblseq"_s);
+    lblOp_seq_sub = hiddenCarrier(u"lblOp_seq_sub"_s);
+    lblProcess_code = hiddenCarrier(u"lblProcess_code"_s);
+    lblWC_code = hiddenCarrier(u"lblWC_code"_s);
+    lblEquipment_code = hiddenCarrier(u"lblEquipment_code"_s);
+    lblProduct_code = hiddenCarrier(u"lblProduct_code"_s);
+    lblProduct_Gubun = hiddenCarrier(u"lblProduct_Gubun"_s);
+    lblemployee_no = hiddenCarrier(u"lblemployee_no"_s);
+    lblOk_Cnt2 = hiddenCarrier(u"lblOk_Cnt2"_s);
+    lblBad_Cnt2 = hiddenCarrier(u"lblBad_Cnt2"_s);
+    lbl_okcnt2 = hiddenCarrier(u"lbl_okcnt2"_s);
+    lbl_badcnt2 = hiddenCarrier(u"lbl_badcnt2"_s);
+    lblLotno = hiddenCarrier(u"lblLotno"_s);
+    lblProduct_type_code = hiddenCarrier(u"lblProduct_type_code"_s);
+    lblCar_name = hiddenCarrier(u"lblCar_name"_s);
+    lblStandard = hiddenCarrier(u"lblStandard"_s);
+    lblCar_code = hiddenCarrier(u"lblCar_code"_s);
+
+    // The material grid works behind the fields: it is never shown.
+    ss = new GridWidget(this);
+    ss->setObjectName(u"ss"_s);
+    ss->hide();
+
+    connect(btnJakupJisi, &QPushButton::clicked, this, &frm_S_dayReport::workOrderListRequested);
+    connect(btnExit, &QPushButton::clicked, this, &frm_S_dayReport::btnExit_Click);
+    connect(btnBigadong, &QPushButton::clicked, this, &frm_S_dayReport::btnBigadong_Click);
+    connect(btnEnd, &QPushButton::clicked, this, &frm_S_dayReport::btnEnd_Click);
+    connect(btnProcess_test, &QPushButton::clicked, this, [this] { OpenInspection(this); });
+    connect(lblOk_Cnt, &TouchLabel::clicked, this, &frm_S_dayReport::lblOk_Cnt_Click);
+    connect(lblBad_Cnt, &TouchLabel::clicked, this, &frm_S_dayReport::lblBad_Cnt_Click);
+    connect(lblJakupsu, &TouchLabel::clicked, this, &frm_S_dayReport::lblJakupsu_Click);
+    connect(lblEmployee_name, &TouchLabel::clicked, this, [this] { openJobDialog<frm_S_employee>(); });
+    connect(lblStTime, &TouchLabel::clicked, this, [this] { openJobDialog<frm_S_starttime>(); });
+    connect(lblEdTime, &TouchLabel::clicked, this, [this] { openJobDialog<frm_S_endtime>(); });
+}
+
+void frm_S_dayReport::openJob(const QString& equipmentCode, const QString& workOrderSeq, const QString& processCode,
+                              const QString& jobNumber) {
+    show();
+    raise();
+    activateWindow();
+    lvEquipment_code = equipmentCode;
+    lblseq->setText(workOrderSeq);
+    lblProcess_code->setText(processCode);
+    if (!jobNumber.isEmpty()) lblOp_seq_sub->setText(jobNumber);
+    lsQuery();
+}
+
+void frm_S_dayReport::lsEquipmentButton() {
+    int filled = 0;
+    if (DbExists(EquipmentButtonsQuery(GetTerminalIp()), false, kCaption)) {
+        DbResult& rows = DbSession::instance().result();
+        for (; !rows.atEnd() && filled < kEquipmentButtons; rows.moveNext(), ++filled) {
+            btnEquipment2[filled]->setText(rows.text(u"equipment_name"_s));
+            btnEquipment2[filled]->setTag(rows.text(u"equipment_code"_s));
+            btnEquipment2[filled]->show();
+        }
+    }
+    DbSession::instance().closeResult();
+    for (int i = filled; i < kEquipmentButtons; ++i) btnEquipment2[i]->hide();
+}
+
+void frm_S_dayReport::lsQuery() {
+    lsEquipmentButton();
+    QString equipmentName;
+    for (TouchButton* button : btnEquipment2) {
+        const bool chosen = button->tag() == lvEquipment_code && button->isVisibleTo(this);
+        button->setColor(chosen ? ButtonColor::Selected : ButtonColor::Unselected);
+        if (chosen) equipmentName = button->text();
+    }
+
+    if (DbExists(JobQuery(lvEquipment_code, lblOp_seq_sub->text()), false, kCaption)) {
+        fillJob(DbSession::instance().result());
+        DbSession::instance().closeResult();
+        Timer2_Timer();
+        Timer2->start();
+    } else {
+        DbSession::instance().closeResult();
+        clearJob();
+    }
+    lsBottomQuery();
+    lsTuip_Sum();
+
+    const QString process = DbQueryValue(TitleQuery(lvEquipment_code), QString()).value_or(QString());
+    lblWC_name->setText(process + u" "_s + u"("_s + equipmentName + u")"_s);
+}
+
+void frm_S_dayReport::fillJob(const DbResult& row) {
+    lbl_jakupjisi_num->setText(row.text(u"작업지시번호"_s));
+    lblseq->setText(row.text(u"작업지시번호"_s));
+    lblJakupdate->setText(row.text(u"지시일자"_s));
+    lblOp_seq_sub->setText(row.text(u"생산실적번호"_s));
+    lbl_juya->setText(row.text(u"주야구분"_s));
+    lblWC_code->setText(row.text(u"공정코드"_s));
+    lblWC_name->setText(row.text(u"공정명"_s));
+    lblEquipment_code->setText(row.text(u"설비코드"_s));
+    lblProduct_code->setText(row.text(u"제품코드"_s));
+    lblPumbun->setText(row.text(u"품번"_s));
+    lblProduct_name->setText(row.text(u"품명"_s));
+    lblJisi_Cnt->setText(row.text(u"지시수량"_s));
+    lblOk_Cnt->setText(row.text(u"양품수량"_s));
+    lblOk_Cnt2->setText(row.text(u"양품수량"_s));
+    lblBad_Cnt->setText(row.text(u"불량수량"_s));
+    lblBad_Cnt2->setText(row.text(u"불량수량"_s));
+    lblJakupsu->setText(row.text(u"작업인원"_s));
+    lblEmployee_name->setText(row.text(u"작업자"_s));
+    lblemployee_no->setText(row.text(u"작업자사번"_s));
+    lblStDate->setText(row.text(u"시작일자"_s));
+    lblStTime->setText(row.text(u"시작시간"_s));
+    lblEdTime->setText(row.text(u"종료시간"_s));
+    lblProduct_Gubun->setText(row.text(u"제품구분"_s));
+    updateProductionCount();
+}
+
+void frm_S_dayReport::clearJob() {
+    for (QLabel* count : {lblJisi_Cnt, lblJakup_Cnt, static_cast<QLabel*>(lblOk_Cnt), static_cast<QLabel*>(lblBad_Cnt),
+                          lblOk_Cnt2, lblBad_Cnt2, lbl_okcnt2, lbl_badcnt2})
+        count->setText(u"0"_s);
+    for (QLabel* field : {lblJakupdate, lbl_juya, static_cast<QLabel*>(lblEmployee_name),
+                          static_cast<QLabel*>(lblJakupsu), lblStDate, static_cast<QLabel*>(lblStTime),
+                          static_cast<QLabel*>(lblEdTime), lbl_jakupjisi_num, lblMin, lblPumbun, lblProduct_name,
+                          lblseq, lblOp_seq_sub, lblWC_code, lblProduct_code, lblProduct_Gubun, lblLotno})
+        field->clear();
+    Timer2->stop();
+}
+
+void frm_S_dayReport::updateProductionCount() {
+    lblJakup_Cnt->setText(QString::number(CountOf(lblOk_Cnt->text()) + qint64(CountOf(lblBad_Cnt->text()))));
+}
+
+void frm_S_dayReport::btnEquipment2_Click(int index) {
+    for (TouchButton* button : btnEquipment2) button->setColor(ButtonColor::Unselected);
+    btnEquipment2[index]->setColor(ButtonColor::Selected);
+    lvEquipment_code = btnEquipment2[index]->tag();
+    lsQuery();
+}
+
+void frm_S_dayReport::btnExit_Click() {
+    if (frm_MSG_002::confirmExit(this)) QApplication::exit(0);
+}
+
+void frm_S_dayReport::Timer1_Timer() {
+    const QDateTime now = TerminalClock::now();
+    lblDate->setText(DateText(now.date()));
+    lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
+    if (lblStDate->text().isEmpty()) return;
+    if (const auto minutes =
+            ElapsedMinutes(lblStDate->text(), lblStTime->text(), lblEdTime->text(), lbl_juya->text(), now))
+        lblMin->setText(QString::number(*minutes) + u"분"_s);
+    updateProductionCount();
+}
+
+void frm_S_dayReport::Timer2_Timer() {
+    if (lbl_jakupjisi_num->text().isEmpty()) return;
+    QString ok = u"0"_s;
+    QString bad = u"0"_s;
+    if (DbExists(WorkOrderTotalsQuery(lbl_jakupjisi_num->text()), false, kCaption)) {
+        const DbResult& row = DbSession::instance().result();
+        ok = row.text(u"ok_sum"_s);
+        bad = row.text(u"bad_sum"_s);
+    }
+    DbSession::instance().closeResult();
+    lbl_okcnt2->setText(ok);
+    lbl_badcnt2->setText(bad);
+}
+
+void frm_S_dayReport::lblOk_Cnt_Click() {
+    if (!jobShown()) return;
+    const std::optional<qint32> count = frmKey2::askCount(this);
+    Timer2_Timer();
+    Timer2->start();
+    if (!count) return;
+    lblOk_Cnt->setText(QString::number(*count));
+    updateProductionCount();
+    lsBottomQuery();
+    lsTuip_Sum();
+    Timer2->stop();
+}
+
+void frm_S_dayReport::lblBad_Cnt_Click() {
+    if (!jobShown()) return;
+    frm_S_badqty dialog(this, this);
+    dialog.exec();
+    Timer2_Timer();
+    Timer2->start();
+    updateProductionCount();
+    lsBottomQuery();
+    lsTuip_Sum();
+}
+
+void frm_S_dayReport::lblJakupsu_Click() {
+    if (!jobShown()) return;
+    const std::optional<qint32> count = frmKey2::askCount(this);
+    if (!count) return;
+    lblJakupsu->setText(QString::number(*count));
+    if (!DbExecute(SaveWorkerCount(lblOp_seq_sub->text(), *count), kCaption))
+        frm_MSG_001::showMessage(u"저장 실패"_s, this);
+}
+
+void frm_S_dayReport::btnBigadong_Click() {
+    if (!jobShown()) return;
+    frm_S_bigadong2 dialog(this, this);
+    dialog.exec();
+}
+
+
+// ---- material grid
+
+namespace {
+
+struct MaterialColumn {
+    QString id;
+    QString caption;
+    int width;
+    int type;
+    bool hidden;
+    bool locked;
+    bool popup;
+    int align;
+};
+
+const QList<MaterialColumn>& materialColumns() {
+    static const QList<MaterialColumn> columns = {
+        {u"제품코드"_s, u"제품코드"_s, 6, CellType::Edit, true, true, false, 0},
+        {u"차종명"_s, u"차종명"_s, 12, CellType::Edit, false, true, false, 0},
+        {u"구분"_s, u"구분"_s, 8, CellType::Edit, false, true, false, 0},
+        {u"품번"_s, u"품번"_s, 32, CellType::Edit, false, true, false, 0},
+        {u"Rev.No"_s, u"Rev.No"_s, 8, CellType::Edit, true, true, false, 0},
+        {u"제품명"_s, u"품명"_s, 35, CellType::Edit, false, true, false, 0},
+        {u"usage"_s, u"usage"_s, 7, CellType::Edit, false, true, false, 1},
+        {u"LOT NO"_s, u"LOT NO"_s, 25, CellType::Edit, false, true, true, 0},
+        {u"LOT재고"_s, u"LOT\n재고"_s, 12, CellType::Number, false, true, false, 1},
+        {u"투입수량"_s, u"투입수량"_s, 12, CellType::Number, false, false, false, 1},
+        {u"단위"_s, u"단위"_s, 6, CellType::Edit, false, true, false, 2},
+    };
+    return columns;
+}
+
+}  // namespace
+
+void frm_S_dayReport::lsGridInit() {
+    Spread.SetInit(0, 11, 35, 0, 12, true, true, false, u"1"_s, true);
+    int col = 1;
+    for (const MaterialColumn& c : materialColumns()) {
+        const bool number = c.type == CellType::Number;
+        Spread.SetColType(col++, c.caption, c.id, c.width, c.type, number ? 9 : 0, 0, number, c.align, 2, c.hidden,
+                          c.locked, c.popup, false, u"-1000"_s);
+    }
+}
+
+void frm_S_dayReport::lsBottomQuery() {
+    // The other party's temporary lot table is read only while it exists.
+    const bool tempLots = DbExists(DbSession::instance().dialect().tempRealLotExists(), true, kCaption);
+    Spread.SetbindRS(BillOfMaterialsQuery(lblProduct_code->text(), lblOp_seq_sub->text(), tempLots),
+                     u"frm_S_dayReport"_s);
+}
+
+void frm_S_dayReport::lsTuip_Sum() {
+    if (lblBad_Cnt->text().isEmpty()) lblBad_Cnt->setText(u"0"_s);
+    if (lblJakup_Cnt->text().isEmpty()) return;
+    QList<MaterialRow> rows;
+    for (int row = 1; row <= Spread.rowCount(); ++row) {
+        MaterialRow material;
+        material.productCode = Spread.TextWithColID(u"제품코드"_s, row);
+        material.usage = Spread.ValueWithColID(u"usage"_s, row).toDouble();
+        material.lotNo = Spread.TextWithColID(u"LOT NO"_s, row);
+        rows.append(material);
+    }
+    const double increase = double(CountOf(lblOk_Cnt->text())) - CountOf(lblOk_Cnt2->text()) +
+                            CountOf(lblBad_Cnt->text()) - CountOf(lblBad_Cnt2->text());
+    const QString today = DateText(TerminalClock::today());
+    const LotListSource lots = [&](const QString& product) -> std::optional<QList<MaterialLot>> {
+        std::optional<QList<MaterialLot>> list;
+        if (DbExists(LotListQuery(product, today), false, kCaption)) {
+            list.emplace();
+            for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
+                list->append({r.text(u"lot_no"_s), r.field(u"stock"_s).toDouble()});
+        }
+        DbSession::instance().closeResult();
+        return list;
+    };
+    showProposal(ProposeLots(rows, increase, lots));
+}
+
+// Writes the proposed rows back into the grid, the continuation rows inserted below their material; every
+// row then carries its mark, "▶" for a new row and "√" for a recalculated one.
+void frm_S_dayReport::showProposal(const QList<MaterialRow>& proposal) {
+    int row = 0;
+    int blankColumn = Spread.columnOf(u"LOT NO"_s);
+    for (const MaterialRow& material : proposal) {
+        if (material.continuation) {
+            Spread.SetFocus(blankColumn, row);
+            Spread.CopyRow(row, blankColumn);
+        }
+        ++row;
+        Spread.SetTextWithColID(u"LOT NO"_s, row, material.lotNo);
+        Spread.SetCellText(u"LOT재고"_s, row, material.lotStock);
+        Spread.SetValueWithColID(u"투입수량"_s, row, material.inputQuantity);
+        int key = 0;
+        Spread.KeyUpdateChk(key, row, this);
+    }
+}
+
+// ---- job end
+
+void frm_S_dayReport::btnEnd_Click() {
+    if (lblProduct_name->text().isEmpty() && lblOp_seq_sub->text().isEmpty() && lbl_juya->text().isEmpty() &&
+        lblJakupdate->text().isEmpty())
+        return;
+    if (CountOf(lblJakup_Cnt->text()) == 0) {
+        frm_MSG_001::showMessage(u"생산수량이 0입니다."_s, this);
+        return;
+    }
+    JobEndInput input;
+    input.seq = lbl_jakupjisi_num->text();
+    input.jobNumber = lblOp_seq_sub->text();
+    input.processCode = lblWC_code->text();
+    input.productCode = lblProduct_code->text();
+    input.productKind = lblProduct_Gubun->text();
+    input.equipmentCode = lvEquipment_code;
+    input.good = lblOk_Cnt->text();
+    input.bad = lblBad_Cnt->text();
+    input.goodBaseline = lblOk_Cnt2->text();
+    input.workerNo = lblemployee_no->text();
+    input.workers = lblJakupsu->text();
+    input.minutes = lblMin->text();
+    input.orderDate = lblJakupdate->text();
+    input.startTime = lblStTime->text();
+    for (int row = 1; row <= Spread.rowCount(); ++row) {
+        input.materials.append({Spread.TextWithColID(u"제품코드"_s, row), Spread.TextWithColID(u"LOT NO"_s, row),
+                                Spread.ValueWithColID(u"투입수량"_s, row).toString()});
+    }
+    const QDateTime now = TerminalClock::now();
+    input.today = now.date();
+    input.now = now.time();
+
+    // A value that cannot be converted stops the end before anything is written.
+    const std::optional<JobEndPlan> plan = BuildJobEnd(input);
+    if (!plan) return;
+    lblLotno->setText(plan->lotNumber);
+    if (!RunJobEnd(DbSession::instance(), *plan)) {
+        frm_MSG_001::showMessage(u"저장 실패"_s, this);
+        return;
+    }
+    frm_MSG_001::showMessage(u"저장이 완료되었습니다."_s, this);
+    clearAfterJobEnd();
+}
+
+void frm_S_dayReport::clearAfterJobEnd() {
+    for (QLabel* field :
+         {lblJakupdate, lbl_juya, static_cast<QLabel*>(lblEmployee_name), static_cast<QLabel*>(lblEdTime),
+          static_cast<QLabel*>(lblJakupsu), lbl_jakupjisi_num, lblOp_seq_sub, lblWC_code, lblWC_name, lblProduct_code,
+          lblPumbun, lblProduct_name, lblCar_name, lblStandard, lblStDate, static_cast<QLabel*>(lblStTime), lblMin,
+          lblemployee_no, lblseq, lblJakup_Cnt, lblEquipment_code, lblProduct_type_code, lblProduct_Gubun, lblLotno,
+          lblCar_code})
+        field->clear();
+    for (QLabel* count : {lblJisi_Cnt, static_cast<QLabel*>(lblBad_Cnt), static_cast<QLabel*>(lblOk_Cnt), lbl_okcnt2,
+                          lbl_badcnt2})
+        count->setText(u"0"_s);
+    ss->setRowCount(0);
+    Timer2->stop();
+}

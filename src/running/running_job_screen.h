@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+
+#include "grid/cls_spread.h"
+#include "runtime/touch_button.h"
+#include "runtime/touch_label.h"
+
+class DesignLayout;
+
+// The screen of the job in progress: the job's fields, its counts, and the way to defects, downtime,
+// inspections, corrections and the job end. Its labels are the job's state; the dialogs opened from here
+// read and write them by name. An empty lblOp_seq_sub means that no job is shown.
+class frm_S_dayReport : public QWidget {
+    Q_OBJECT
+public:
+    explicit frm_S_dayReport(QWidget* parent = nullptr);
+
+    // How the work order list hands over a job: equipment, work order and process, and the job number
+    // when it knows one (empty keeps the one shown).
+    void openJob(const QString& equipmentCode, const QString& workOrderSeq, const QString& processCode,
+                 const QString& jobNumber);
+
+    void lsQuery();
+    void lsEquipmentButton();
+    // The material grid of the job's bill of materials and its proposed lots.
+    void lsGridInit();
+    void lsBottomQuery();
+    void lsTuip_Sum();
+    // The clock, the elapsed minutes and the production count (Timer1's tick).
+    void Timer1_Timer();
+    // The work order totals (Timer2's tick).
+    void Timer2_Timer();
+    bool jobShown() const { return !lblOp_seq_sub->text().isEmpty(); }
+
+    static constexpr int kEquipmentButtons = 14;
+
+    QString lvEquipment_code;
+
+    TouchButton* btnJakupJisi;
+    TouchButton* btnDayReport;
+    TouchButton* btnExit;
+    QLabel* lblDate;
+    QLabel* lblTime;
+    QLabel* lblWC_name;
+    QLabel* Shape0;
+    TouchButton* btnProcess_test;
+    TouchButton* btnBigadong;
+    TouchButton* btnEnd;
+    std::array<TouchButton*, kEquipmentButtons> btnEquipment2{};
+
+    // Visible job fields.
+    QLabel* lblJakupdate;
+    QLabel* lbl_juya;
+    TouchLabel* lblEmployee_name;
+    TouchLabel* lblJakupsu;
+    QLabel* lblStDate;
+    TouchLabel* lblStTime;
+    TouchLabel* lblEdTime;
+    QLabel* lbl_jakupjisi_num;
+    QLabel* lblJisi_Cnt;
+    QLabel* lblMin;
+    QLabel* lblPumbun;
+    QLabel* lblProduct_name;
+    QLabel* lblJakup_Cnt;
+    TouchLabel* lblOk_Cnt;
+    TouchLabel* lblBad_Cnt;
+
+    // Job carriers, never shown.
+    QLabel* lblseq;
+    QLabel* lblOp_seq_sub;
+    QLabel* lblProcess_code;
+    QLabel* lblWC_code;
+    QLabel* lblEquipment_code;
+    QLabel* lblProduct_code;
+    QLabel* lblProduct_Gubun;
+    QLabel* lblemployee_no;
+    QLabel* lblOk_Cnt2;
+    QLabel* lblBad_Cnt2;
+    QLabel* lbl_okcnt2;
+    QLabel* lbl_badcnt2;
+    QLabel* lblLotno;
+    QLabel* lblProduct_type_code;
+    QLabel* lblCar_name;
+    QLabel* lblStandard;
+    QLabel* lblCar_code;
+
+    GridWidget* ss;
+    clsSpread Spread;
+    QTimer* Timer1;
+    QTimer* Timer2;
+
+signals:
+    // The operator went back to the work order list.
+    void workOrderListRequested();
+
+private:
+    void buildControls();
+    QLabel* addField(const QString& caption, QLabel* value, QRect area, int valueFontPixels, bool touch);
+    QLabel* hiddenCarrier(const QString& name);
+    void clearJob();
+    void fillJob(const class DbResult& row);
+    void btnEquipment2_Click(int index);
+    void btnExit_Click();
+    void lblOk_Cnt_Click();
+    void lblBad_Cnt_Click();
+    void lblJakupsu_Click();
+    void btnBigadong_Click();
+    void updateProductionCount();
+    void showProposal(const QList<struct MaterialRow>& proposal);
+    void btnEnd_Click();
+    void clearAfterJobEnd();
+    // The worker and time dialogs correct the shown job; they open only while one is shown.
+    template <typename Dialog>
+    void openJobDialog() {
+        if (!jobShown()) return;
+        Dialog dialog(this, this);
+        dialog.exec();
+    }
+
+    DesignLayout* layout_;
+};

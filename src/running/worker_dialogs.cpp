@@ -1,0 +1,262 @@
+#include "running/worker_dialogs.h"
+
+#include <QApplication>
+#include <QShowEvent>
+#include <algorithm>
+
+#include "running/running_job_screen.h"
+#include "running/time_entry.h"
+#include "running/worker_entry.h"
+#include "runtime/db_session.h"
+#include "runtime/design_layout.h"
+#include "runtime/notifier.h"
+#include "runtime/ui_font.h"
+#include "workorders/message_dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QSize kDesignScreen(1280, 1024);
+constexpr QSize kEmployeeSize(Twips(8805), Twips(11460));
+constexpr QSize kTimeSize(Twips(8730), Twips(8040));
+// The grid's scroll bars, as its set-up makes them.
+constexpr int kScrollBarPixels = 40;
+
+// The dialogs are drawn for the 1280 x 1024 terminal and grow with the running screen that opens them.
+double screenScale(const QWidget* job) {
+    if (!job || job->width() <= 0) return 1.0;
+    return std::min(double(job->width()) / kDesignScreen.width(), double(job->height()) / kDesignScreen.height());
+}
+
+void setupDialog(QDialog* dialog, const QString& name, QSize designSize, const QWidget* job) {
+    dialog->setObjectName(name);
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dialog->setModal(true);
+    dialog->setFont(QFont(kUiFontFamily));
+    // A style sheet above the dialog (the running screen has one) replaces inherited fonts by the
+    // application's; family and weight are therefore given here as well. Every text here is bold.
+    dialog->setStyleSheet(
+        u"QLabel, QPushButton, QLineEdit { font-family: \"%1\"; font-weight: bold; }"_s.arg(kUiFontFamily));
+    const double scale = screenScale(job);
+    dialog->setFixedSize(int(designSize.width() * scale), int(designSize.height() * scale));
+}
+
+void fillBackground(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QLabel* boxLabel(const QString& name, const QString& text, const QString& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(style);
+    return label;
+}
+
+// Neither picture button may become the dialog's default: Enter in a filter box must not save.
+QPushButton* pictureButton(const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    button->setFlat(true);
+    button->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
+    return button;
+}
+
+void paintPictures(QPushButton* confirm, QPushButton* cancel) {
+    confirm->setIcon(ConfirmPicture(confirm->size()));
+    confirm->setIconSize(confirm->size());
+    cancel->setIcon(CancelPicture(cancel->size()));
+    cancel->setIconSize(cancel->size());
+}
+
+}  // namespace
+
+frm_S_employee::frm_S_employee(frm_S_dayReport* job, QWidget* parent) : QDialog(parent), job_(job) {
+    setupDialog(this, u"frm_S_employee"_s, kEmployeeSize, job);
+    setWindowTitle(u"작업자 선택"_s);
+    fillBackground(this, QApplication::palette().color(QPalette::ToolTipBase));
+    layout_ = new DesignLayout(this, kEmployeeSize);
+    buildControls();
+    Spread.Spr(ss);
+    declareGrid();
+    fitGridColumns();
+    lsQuery();
+}
+
+void frm_S_employee::buildControls() {
+    const QString captionStyle = u"background-color: #C0C0FF; color: black; border: 1px solid #808080;"_s;
+    lblName_caption = boxLabel(u"lblName_caption"_s, u"작 업 자"_s, captionStyle, this);
+    lblNo_caption = boxLabel(u"lblNo_caption"_s, u"사     번"_s, captionStyle, this);
+    txtemployee_name = new QLineEdit(this);
+    txtemployee_name->setObjectName(u"txtemployee_name"_s);
+    txtemployee_no = new QLineEdit(this);
+    txtemployee_no->setObjectName(u"txtemployee_no"_s);
+    cmd_query[0] = new TouchButton(u"cmd_query(0)"_s, u"조회"_s, this);
+    cmd_query[0]->setAutoDefault(false);
+    ss = new GridWidget(this);
+    ss->setObjectName(u"ss"_s);
+    cmdSave = pictureButton(u"cmdSave"_s, this);
+    Command14 = pictureButton(u"Command14"_s, this);
+
+    // 14.25 pt captions, as 19 pixels of the 96 dpi design screen.
+    layout_->place(lblName_caption, QRect(12, 12, 150, 52), 19);
+    layout_->place(txtemployee_name, QRect(168, 12, 270, 52), 22);
+    layout_->place(lblNo_caption, QRect(12, 72, 150, 52), 19);
+    layout_->place(txtemployee_no, QRect(168, 72, 270, 52), 22);
+    layout_->place(cmd_query[0], QRect(446, 12, 129, 112), 26);
+    layout_->place(ss, QRect(12, 136, 563, 500));
+    layout_->place(cmdSave, QRect(12, 650, 276, 102));
+    layout_->place(Command14, QRect(299, 650, 276, 102));
+
+    connect(cmd_query[0], &QPushButton::clicked, this, &frm_S_employee::lsQuery);
+    connect(txtemployee_name, &QLineEdit::returnPressed, this, &frm_S_employee::lsQuery);
+    connect(txtemployee_no, &QLineEdit::returnPressed, this, &frm_S_employee::lsQuery);
+    connect(cmdSave, &QPushButton::clicked, this, &frm_S_employee::cmdSave_Click);
+    connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frm_S_employee::declareGrid() {
+    Spread.SetInit(0, 3, 45, 0, 18, true, true, false, u"1"_s, true);
+    const QString header = u"-1000"_s;
+    Spread.SetColType(1, u"idx"_s, u"idx"_s, 0, CellType::Edit, 0, 0, false, 0, 2, true, true, false, false, header);
+    Spread.SetColType(2, u"사번"_s, u"사번"_s, 25, CellType::Edit, 0, 0, false, 2, 2, false, true, false, false,
+                      header);
+    Spread.SetColType(3, u"작업자명"_s, u"작업자명"_s, 25, CellType::Edit, 0, 0, false, 2, 2, false, true, false, false,
+                      header);
+}
+
+// The row headers and both columns must fit beside a vertical scroll bar, or the names hide behind a
+// horizontal one; the grid's fonts shrink with its zoom where the dialog is too narrow for them.
+void frm_S_employee::fitGridColumns() {
+    const double scale = screenScale(job_);
+    ss->setZoom(scale);
+    double chars = 0;
+    for (int col = 0; col <= ss->columnCount(); ++col) {
+        if (!ss->isColHidden(col)) chars += ss->colWidth(col);
+    }
+    const int needed = ss->charsToPixels(chars) + int(kScrollBarPixels * scale);
+    const int available = ss->width() - 2 * ss->contentsMargins().left() - 4;
+    if (needed > available) ss->setZoom(scale * available / needed);
+}
+
+void frm_S_employee::lsQuery() {
+    Spread.SetbindRS(WorkerEntry::EmployeeQuery(txtemployee_name->text(), txtemployee_no->text()), objectName());
+}
+
+void frm_S_employee::cmdSave_Click() {
+    // An update without a job number would reach every row without one.
+    if (!job_->jobShown()) {
+        reject();
+        return;
+    }
+    // Without a chosen employee the job keeps its worker; the operator may search again or close.
+    const int row = Spread.activeRow();
+    if (row < 1 || row > Spread.rowCount()) return;
+    const QString name = Spread.TextWithColID(u"작업자명"_s, row);
+    const QString number = Spread.TextWithColID(u"사번"_s, row);
+    if (!DbExecute(WorkerEntry::SaveWorker(job_->lblOp_seq_sub->text(), number), windowTitle()))
+        frm_MSG_001::showMessage(u"저장 실패"_s, this);
+    // Shown even when the save failed: the job end writes the worker again.
+    job_->lblEmployee_name->setText(name);
+    job_->lblemployee_no->setText(number);
+    accept();
+}
+
+void frm_S_employee::showEvent(QShowEvent* event) {
+    paintPictures(cmdSave, Command14);
+    QDialog::showEvent(event);
+}
+
+TimeKeypadDialog::TimeKeypadDialog(frm_S_dayReport* job, QLabel* target, const Texts& texts, QWidget* parent)
+    : QDialog(parent), job_(job), target_(target), texts_(texts) {
+    setupDialog(this, texts.name, kTimeSize, job);
+    setWindowTitle(texts.caption);
+    fillBackground(this, QColor(0x13, 0x96, 0xE3));
+    layout_ = new DesignLayout(this, kTimeSize);
+
+    // 27.75 pt, as 37 pixels of the design screen.
+    lblCaption = boxLabel(u"lblCaption"_s, texts.caption, u"background-color: #008000; color: #FFFF00;"_s, this);
+    display_ = boxLabel(texts.displayName, QString(), u"background-color: white; color: black;"_s, this);
+    layout_->place(lblCaption, QRect(10, 10, 200, 70), 37);
+    layout_->place(display_, QRect(220, 10, 352, 70), 37);
+
+    // A telephone block: 1 2 3 / 4 5 6 / 7 8 9 / delete, 0.
+    for (int digit = 1; digit <= 9; ++digit)
+        cmdNum[digit] = addKey(u"cmdNum(%1)"_s.arg(digit), QString::number(digit), (digit - 1) / 3, (digit - 1) % 3);
+    cmdBackSpace = addKey(u"cmdBackSpace"_s, u"←"_s, 3, 0);
+    cmdNum[0] = addKey(u"cmdNum(0)"_s, u"0"_s, 3, 1);
+    for (int digit = 0; digit <= 9; ++digit) {
+        connect(cmdNum[digit], &QPushButton::clicked, this,
+                [this, digit] { display_->setText(TimeEntry::PressDigit(display_->text(), digit)); });
+    }
+    connect(cmdBackSpace, &QPushButton::clicked, this,
+            [this] { display_->setText(TimeEntry::PressDelete(display_->text())); });
+
+    cmdSave = pictureButton(u"cmdSave"_s, this);
+    Command14 = pictureButton(u"Command14"_s, this);
+    layout_->place(cmdSave, QRect(10, 446, 276, 80));
+    layout_->place(Command14, QRect(296, 446, 276, 80));
+    connect(cmdSave, &QPushButton::clicked, this, &TimeKeypadDialog::cmdSave_Click);
+    connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QPushButton* TimeKeypadDialog::addKey(const QString& name, const QString& text, int row, int column) {
+    auto* key = new QPushButton(text, this);
+    key->setObjectName(name);
+    key->setFocusPolicy(Qt::NoFocus);
+    key->setAutoDefault(false);
+    key->setStyleSheet(
+        u"QPushButton { color: black; background-color: #FAFAFC; border: 2px solid #505050; border-radius: 8px;"
+        u" } QPushButton:pressed { background-color: #FF8000; }"_s);
+    // The 0 key also takes the free cell beside it, so the block has no hole.
+    const int width = name == u"cmdNum(0)"_s ? 372 : 182;
+    layout_->place(key, QRect(10 + column * 190, 90 + row * 88, width, 80), 44);
+    return key;
+}
+
+void TimeKeypadDialog::cmdSave_Click() {
+    if (!job_->jobShown()) {
+        reject();
+        return;
+    }
+    const QString entry = display_->text();
+    // A refused entry leaves the running screen as it was and keeps the keypad open for another try.
+    if (!TimeEntry::IsValidTime(entry)) {
+        ShowMessage(BoxIcon::Critical, u"입력오류"_s, texts_.refusal);
+        if (texts_.clearAfterRefusal) display_->clear();
+        return;
+    }
+    target_->setText(entry);
+    accept();
+}
+
+void TimeKeypadDialog::showEvent(QShowEvent* event) {
+    paintPictures(cmdSave, Command14);
+    QDialog::showEvent(event);
+}
+
+frm_S_starttime::frm_S_starttime(frm_S_dayReport* job, QWidget* parent)
+    : TimeKeypadDialog(job, job->lblStTime,
+                       {.name = u"frm_S_starttime"_s,
+                        .caption = u"시작시간"_s,
+                        .displayName = u"lblStarttime"_s,
+                        .refusal = u"시작시간이 잘못 입력되었습니다."_s,
+                        .clearAfterRefusal = true},
+                       parent),
+      lblStarttime(display()) {}
+
+frm_S_endtime::frm_S_endtime(frm_S_dayReport* job, QWidget* parent)
+    : TimeKeypadDialog(job, job->lblEdTime,
+                       {.name = u"frm_S_endtime"_s,
+                        .caption = u"종료시간"_s,
+                        .displayName = u"lblEndtime"_s,
+                        .refusal = u"종료시간이 잘못 입력되었습니다."_s,
+                        .clearAfterRefusal = false},
+                       parent),
+      lblEndtime(display()) {}

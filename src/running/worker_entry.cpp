@@ -1,0 +1,44 @@
+#include "running/worker_entry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace WorkerEntry {
+
+namespace {
+
+// Written out so it works the same on both servers: neither treats ! specially outside this clause.
+const QString kEmployees =
+    uR"(
+SELECT idx, employee_no, employee_name
+FROM B_EMPLOYEE
+WHERE (? = 0 OR employee_name LIKE ? ESCAPE '!')
+  AND (? = 0 OR employee_no LIKE ? ESCAPE '!')
+ORDER BY employee_name)"_s;
+
+const QString kSaveWorker = u"UPDATE P_SANGSAN_MASTER SET employee_no = ? WHERE op_seq_sub = ?"_s;
+
+const QChar kEscape = u'!';
+
+}  // namespace
+
+QString ContainingPattern(const QString& typed) {
+    QString pattern = u"%"_s;
+    for (const QChar c : typed) {
+        if (c == kEscape || c == u'%' || c == u'_' || c == u'[') pattern += kEscape;
+        pattern += c;
+    }
+    return pattern + u"%"_s;
+}
+
+DbStatement EmployeeQuery(const QString& nameText, const QString& numberText) {
+    // A flag per filter keeps one fixed text; an empty filter must also list employees whose column is null.
+    const auto used = [](const QString& text) { return text.isEmpty() ? 0 : 1; };
+    return DbStatement(kEmployees,
+                       {used(nameText), ContainingPattern(nameText), used(numberText), ContainingPattern(numberText)});
+}
+
+DbStatement SaveWorker(const QString& jobNumber, const QString& employeeNo) {
+    return DbStatement(kSaveWorker, {employeeNo, jobNumber});
+}
+
+}  // namespace WorkerEntry

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+class QNetworkReply;
+
+// Fetches one file over HTTP into a local path in two calls: GetFileInformation() sends the request and
+// judges the answer's status and size, DownLoadFile() then writes the pending body in chunks of CHUNK bytes.
+// Both block the caller while the user interface keeps processing events, and every wait is bounded by
+// TransferTimeoutMs (a transfer that stays silent that long is given up).
+class DownLoad {
+  public:
+    DownLoad();
+    ~DownLoad();
+    DownLoad(const DownLoad&) = delete;
+    DownLoad& operator=(const DownLoad&) = delete;
+
+    QString Url;
+    QString SaveLocation = QStringLiteral("C:\\File1.tmp");
+    qint32 CHUNK = 1024;
+    int TransferTimeoutMs = 30000;
+
+    // Size in bytes of the file the last GetFileInformation() found; 0 when it was refused, missing or the
+    // request failed.
+    qint32 FileSize() const { return fileSize_; }
+    // False only when the server said 404 (or the request failed before any answer).
+    bool FileExists() const { return fileExists_; }
+
+    // Sends the request for Url. Only a 2xx answer with a valid Content-Length gives a FileSize; 401 and 403
+    // mean the file exists but is refused (size 0), 404 that it is missing, any other status size 0.
+    // False when no answer could be judged: no connection, a time-out, a 2xx without a usable length.
+    bool GetFileInformation();
+
+    // Writes the pending body of a 2xx answer to SaveLocation. The body goes to a temporary file beside it,
+    // which replaces SaveLocation only once every byte the answer announced has arrived; on any failure the
+    // old file stays as it was. Never sends a request of its own.
+    bool DownLoadFile();
+
+  private:
+    void release();
+
+    QNetworkAccessManager network_;
+    QPointer<QNetworkReply> reply_;
+    qint32 fileSize_ = 0;
+    bool fileExists_ = false;
+};
+
+// Fetches a URL synchronously and returns the body of a 2xx answer; nothing on any other answer, a failed
+// connection or when the transfer stays silent for timeoutMs.
+std::optional<QByteArray> FetchUrlText(const QString& url, int timeoutMs);
+
+// base + "/" + relativePath, each part of the path percent-encoded (UTF-8), so that a Korean file name reaches
+// the server as it expects. A trailing slash of the base is not doubled.
+QString JoinUrl(const QString& base, const QString& relativePath);

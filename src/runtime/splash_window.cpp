@@ -1,0 +1,93 @@
+#include "runtime/splash_window.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include "runtime/config.h"
+#include "runtime/db_session.h"
+#include "runtime/design_layout.h"
+#include "runtime/notifier.h"
+#include "runtime/terminal_identity.h"
+#include "runtime/ui_font.h"
+#include "runtime/update_check.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kTimer1Interval = 1000;
+
+void showServerError() {
+    ShowMessage(BoxIcon::Critical, u"에러"_s,
+                u"서버에 접속할 수 없습니다. 확인하여 주시기 바랍니다."_s + u"\r\n"_s + u"시스템을 종료합니다."_s);
+}
+
+}  // namespace
+
+FrmSplash::FrmSplash(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), Timer1(new QTimer(this)) {
+    setObjectName(u"FrmSplash"_s);
+    setWindowTitle(kAppTitle);
+    setFixedSize(Twips(7140), Twips(1500));
+    Timer1->setObjectName(u"Timer1"_s);
+    Timer1->setInterval(kTimer1Interval);
+    connect(Timer1, &QTimer::timeout, this, &FrmSplash::Timer1_Timer);
+}
+
+bool FrmSplash::Form_Load() {
+    if (!CheckSingleInstance()) {
+        exitCode_ = 0;
+        return false;
+    }
+    WriteConfigDefaults();
+    LoadConfig();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
+    show();
+    QApplication::processEvents();
+
+    switch (CheckForUpdate(UpdateSettingsFromConfig(), DN)) {
+        case UpdateOutcome::NoUpdate:
+            break;
+        case UpdateOutcome::UpdaterStarted:
+            exitCode_ = 0;
+            return false;
+        case UpdateOutcome::ServerError:
+            showServerError();
+            exitCode_ = 1;
+            return false;
+    }
+    Timer1->start();
+    return true;
+}
+
+void FrmSplash::Timer1_Timer() {
+    Timer1->stop();
+    const bool chosen = !chooseDatabase_ || chooseDatabase_();
+    if (!chosen || !DbOpen()) {
+        showServerError();
+        emit terminalEnding(1);
+        return;
+    }
+    SyncClockFromServer();
+    // The main window is shown before the splash closes, so the application never has no window.
+    emit startupDone();
+    close();
+}
+
+void FrmSplash::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QColor(0x13, 0x96, 0xE3));
+    painter.setPen(QColor(0x0B, 0x5E, 0x91));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+
+    QFont title(kUiFontFamily);
+    title.setBold(true);
+    title.setPixelSize(height() * 2 / 5);
+    painter.setFont(title);
+    painter.setPen(Qt::white);
+    painter.drawText(rect(), Qt::AlignCenter, kAppTitle);
+}

@@ -1,0 +1,158 @@
+#include "runtime/update_check.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QProcess>
+#include <QStandardPaths>
+#include <algorithm>
+#include <utility>
+
+#include "runtime/app_folder.h"
+#include "runtime/config.h"
+#include "runtime/downloader.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kVersionPath = u"Torvanel/"_s + kVersionFileName;
+
+struct Decimal {
+    QString whole;     // no leading zeros; "0" for none
+    QString fraction;  // no trailing zeros
+};
+
+Decimal parseLeadingNumber(const QString& text) {
+    qsizetype at = 0;
+    while (at < text.size() && (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\r' || text[at] == u'\n')) ++at;
+    const auto digitsFrom = [&](qsizetype from) {
+        qsizetype end = from;
+        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+        return end;
+    };
+    const qsizetype wholeEnd = digitsFrom(at);
+    Decimal number{text.mid(at, wholeEnd - at), QString()};
+    if (wholeEnd < text.size() && text[wholeEnd] == u'.') {
+        const qsizetype fractionEnd = digitsFrom(wholeEnd + 1);
+        number.fraction = text.mid(wholeEnd + 1, fractionEnd - wholeEnd - 1);
+    }
+    while (number.whole.startsWith(u'0')) number.whole.remove(0, 1);
+    while (number.fraction.endsWith(u'0')) number.fraction.chop(1);
+    if (number.whole.isEmpty()) number.whole = u"0"_s;
+    return number;
+}
+
+// Compared as texts, so that a version of any length neither overflows nor loses digits.
+int compare(const Decimal& a, const Decimal& b) {
+    if (a.whole.size() != b.whole.size()) return a.whole.size() < b.whole.size() ? -1 : 1;
+    if (const int whole = a.whole.compare(b.whole); whole != 0) return whole;
+    const qsizetype width = std::max(a.fraction.size(), b.fraction.size());
+    return a.fraction.leftJustified(width, u'0').compare(b.fraction.leftJustified(width, u'0'));
+}
+
+QString withoutByteOrderMark(QString text) {
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text;
+}
+
+enum class Fetched { Saved, Missing, Failed };
+
+Fetched fetchSupportFile(DownLoad& dn, const QString& url, const QString& target) {
+    dn.Url = url;
+    if (!dn.GetFileInformation()) return Fetched::Failed;
+    if (dn.FileSize() <= 0) return Fetched::Missing;
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) return Fetched::Failed;
+    dn.SaveLocation = target;
+    const bool saved = dn.DownLoadFile();
+    QCoreApplication::processEvents();
+    return saved ? Fetched::Saved : Fetched::Failed;
+}
+
+}  // namespace
+
+UpdateSettings UpdateSettingsFromConfig() {
+    UpdateSettings settings;
+    settings.updateUrl = Config().UpdateUrl;
+    settings.supportUrl = Config().SupportUrl;
+    settings.appFolder = AppFolder();
+    settings.fontPath = SystemFontPath();
+    return settings;
+}
+
+QString SystemFontPath() {
+#ifdef Q_OS_WIN
+    return u"C:\\WINDOWS\\Fonts\\"_s + kFontFileName;
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/fonts/"_s + kFontFileName;
+#endif
+}
+
+QString UpdaterPath(const QString& appFolder) {
+#ifdef Q_OS_WIN
+    return QDir(appFolder).filePath(u"update.exe"_s);
+#else
+    return QDir(appFolder).filePath(u"update"_s);
+#endif
+}
+
+QString TemplatePath(const QString& appFolder) {
+    return QDir(appFolder).filePath(u"Excel/"_s + kTemplateFileName);
+}
+
+std::optional<QString> ReadLocalVersion(const QString& file) {
+    QFile version(file);
+    if (!version.exists()) return QString();
+    if (!version.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QString text = withoutByteOrderMark(QString::fromUtf8(version.readAll()));
+    const QString firstLine = text.section(u'\n', 0, 0).section(u'\r', 0, 0);
+    QString item = firstLine.section(u',', 0, 0).trimmed();
+    // A version written as a quoted item reads without its quotes.
+    if (item.size() >= 2 && item.startsWith(u'"') && item.endsWith(u'"')) item = item.mid(1, item.size() - 2);
+    return item;
+}
+
+QString LeadingNumber(const QString& text) {
+    const Decimal number = parseLeadingNumber(text);
+    return number.fraction.isEmpty() ? number.whole : number.whole + u'.' + number.fraction;
+}
+
+bool UpdateNeeded(const QString& localVersion, const QString& remoteText) {
+    if (localVersion.isEmpty()) return true;
+    return compare(parseLeadingNumber(localVersion), parseLeadingNumber(remoteText)) < 0;
+}
+
+UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn) {
+    // An installation without an update server (the demo among them) starts without asking anyone.
+    if (settings.updateUrl.trimmed().isEmpty()) return UpdateOutcome::NoUpdate;
+
+    const std::optional<QString> local = ReadLocalVersion(QDir(settings.appFolder).filePath(kVersionFileName));
+    if (!local) return UpdateOutcome::ServerError;
+    const std::optional<QByteArray> remote =
+        FetchUrlText(JoinUrl(settings.updateUrl, kVersionPath), settings.timeoutMs);
+    if (!remote) return UpdateOutcome::ServerError;
+    if (!UpdateNeeded(*local, withoutByteOrderMark(QString::fromUtf8(*remote)))) return UpdateOutcome::NoUpdate;
+
+    dn.TransferTimeoutMs = settings.timeoutMs;
+    const QList<std::pair<QString, QString>> files = {
+        {kFontFileName, settings.fontPath},
+        {kTemplateFileName, TemplatePath(settings.appFolder)},
+    };
+    for (const auto& [name, target] : files) {
+        switch (fetchSupportFile(dn, JoinUrl(settings.supportUrl, name), target)) {
+            case Fetched::Saved:
+                break;
+            case Fetched::Missing:
+                return UpdateOutcome::NoUpdate;
+            case Fetched::Failed:
+                return UpdateOutcome::ServerError;
+        }
+    }
+
+    // The updater replaces the terminal's files and starts it again; it takes no arguments.
+    if (!QProcess::startDetached(UpdaterPath(settings.appFolder), {}, settings.appFolder))
+        return UpdateOutcome::ServerError;
+    return UpdateOutcome::UpdaterStarted;
+}

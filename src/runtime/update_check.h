@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class DownLoad;
+
+// At every start the terminal asks the update server for the published version. When it is newer than the
+// installed one, two support files are fetched and the separate updater takes over; the terminal then ends.
+
+enum class UpdateOutcome {
+    NoUpdate,        // the start goes on with the installed version
+    UpdaterStarted,  // the updater runs; the terminal ends now
+    ServerError,     // the server could not be reached or a step failed; the terminal shows the server box and ends
+};
+
+struct UpdateSettings {
+    QString updateUrl;   // base URL of the update server; empty: no check
+    QString supportUrl;  // base URL of the support files
+    QString appFolder;   // holds the version file, the Excel template folder and the updater
+    QString fontPath;    // where the font support file is installed
+    int timeoutMs = 30000;
+};
+
+inline const QString kVersionFileName = QStringLiteral("Panel_Torvanel_version.txt");
+inline const QString kFontFileName = QStringLiteral("V100020_.TTF");
+inline const QString kTemplateFileName = QStringLiteral("바코드.xls");
+
+// The settings of this installation: the URLs of conf.ini, the application folder, this system's font folder.
+UpdateSettings UpdateSettingsFromConfig();
+
+// Where this system installs the font: the Windows font folder, elsewhere the user's own font folder.
+QString SystemFontPath();
+// The updater program in the application folder.
+QString UpdaterPath(const QString& appFolder);
+QString TemplatePath(const QString& appFolder);
+
+// The first item of the version file (up to the first comma or line end); empty when there is no file.
+// Nothing when the file exists but cannot be read.
+std::optional<QString> ReadLocalVersion(const QString& file);
+
+// The leading decimal number of a text, written plainly ("1.1", "12", "0"): blanks skipped, the longest run
+// of digits with at most one decimal point, 0 when there is none.
+QString LeadingNumber(const QString& text);
+
+// No update when the local version is not empty and its number is at least the remote one. The numbers are
+// compared exactly, however many digits they have.
+bool UpdateNeeded(const QString& localVersion, const QString& remoteText);
+
+// The whole check: version texts, the two support files through `dn`, the updater. Shows nothing; the
+// caller shows the server box for ServerError and ends the terminal for anything but NoUpdate.
+UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn);

@@ -1,0 +1,102 @@
+#include "viewer/image_viewer.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "runtime/design_layout.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSideTwips = 10000;
+constexpr int kOffsetTwips = 1000;
+
+}  // namespace
+
+frmImgShow::frmImgShow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      img(new QLabel(this)) {
+    setObjectName(u"frmImgShow"_s);
+    setWindowTitle(u"이미지보기"_s);
+    // A side window: closing it must never count as the terminal's last window closing.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(Twips(kSideTwips), Twips(kSideTwips));
+
+    img->setObjectName(u"img"_s);
+    img->setFrameStyle(QFrame::Box | QFrame::Plain);
+    img->setScaledContents(true);
+    img->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(img);
+}
+
+void frmImgShow::ShowImage(const QPixmap& picture) {
+    dragging_ = false;
+    if (picture.isNull())
+        img->clear();
+    else
+        img->setPixmap(picture);
+    move(homePosition());
+    show();
+    raise();
+    activateWindow();
+}
+
+QPoint frmImgShow::homePosition() const {
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
+    const QScreen* screen = owner->screen();
+    const QPoint screenOrigin = screen ? screen->geometry().topLeft() : QPoint();
+    return screenOrigin + QPoint(Twips(kOffsetTwips), Twips(kOffsetTwips));
+}
+
+bool frmImgShow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != img) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            startDrag(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::MouseMove:
+            followPointer(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::MouseButtonRelease:
+            endDrag(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) close();
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
+}
+
+// A touch arrives here as the left button.
+void frmImgShow::startDrag(const QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    dragging_ = true;
+    grabOffset_ = event->globalPosition().toPoint() - pos();
+}
+
+// The window is placed from the pointer's screen position rather than from its own last position, which the
+// window system may not have confirmed yet; so the point of the picture under the pointer stays under it.
+void frmImgShow::followPointer(const QMouseEvent* event) {
+    if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+    move(event->globalPosition().toPoint() - grabOffset_);
+}
+
+void frmImgShow::endDrag(const QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) dragging_ = false;
+}
+
+void frmImgShow::closeEvent(QCloseEvent* event) {
+    // Closing unloads the window: nothing of this picture survives until the next ShowImage.
+    dragging_ = false;
+    img->clear();
+    QWidget::closeEvent(event);
+}

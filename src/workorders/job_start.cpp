@@ -1,0 +1,73 @@
+#include "workorders/job_start.h"
+
+#include "runtime/tables.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kScreenName = u"frm_S_jakupjisi_list"_s;
+
+const QString kBusyEquipment =
+    u"SELECT end_yn FROM B_JAKUPJISI_MASTER WHERE equipment_code = ? AND end_yn = '2'"_s;
+
+const QString kLargestRun = uR"(
+SELECT MAX(OP_SEQ) FROM P_SANGSAN_MASTER {lock} WHERE OP_SEQ LIKE ?)"_s;
+
+const QString kInsertRun = uR"(
+INSERT INTO P_SANGSAN_MASTER (Prod_no, Seq, Op_Seq, Op_Seq_sub, Process_Code, Equipment_Code, Product_Code,
+    JisiQty, Qty, Bad_Qty, Sdate, Edate, Stime, Etime, Min, JISI_DATE, jakup_Date, employee_Su, employee_No,
+    Last_date, Last_time, User_id)
+VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, '', ?, '', '0', ?, ?, ?, ?, ?, ?, ''))"_s;
+
+// Only an order that is not yet running or finished is set running: another terminal may have started it
+// since the list was read, and a second start would book the order twice.
+const QString kSetRunning = uR"(
+UPDATE B_JAKUPJISI_MASTER SET end_yn = '2'
+WHERE Prod_no = ? AND Seq = ? AND (end_yn IS NULL OR end_yn NOT IN ('2', '3')))"_s;
+
+}  // namespace
+
+QString JobStartRefusal(bool processSelected, bool listHasRows, const QString& status, bool equipmentSelected) {
+    if (!processSelected) return u"공정을 먼저 선택하십시오."_s;
+    if (!listHasRows) return u"작업지시가 없습니다."_s;
+    if (status == StatusCaption(WorkOrderStatus::Running)) return u"이미 진행중인 작업입니다."_s;
+    if (status == StatusCaption(WorkOrderStatus::Finished)) return u"이미 완료된 작업입니다."_s;
+    if (!equipmentSelected) return u"설비를 선택해주십시오."_s;
+    return {};
+}
+
+bool IsMultiOrderEquipment(const QString& equipmentCode) {
+    static const QStringList exempt = {u"R005"_s, u"R006"_s, u"R008"_s, u"R009"_s, u"R017"_s,
+                                       u"R018"_s, u"R019"_s, u"R020"_s, u"R021"_s};
+    return exempt.contains(equipmentCode);
+}
+
+DbStatement BusyEquipmentQuery(const QString& equipmentCode) { return DbStatement(kBusyEquipment, {equipmentCode}); }
+
+std::optional<QString> StartJob(DbSession& session, const JobStartOrder& order, const QDateTime& now) {
+    const QDate orderDate = QDate::fromString(order.orderDate, u"yyyy-MM-dd"_s);
+    if (!orderDate.isValid()) return std::nullopt;
+    // The prefix is eight digits of a valid date, so it holds no pattern characters.
+    const QString datePrefix = DatePrefix(orderDate);
+
+    std::optional<QString> jobNumber;
+    const bool written = session.transact(kScreenName, [&](DbTransaction& tx) {
+        const std::optional<QString> largest = tx.queryValue(DbStatement(kLargestRun, {datePrefix + u"%"_s}));
+        if (!largest) return false;
+        const std::optional<QString> runNumber = NextDayNumber(datePrefix, *largest);
+        if (!runNumber) return false;
+        const QString sub = FirstSubNumber(*runNumber);
+        const QString today = DateText(now.date());
+        tx.executeExpect(DbStatement(kInsertRun, {order.prodNo, order.seq, *runNumber, sub, order.processCode,
+                                                  order.equipmentCode, order.productCode, order.orderQty, today,
+                                                  ClockTime(now.time()), order.orderDate, order.orderDate,
+                                                  order.workers, order.employeeNo, today, StampTime(now.time())}),
+                         1);
+        tx.executeExpect(DbStatement(kSetRunning, {order.prodNo, order.seq}), 1);
+        jobNumber = sub;
+        return true;
+    });
+    if (!written) return std::nullopt;
+    return jobNumber;
+}

@@ -1,0 +1,180 @@
+#include "workorders/message_dialogs.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+#include "runtime/design_layout.h"
+#include "runtime/ui_font.h"
+#include "workorders/work_order_list_screen.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The dialogs are drawn for the 1280 x 1024 terminal and scale with the work order list window.
+constexpr QSize kDesignScreen(1280, 1024);
+
+QSize listWindowSize() {
+    if (const QWidget* list = frm_S_jakupjisi_list::instance(); list && list->width() > 0) return list->size();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->size();
+    return kDesignScreen;
+}
+
+double screenScale() {
+    const QSize list = listWindowSize();
+    return std::min(double(list.width()) / kDesignScreen.width(), double(list.height()) / kDesignScreen.height());
+}
+
+void setupDialog(QDialog* dialog, const QString& name, int widthTwips, int heightTwips, const QString& background) {
+    dialog->setObjectName(name);
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    dialog->setModal(true);
+    dialog->setStyleSheet(u"QDialog#%1 { background-color: %2; }"_s.arg(name, background));
+    const double scale = screenScale();
+    dialog->setFixedSize(int(Twips(widthTwips) * scale), int(Twips(heightTwips) * scale));
+}
+
+QLabel* messageLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(u"Lb_msg"_s);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setStyleSheet(u"background: transparent; color: black;"_s);
+    QFont font(kUiFontFamily);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* pictureButton(const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFlat(true);
+    button->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
+    return button;
+}
+
+// Places a dialog at a fraction of the list window, as on the terminal where the list fills the screen.
+void placeByList(QDialog* dialog, double fraction) {
+    const QSize list = listWindowSize();
+    QPoint origin;
+    if (const QWidget* window = frm_S_jakupjisi_list::instance()) origin = window->geometry().topLeft();
+    dialog->move(origin + QPoint(int(list.width() * fraction), int(list.height() * fraction)));
+}
+
+QPixmap drawPicture(QSize size, const QColor& fill, const QString& caption, bool check) {
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(picture.rect()).adjusted(3, 3, -3, -3);
+    painter.setPen(QPen(fill.darker(150), 3));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(frame, 14, 14);
+    // The mark on the left, the word on the right.
+    const double h = frame.height();
+    const QRectF mark(frame.left() + h * 0.15, frame.top() + h * 0.25, h * 0.5, h * 0.5);
+    painter.setPen(QPen(Qt::white, std::max(3.0, h * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (check) {
+        QPainterPath path;
+        path.moveTo(mark.left(), mark.center().y());
+        path.lineTo(mark.left() + mark.width() * 0.4, mark.bottom());
+        path.lineTo(mark.right(), mark.top());
+        painter.drawPath(path);
+    } else {
+        painter.drawLine(mark.topLeft(), mark.bottomRight());
+        painter.drawLine(mark.topRight(), mark.bottomLeft());
+    }
+    QFont font(kUiFontFamily);
+    font.setBold(true);
+    font.setPixelSize(std::max(8, int(h * 0.34)));
+    painter.setFont(font);
+    painter.drawText(frame.adjusted(h * 0.7, 0, 0, 0), Qt::AlignCenter, caption);
+    return picture;
+}
+
+}  // namespace
+
+QPixmap ConfirmPicture(QSize size) { return drawPicture(size, QColor(0x2E, 0x9E, 0x44), u"확인"_s, true); }
+
+QPixmap CancelPicture(QSize size, const QString& caption) {
+    return drawPicture(size, QColor(0xC8, 0x3C, 0x3C), caption, false);
+}
+
+QPixmap SavePicture(QSize size) { return drawPicture(size, QColor(0x27, 0x3F, 0xC5), u"저장"_s, true); }
+
+frm_MSG_001::frm_MSG_001(QWidget* parent) : QDialog(parent) {
+    setupDialog(this, u"frm_MSG_001"_s, 7710, 1965, u"#FF8080"_s);
+    Lb_msg = messageLabel(this);
+    Command14 = pictureButton(u"Command14"_s, this);
+    auto* layout = new DesignLayout(this, QSize(Twips(7710), Twips(1965)));
+    layout->placeTwips(Lb_msg, 360, 165, 4695, 1455, 24);
+    layout->placeTwips(Command14, 5280, 240, 2220, 1500);
+    connect(Command14, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+// A long message keeps the label's size and wraps inside it; the font gives way until the whole text fits.
+static void shrinkToFit(QLabel* label) {
+    QFont font = label->font();
+    const QRect area = label->contentsRect();
+    while (font.pixelSize() > 8) {
+        const QRect needed = QFontMetrics(font).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, label->text());
+        if (needed.height() <= area.height() && needed.width() <= area.width()) break;
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    label->setFont(font);
+}
+
+void frm_MSG_001::showEvent(QShowEvent* event) {
+    placeByList(this, 1.0 / 3.0);
+    shrinkToFit(Lb_msg);
+    Command14->setIcon(ConfirmPicture(Command14->size()));
+    Command14->setIconSize(Command14->size());
+    QDialog::showEvent(event);
+}
+
+void frm_MSG_001::showMessage(const QString& text, QWidget* parent) {
+    frm_MSG_001 dialog(parent);
+    dialog.Lb_msg->setText(text);
+    dialog.exec();
+}
+
+frm_MSG_002::frm_MSG_002(QWidget* parent) : QDialog(parent) {
+    setupDialog(this, u"frm_MSG_002"_s, 5955, 2820, u"#1396E3"_s);
+    Lb_msg = messageLabel(this);
+    Lb_msg->setStyleSheet(u"background: transparent; color: white;"_s);
+    Command14 = pictureButton(u"Command14"_s, this);
+    Command1 = pictureButton(u"Command1"_s, this);
+    auto* layout = new DesignLayout(this, QSize(Twips(5955), Twips(2820)));
+    layout->placeTwips(Lb_msg, 840, 480, 4575, 615, 24);
+    layout->placeTwips(Command14, 600, 1320, 2100, 1000);
+    layout->placeTwips(Command1, 3240, 1320, 2100, 1000);
+    connect(Command14, &QPushButton::clicked, this, [this] {
+        AA = u"Exit"_s;
+        accept();
+    });
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        AA = u"Cancel"_s;
+        reject();
+    });
+}
+
+void frm_MSG_002::showEvent(QShowEvent* event) {
+    placeByList(this, 0.35);
+    Lb_msg->setText(u"정말로 종료하시겠습니까?"_s);
+    Command14->setIcon(ConfirmPicture(Command14->size()));
+    Command14->setIconSize(Command14->size());
+    Command1->setIcon(CancelPicture(Command1->size()));
+    Command1->setIconSize(Command1->size());
+    QDialog::showEvent(event);
+}
+
+bool frm_MSG_002::confirmExit(QWidget* parent) {
+    frm_MSG_002 dialog(parent);
+    dialog.exec();
+    return dialog.AA == u"Exit"_s;
+}

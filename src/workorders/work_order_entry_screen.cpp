@@ -1,0 +1,134 @@
+#include "workorders/work_order_entry_screen.h"
+
+#include "runtime/clock.h"
+#include "runtime/design_layout.h"
+#include "workorders/message_dialogs.h"
+#include "workorders/work_order_entry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kScreenName = u"frm_S_Jakup"_s;
+
+QLineEdit* field(const QString& name, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setStyleSheet(u"background-color: white; color: black; font-weight: bold;"_s);
+    return edit;
+}
+
+QLabel* caption(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(u"background-color: #000080; color: #FFFF00; font-weight: bold;"_s);
+    return label;
+}
+
+}  // namespace
+
+frm_S_Jakup::frm_S_Jakup(QWidget* parent) : QWidget(parent) {
+    setObjectName(kScreenName);
+    setWindowTitle(u"작업등록"_s);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"frm_S_Jakup { background-color: #1396E3; }"_s);
+    const QSize design(Twips(18195), Twips(15000));
+    auto* layout = new DesignLayout(this, design);
+    resize(design);
+    move(0, 0);
+
+    lblProcess = caption(u"lblProcess"_s, u"공 정 명"_s, this);
+    lblEquipment = caption(u"lblEquipment"_s, u"설 비 명"_s, this);
+    txtprocess_name = field(u"txtprocess_name"_s, this);
+    txtequipment_name = field(u"txtequipment_name"_s, this);
+    txtprocess_code = field(u"txtprocess_code"_s, this);
+    txtequipment_code = field(u"txtequipment_code"_s, this);
+    txtprocess_code->hide();
+    txtequipment_code->hide();
+    cmd_query0 = new QPushButton(u"조회"_s, this);
+    cmd_query0->setObjectName(u"cmd_query(0)"_s);
+    cmd_query0->setStyleSheet(u"background-color: #FAFAFC; font-weight: bold;"_s);
+    ss = new GridWidget(this);
+    ss->setObjectName(u"ss"_s);
+    cmdSave = new QPushButton(this);
+    cmdSave->setObjectName(u"cmdSave"_s);
+    Command14 = new QPushButton(this);
+    Command14->setObjectName(u"Command14"_s);
+    for (QPushButton* picture : {cmdSave, Command14}) {
+        picture->setFlat(true);
+        picture->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
+    }
+
+    layout->place(lblProcess, QRect(20, 20, 160, 56), 26);
+    layout->place(txtprocess_name, QRect(184, 20, 360, 56), 26);
+    layout->place(lblEquipment, QRect(564, 20, 160, 56), 26);
+    layout->place(txtequipment_name, QRect(728, 20, 300, 56), 26);
+    layout->place(cmd_query0, QRect(1040, 14, 150, 68), 28);
+    layout->place(ss, QRect(20, 96, design.width() - 40, 740));
+    layout->place(cmdSave, QRect(design.width() - 480, 856, 220, 120));
+    layout->place(Command14, QRect(design.width() - 240, 856, 220, 120));
+
+    Spread.Spr(ss);
+    setupGrid();
+    connect(cmd_query0, &QPushButton::clicked, this, &frm_S_Jakup::lsQuery);
+    connect(cmdSave, &QPushButton::clicked, this, &frm_S_Jakup::cmdSave_Click);
+    connect(Command14, &QPushButton::clicked, this, &QWidget::close);
+    cmdSave->setIcon(SavePicture(QSize(220, 120)));
+    cmdSave->setIconSize(QSize(220, 120));
+    Command14->setIcon(CancelPicture(QSize(220, 120), u"닫기"_s));
+    Command14->setIconSize(QSize(220, 120));
+    lsQuery();
+}
+
+void frm_S_Jakup::setupGrid() {
+    Spread.SetInit(0, 5, 55, 0, 18, true, true, false, u"1"_s, true);
+    const struct {
+        QString id;
+        int width;
+        bool hidden;
+    } columns[] = {{u"차종코드"_s, 0, true},
+                   {u"차종명"_s, 30, true},
+                   {u"product_code"_s, 0, true},
+                   {u"품번"_s, 50, false},
+                   {u"품명"_s, 60, false}};
+    int col = 1;
+    for (const auto& c : columns)
+        Spread.SetColType(col++, c.id, c.id, c.width, CellType::Edit, 0, 0, false, 0, 2, c.hidden, true, false, false,
+                          u"-1000"_s);
+}
+
+void frm_S_Jakup::setProcessAndEquipment(const QString& processCode, const QString& processName,
+                                         const QString& equipmentCode, const QString& equipmentName) {
+    txtprocess_code->setText(processCode);
+    txtprocess_name->setText(processName);
+    txtequipment_code->setText(equipmentCode);
+    txtequipment_name->setText(equipmentName);
+    lsQuery();
+}
+
+void frm_S_Jakup::lsQuery() {
+    Spread.SetbindRS(EntryProductsQuery(txtprocess_code->text(), txtequipment_code->text()), kScreenName);
+}
+
+void frm_S_Jakup::cmdSave_Click() {
+    const int row = Spread.activeRow();
+    if (Spread.rowCount() == 0 || row < 1) {
+        frm_MSG_001::showMessage(u"제품을 먼저 선택하십시오."_s, this);
+        return;
+    }
+    NewWorkOrder order;
+    order.processCode = txtprocess_code->text();
+    order.equipmentCode = txtequipment_code->text();
+    order.productCode = Spread.TextWithColID(u"product_code"_s, row);
+    order.partNumber = Spread.TextWithColID(u"품번"_s, row);
+    if (!SaveNewWorkOrder(DbSession::instance(), order, TerminalClock::now())) {
+        frm_MSG_001::showMessage(u"저장 실패"_s, this);
+        return;
+    }
+    frm_MSG_001::showMessage(u"저장이 완료되었습니다."_s, this);
+    close();
+}

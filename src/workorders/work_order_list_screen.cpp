@@ -1,0 +1,419 @@
+#include "workorders/work_order_list_screen.h"
+
+#include <QApplication>
+
+#include "runtime/clock.h"
+#include "runtime/db_session.h"
+#include "runtime/design_layout.h"
+#include "runtime/notifier.h"
+#include "runtime/tables.h"
+#include "runtime/terminal_identity.h"
+#include "runtime/ui_font.h"
+#include "workorders/job_start.h"
+#include "workorders/message_dialogs.h"
+#include "workorders/work_order_entry.h"
+#include "workorders/work_order_entry_screen.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+frm_S_jakupjisi_list* gListWindow = nullptr;
+
+const QString kCaption = u"작업지시목록"_s;
+const QString kScreenName = u"frm_S_jakupjisi_list"_s;
+
+constexpr QRgb kFinishedRow = 0xFF8080;
+constexpr QRgb kRunningRow = 0x00C000;
+
+// Design of the 1280 x 1024 terminal: top bar, title band, five rows of process buttons, the list, two rows of
+// equipment buttons, bottom bar.
+constexpr int kTopBarHeight = 64;
+constexpr int kTitleTop = 68, kTitleHeight = 48;
+constexpr int kProcessTop = 120, kButtonRowHeight = 50;
+constexpr int kGridTop = 376, kGridHeight = 420;
+constexpr int kEquipmentTop = 800;
+constexpr int kBottomTop = 904, kBottomHeight = 116;
+constexpr int kButtonColumns = 7;
+constexpr int kButtonWidth = 1280 / kButtonColumns;
+
+struct Column {
+    QString header;
+    QString id;
+    int width;
+    bool number;
+    int align;  // 0 left, 1 right, 2 centre
+    bool hidden;
+};
+
+const QList<Column>& listColumns() {
+    static const QList<Column> columns = {
+        {u"작업지시번호"_s, u"작업지시번호"_s, 13, false, 2, true},
+        // Wider than the office list had it, so the 14-digit sequence is shown whole.
+        {u"작업번호"_s, u"지시순번"_s, 17, false, 0, false},
+        {u"구분"_s, u"구분"_s, 8, false, 2, false},
+        {u"공정코드"_s, u"공정코드"_s, 6, false, 0, true},
+        {u"공정명"_s, u"공정명"_s, 14, false, 2, false},
+        {u"제품코드"_s, u"제품코드"_s, 6, false, 0, true},
+        {u"설비명"_s, u"설비명"_s, 22, false, 0, false},
+        {u"차종코드"_s, u"차종코드"_s, 8, false, 0, true},
+        {u"차종명"_s, u"차종명"_s, 15, false, 0, true},
+        {u"품번"_s, u"품번"_s, 32, false, 0, false},
+        {u"Rev.No"_s, u"Rev.No"_s, 8, false, 0, true},
+        {u"품명"_s, u"제품명"_s, 34, false, 0, false},
+        {u"규격"_s, u"규격"_s, 14, false, 0, true},
+        {u"지시\n수량"_s, u"작업지시수량"_s, 7, true, 1, false},
+        {u"생산\n수량"_s, u"생산수량"_s, 7, true, 1, false},
+        {u"작업인원"_s, u"작업인원"_s, 5, true, 2, false},
+        {u"작업자"_s, u"작업자"_s, 10, false, 0, false},
+        {u"작업자코드"_s, u"작업자코드"_s, 10, false, 0, true},
+        {u"완료\n여부"_s, u"완료여부"_s, 8, false, 2, false},
+        {u"지시일자"_s, u"지시일자"_s, 10, false, 0, true},
+        {u"설비코드"_s, u"설비코드"_s, 10, false, 0, true},
+    };
+    return columns;
+}
+
+QLabel* makeLabel(const QString& name, QWidget* parent, const QString& style) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(style);
+    return label;
+}
+
+}  // namespace
+
+frm_S_jakupjisi_list::frm_S_jakupjisi_list(QWidget* parent) : QWidget(parent) {
+    gListWindow = this;
+    setObjectName(kScreenName);
+    setWindowTitle(kCaption);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setStyleSheet(u"frm_S_jakupjisi_list { background-color: #1396E3; }"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    layout_ = new DesignLayout(this, QSize(1280, 1024));
+    resize(1280, 1024);
+    move(0, 0);
+
+    buildControls();
+    Spread.Spr(ss);
+    setupGrid();
+    fillProcessButtons();
+    btnFind_Click();
+    btnJakupJisi->setColor(ButtonColor::Selected);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(u"Timer1"_s);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &frm_S_jakupjisi_list::Timer1_Timer);
+    Timer1_Timer();
+    Timer1->start();
+}
+
+frm_S_jakupjisi_list::~frm_S_jakupjisi_list() {
+    if (gListWindow == this) gListWindow = nullptr;
+}
+
+frm_S_jakupjisi_list* frm_S_jakupjisi_list::instance() { return gListWindow; }
+
+void frm_S_jakupjisi_list::buildControls() {
+    btnJakupJisi = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);
+    btnDayReport = new TouchButton(u"btnDayReport"_s, u"생산작업현황"_s, this);
+    btnExit = new TouchButton(u"btnExit"_s, u"종료"_s, this);
+    lblDate = makeLabel(u"lblDate"_s, this, u"color: #FFFF00; background-color: palette(highlight);"_s);
+    lblTime = makeLabel(u"lblTime"_s, this, u"color: #FFFF00; background-color: palette(highlight);"_s);
+    lblWC_name = makeLabel(u"lblWC_name"_s, this, u"color: #FFFF80; background-color: #4779FC; font-weight: bold;"_s);
+    layout_->place(btnJakupJisi, QRect(4, 4, 210, kTopBarHeight - 8), 22);
+    layout_->place(btnDayReport, QRect(218, 4, 210, kTopBarHeight - 8), 22);
+    layout_->place(lblDate, QRect(760, 4, 200, kTopBarHeight - 8), 24);
+    layout_->place(lblTime, QRect(964, 4, 160, kTopBarHeight - 8), 24);
+    layout_->place(btnExit, QRect(1128, 4, 148, kTopBarHeight - 8), 22);
+    layout_->place(lblWC_name, QRect(4, kTitleTop, 1272, kTitleHeight), 28);
+
+    for (int i = 0; i < kProcessButtons; ++i) {
+        auto* button = new TouchButton(u"btnEquipment(%1)"_s.arg(i), QString(), this);
+        const QRect cell((i % kButtonColumns) * kButtonWidth + 2, kProcessTop + (i / kButtonColumns) * kButtonRowHeight,
+                         kButtonWidth - 4, kButtonRowHeight - 4);
+        layout_->place(button, cell, 19);
+        connect(button, &QPushButton::clicked, this, [this, i] { btnEquipment_Click(i); });
+        btnEquipment[i] = button;
+    }
+    ss = new GridWidget(this);
+    ss->setObjectName(u"ss"_s);
+    layout_->place(ss, QRect(4, kGridTop, 1272, kGridHeight));
+    for (int i = 0; i < kEquipmentButtons; ++i) {
+        auto* button = new TouchButton(u"btnEquipment2(%1)"_s.arg(i), QString(), this);
+        const QRect cell((i % kButtonColumns) * kButtonWidth + 2,
+                         kEquipmentTop + (i / kButtonColumns) * kButtonRowHeight, kButtonWidth - 4,
+                         kButtonRowHeight - 4);
+        layout_->place(button, cell, 19);
+        connect(button, &QPushButton::clicked, this, [this, i] { btnEquipment2_Click(i); });
+        btnEquipment2[i] = button;
+    }
+
+    btnFind = new TouchButton(u"btnFind"_s, u"작업 전체조회"_s, this);
+    btnJakup = new TouchButton(u"btnJakup"_s, u"작업등록"_s, this);
+    btnCancel = new TouchButton(u"btnCancel"_s, u"작업취소"_s, this);
+    btnStart = new TouchButton(u"btnStart"_s, u"작업시작"_s, this);
+    const int bottomWidth = 1272 / 4;
+    const QList<TouchButton*> bottom = {btnFind, btnJakup, btnCancel, btnStart};
+    for (int i = 0; i < bottom.size(); ++i)
+        layout_->place(bottom[i], QRect(4 + i * bottomWidth, kBottomTop, bottomWidth - 6, kBottomHeight - 8), 30);
+
+    connect(btnFind, &QPushButton::clicked, this, &frm_S_jakupjisi_list::btnFind_Click);
+    connect(btnDayReport, &QPushButton::clicked, this, &frm_S_jakupjisi_list::btnDayReport_Click);
+    connect(btnExit, &QPushButton::clicked, this, &frm_S_jakupjisi_list::btnExit_Click);
+    connect(btnStart, &QPushButton::clicked, this, &frm_S_jakupjisi_list::btnStart_Click);
+    connect(btnCancel, &QPushButton::clicked, this, &frm_S_jakupjisi_list::CancelWorkOrder);
+    connect(btnJakup, &QPushButton::clicked, this, &frm_S_jakupjisi_list::OpenWorkOrderEntry);
+    connect(btnJakupJisi, &QPushButton::clicked, this, [this] {
+        show();
+        raise();
+        activateWindow();
+    });
+    connect(ss, &GridWidget::Click, this, &frm_S_jakupjisi_list::ss_Click);
+}
+
+void frm_S_jakupjisi_list::setupGrid() {
+    Spread.SetInit(0, 21, 35, 0, 12, true, true, false, u"1"_s, true);
+    int col = 1;
+    for (const Column& c : listColumns()) {
+        Spread.SetColType(col++, c.header, c.id, c.width, c.number ? CellType::Number : CellType::Edit, c.number ? 9 : 0,
+                          0, c.number, c.align, 2, c.hidden, true, false, false, u"-1000"_s);
+    }
+    Spread.SetCboAddList(Spread.columnOf(u"구분"_s), GridAddress::All, u"주간\t야간"_s, 0);
+}
+
+void frm_S_jakupjisi_list::fillProcessButtons() {
+    int filled = 0;
+    if (DbExists(ProcessButtonsQuery(GetTerminalIp()), false, kCaption)) {
+        DbResult& rows = DbSession::instance().result();
+        // More processes than buttons cannot be shown; the first 35 are.
+        for (; !rows.atEnd() && filled < kProcessButtons; rows.moveNext(), ++filled) {
+            btnEquipment[filled]->setText(rows.text(u"process_name"_s));
+            btnEquipment[filled]->setTag(rows.text(u"process_code"_s));
+            btnEquipment[filled]->setVisible(true);
+        }
+    }
+    DbSession::instance().closeResult();
+    for (int i = filled; i < kProcessButtons; ++i) btnEquipment[i]->setVisible(false);
+}
+
+void frm_S_jakupjisi_list::fillEquipmentButtons(const DbStatement& query) {
+    int filled = 0;
+    if (DbExists(query, false, kCaption)) {
+        DbResult& rows = DbSession::instance().result();
+        if (!rows.text(u"설비코드"_s).isEmpty()) {
+            for (; !rows.atEnd() && filled < kEquipmentButtons; rows.moveNext(), ++filled) {
+                btnEquipment2[filled]->setText(rows.text(u"설비명"_s));
+                btnEquipment2[filled]->setTag(rows.text(u"설비코드"_s));
+                btnEquipment2[filled]->setColor(ButtonColor::Unselected);
+                btnEquipment2[filled]->setVisible(true);
+            }
+        }
+    }
+    DbSession::instance().closeResult();
+    for (int i = filled; i < kEquipmentButtons; ++i) btnEquipment2[i]->setVisible(false);
+}
+
+void frm_S_jakupjisi_list::refreshList(ListVariant variant) {
+    Spread.SetbindRS(WorkOrderListQuery(variant, lvFilter, TerminalClock::today(), GetTerminalIp()), kScreenName);
+    colorRows();
+}
+
+void frm_S_jakupjisi_list::colorRows() {
+    const int columns = Spread.columnCount();
+    for (int row = 1; row <= Spread.rowCount(); ++row) {
+        const QString state = Spread.TextWithColID(u"완료여부"_s, row);
+        if (state == StatusCaption(WorkOrderStatus::Finished))
+            Spread.SetColor(1, columns, row, row, kFinishedRow);
+        else if (state == StatusCaption(WorkOrderStatus::Running))
+            Spread.SetColor(1, columns, row, row, kRunningRow);
+    }
+}
+
+void frm_S_jakupjisi_list::btnFind_Click() {
+    lvFilter = ListFilter();
+    refreshList(ListVariant::B);
+    btnFind->setColor(ButtonColor::Selected);
+    fillProcessButtons();
+    for (TouchButton* button : btnEquipment) button->setColor(ButtonColor::Unselected);
+    for (TouchButton* button : btnEquipment2) {
+        button->setColor(ButtonColor::Unselected);
+        button->setVisible(false);
+    }
+    lblWC_name->setText(btnFind->text());
+}
+
+void frm_S_jakupjisi_list::btnEquipment_Click(int index) {
+    TouchButton* pressed = btnEquipment[index];
+    for (TouchButton* button : btnEquipment) button->setColor(ButtonColor::Unselected);
+    btnFind->setColor(ButtonColor::Unselected);
+    pressed->setColor(ButtonColor::Selected);
+
+    lblWC_name->setText(pressed->text());
+    lvFilter = {ListFilter::Process, pressed->tag(), QString()};
+    lvJakup_procode = pressed->tag();
+    lvJakup_proname = pressed->text();
+    for (TouchButton* button : btnEquipment2) button->setColor(ButtonColor::Unselected);
+    fillEquipmentButtons(ProcessEquipmentQuery(GetTerminalIp(), pressed->tag()));
+    refreshList(ListVariant::A);
+}
+
+TouchButton* frm_S_jakupjisi_list::selectedProcessButton() const {
+    for (int i = kProcessButtons - 1; i >= 0; --i) {
+        if (btnEquipment[i]->color() == ButtonColor::Selected) return btnEquipment[i];
+    }
+    return nullptr;
+}
+
+void frm_S_jakupjisi_list::btnEquipment2_Click(int index) {
+    TouchButton* pressed = btnEquipment2[index];
+    for (TouchButton* button : btnEquipment2) button->setColor(ButtonColor::Unselected);
+    btnFind->setColor(ButtonColor::Unselected);
+    pressed->setColor(ButtonColor::Selected);
+
+    const TouchButton* process = selectedProcessButton();
+    const QString processCode = process ? process->tag() : QString();
+    const QString processName = process ? process->text() : QString();
+    lvFilter = {ListFilter::EquipmentAndProcess, processCode, pressed->tag()};
+    lblWC_name->setText(processName + u" "_s + u"("_s + pressed->text() + u")"_s);
+    lvJakup_equipcode = pressed->tag();
+    lvJakup_equipname = pressed->text();
+    refreshList(ListVariant::A);
+}
+
+void frm_S_jakupjisi_list::selectProcessButtons(const QString& processCode) {
+    for (TouchButton* button : btnEquipment)
+        button->setColor(button->tag() == processCode ? ButtonColor::Selected : ButtonColor::Unselected);
+}
+
+void frm_S_jakupjisi_list::selectEquipmentButtons(const QString& equipmentCode) {
+    for (TouchButton* button : btnEquipment2)
+        button->setColor(button->tag() == equipmentCode ? ButtonColor::Selected : ButtonColor::Unselected);
+}
+
+// The clicked row becomes the operator's choice: its process and equipment buttons light up, while the list
+// and the remembered buttons stay as they were.
+void frm_S_jakupjisi_list::ss_Click(int, int row) {
+    if (row < 1 || row > Spread.rowCount()) return;
+    const QString processCode = Spread.TextWithColID(u"공정코드"_s, row);
+    const QString equipmentCode = Spread.TextWithColID(u"설비코드"_s, row);
+    selectProcessButtons(processCode);
+    const TouchButton* process = selectedProcessButton();
+    const QString processName = process ? process->text() : QString();
+
+    fillEquipmentButtons(OrderEquipmentQuery(GetTerminalIp(), processCode, equipmentCode,
+                                             Spread.TextWithColID(u"지시일자"_s, row)));
+    selectEquipmentButtons(equipmentCode);
+    QString equipmentName;
+    for (const TouchButton* button : btnEquipment2) {
+        if (button->tag() == equipmentCode && button->isVisibleTo(this)) equipmentName = button->text();
+    }
+    lblWC_name->setText(processName + u" "_s + u"("_s + equipmentName + u")"_s);
+    btnFind->setColor(ButtonColor::Unselected);
+}
+
+void frm_S_jakupjisi_list::btnDayReport_Click() {
+    const int row = Spread.activeRow();
+    const QString state = row > 0 ? Spread.TextWithColID(u"완료여부"_s, row) : QString();
+    if (state == StatusCaption(WorkOrderStatus::NotStarted)) {
+        frm_MSG_001::showMessage(u"미완료인 품번은 작업시작을 눌러주세요."_s, this);
+        return;
+    }
+    if (state == StatusCaption(WorkOrderStatus::Finished)) {
+        frm_MSG_001::showMessage(u"완료된 품번입니다."_s, this);
+        return;
+    }
+    const bool hasRow = Spread.rowCount() > 0 && row > 0;
+    const QString processCode = hasRow ? Spread.TextWithColID(u"공정코드"_s, row) : QString();
+    const QString equipmentCode = hasRow ? Spread.TextWithColID(u"설비코드"_s, row) : QString();
+    const QString seq = hasRow ? Spread.TextWithColID(u"지시순번"_s, row) : QString();
+    const QString job = DbQueryValue(JobOfOrderQuery(seq), QString()).value_or(QString());
+    emit runningJobRequested(equipmentCode, seq, processCode, job);
+}
+
+TouchButton* frm_S_jakupjisi_list::selectedEquipmentButton() const {
+    for (TouchButton* button : btnEquipment2) {
+        if (button->color() == ButtonColor::Selected) return button;
+    }
+    return nullptr;
+}
+
+void frm_S_jakupjisi_list::btnStart_Click() {
+    const int row = Spread.activeRow();
+    // Without an active row there is no order to start, as with an empty list.
+    const bool hasOrder = Spread.rowCount() > 0 && row > 0;
+    const QString status = hasOrder ? Spread.TextWithColID(u"완료여부"_s, row) : QString();
+    const QString refusal = JobStartRefusal(selectedProcessButton(), hasOrder, status, selectedEquipmentButton());
+    if (!refusal.isEmpty()) {
+        frm_MSG_001::showMessage(refusal, this);
+        return;
+    }
+    JobStartOrder order;
+    order.status = status;
+    order.prodNo = Spread.TextWithColID(u"작업지시번호"_s, row);
+    order.seq = Spread.TextWithColID(u"지시순번"_s, row);
+    order.processCode = Spread.TextWithColID(u"공정코드"_s, row);
+    order.equipmentCode = Spread.TextWithColID(u"설비코드"_s, row);
+    order.productCode = Spread.TextWithColID(u"제품코드"_s, row);
+    order.orderQty = Spread.ValueWithColID(u"작업지시수량"_s, row).toLongLong();
+    order.orderDate = Spread.TextWithColID(u"지시일자"_s, row);
+    order.employeeNo = Spread.TextWithColID(u"작업자코드"_s, row);
+    order.workers = Spread.ValueWithColID(u"작업인원"_s, row).toLongLong();
+
+    const QString busy = DbQueryValue(BusyEquipmentQuery(order.equipmentCode), kCaption).value_or(QString());
+    if (busy == u"2"_s && !IsMultiOrderEquipment(order.equipmentCode)) {
+        frm_MSG_001::showMessage(u"이미 가동중인 설비입니다."_s, this);
+        return;
+    }
+    const std::optional<QString> job = StartJob(DbSession::instance(), order, TerminalClock::now());
+    if (!job) {
+        ShowMessage(BoxIcon::Critical, u"오류"_s, u"저장실패"_s);
+        return;
+    }
+    emit runningJobRequested(order.equipmentCode, order.seq, order.processCode, *job);
+}
+
+void frm_S_jakupjisi_list::CancelWorkOrder() {
+    const int row = Spread.activeRow();
+    const bool hasOrder = Spread.rowCount() > 0 && row > 0;
+    if (!hasOrder || Spread.TextWithColID(u"완료여부"_s, row) != StatusCaption(WorkOrderStatus::NotStarted)) {
+        frm_MSG_001::showMessage(u"이미 진행,완료 된 품번입니다."_s, this);
+        return;
+    }
+    const DbStatement cancel =
+        CancelWorkOrderStatement(Spread.TextWithColID(u"작업지시번호"_s, row), Spread.TextWithColID(u"지시순번"_s, row));
+    if (!DbExecuteBatchExpect({cancel}, kScreenName, 1)) {
+        frm_MSG_001::showMessage(u"취소 실패"_s, this);
+        return;
+    }
+    frm_MSG_001::showMessage(u"작업취소가 완료되었습니다."_s, this);
+    btnFind_Click();
+}
+
+void frm_S_jakupjisi_list::OpenWorkOrderEntry() {
+    if (!selectedProcessButton()) {
+        frm_MSG_001::showMessage(u"공정을 먼저 선택하십시오."_s, this);
+        return;
+    }
+    if (!selectedEquipmentButton()) {
+        frm_MSG_001::showMessage(u"설비를 선택해주십시오."_s, this);
+        return;
+    }
+    if (!entryScreen_) entryScreen_ = new frm_S_Jakup(this);
+    entryScreen_->show();
+    entryScreen_->raise();
+    entryScreen_->activateWindow();
+    entryScreen_->setProcessAndEquipment(lvJakup_procode, lvJakup_proname, lvJakup_equipcode, lvJakup_equipname);
+}
+
+void frm_S_jakupjisi_list::btnExit_Click() {
+    if (frm_MSG_002::confirmExit(this)) QApplication::exit(0);
+}
+
+void frm_S_jakupjisi_list::Timer1_Timer() {
+    const QDateTime now = TerminalClock::now();
+    lblDate->setText(DateText(now.date()));
+    lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
+}

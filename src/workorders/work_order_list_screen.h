@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+
+#include "grid/cls_spread.h"
+#include "runtime/touch_button.h"
+#include "workorders/work_order_queries.h"
+
+class DesignLayout;
+
+// The terminal's main window: this terminal's work orders of the day, narrowed by process and equipment
+// buttons, and the way to job start, work order entry and cancel, and the running job.
+class frm_S_jakupjisi_list : public QWidget {
+    Q_OBJECT
+public:
+    explicit frm_S_jakupjisi_list(QWidget* parent = nullptr);
+    ~frm_S_jakupjisi_list() override;
+
+    // The list window while it exists; dialogs place themselves by its size.
+    static frm_S_jakupjisi_list* instance();
+
+    // The full refresh every screen runs when it returns to the list.
+    void btnFind_Click();
+    void CancelWorkOrder();
+    void OpenWorkOrderEntry();
+    // The work order entry screen once opened (it stays loaded).
+    class frm_S_Jakup* entryScreen() const { return entryScreen_; }
+
+    static constexpr int kProcessButtons = 35;
+    static constexpr int kEquipmentButtons = 14;
+
+    TouchButton* btnJakupJisi;
+    TouchButton* btnDayReport;
+    TouchButton* btnExit;
+    TouchButton* btnFind;
+    TouchButton* btnJakup;
+    TouchButton* btnCancel;
+    TouchButton* btnStart;
+    QLabel* lblDate;
+    QLabel* lblTime;
+    QLabel* lblWC_name;
+    std::array<TouchButton*, kProcessButtons> btnEquipment{};
+    std::array<TouchButton*, kEquipmentButtons> btnEquipment2{};
+    GridWidget* ss;
+    clsSpread Spread;
+    QTimer* Timer1;
+
+    // The narrowing of the list, and the process and equipment last pressed (kept for work order entry).
+    ListFilter lvFilter;
+    QString lvJakup_procode;
+    QString lvJakup_proname;
+    QString lvJakup_equipcode;
+    QString lvJakup_equipname;
+
+signals:
+    // A running order was chosen for the running job screen.
+    void runningJobRequested(const QString& equipmentCode, const QString& workOrderSeq, const QString& processCode,
+                             const QString& jobNumber);
+
+private:
+    void buildControls();
+    void setupGrid();
+    void fillProcessButtons();
+    void fillEquipmentButtons(const DbStatement& query);
+    void refreshList(ListVariant variant);
+    void colorRows();
+    void btnEquipment_Click(int index);
+    void btnEquipment2_Click(int index);
+    void ss_Click(int col, int row);
+    void btnDayReport_Click();
+    void btnStart_Click();
+    TouchButton* selectedEquipmentButton() const;
+    void btnExit_Click();
+    void Timer1_Timer();
+    void selectProcessButtons(const QString& processCode);
+    void selectEquipmentButtons(const QString& equipmentCode);
+    TouchButton* selectedProcessButton() const;
+
+    DesignLayout* layout_;
+    class frm_S_Jakup* entryScreen_ = nullptr;
+};

@@ -1,0 +1,95 @@
+#include "workorders/work_order_queries.h"
+
+#include "runtime/tables.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The columns before and after the worker count, which is all the two forms differ in besides the dates.
+const QString kListHead = uR"(
+SELECT A.PROD_NO AS [작업지시번호], A.SEQ AS [지시번호],
+       CASE WHEN A.juya_gubun = '0' THEN '야간' ELSE '주간' END AS [구분],
+       P.process_code AS [공정코드], P.process_name AS [공정명], A.PRODUCT_CODE AS [제품코드],
+       E.equipment_name AS [설비명], C.car_code AS [차종코드], C.car_name AS [차종명],
+       M.PUMBUN AS [품번], M.EONO AS [Rev.No], M.PRODUCT_NAME AS [품명], M.standard AS [규격],
+       A.ORDER_QTY AS [지시수량], {isnull}(A.QTY, 0) + {isnull}(A.bad_QTY, 0) AS [생산수량],
+)"_s;
+
+const QString kWorkersOfOrder = u"       A.EMPLOYEE_Su AS [작업인원],"_s;
+const QString kWorkersOfJobs = u"       {isnull}(S.employee_su, A.employee_Su) AS [작업인원],"_s;
+
+const QString kListTail = uR"(
+       {isnull}(EA.employee_name, ES.employee_name) AS [작업자], A.EMPLOYEE_No AS [작업그룹코드],
+       CASE A.END_YN WHEN '3' THEN '완료' WHEN '2' THEN '진행중' WHEN '1' THEN '미완료' END AS [완료여부],
+       A.JISI_DATE AS [지시일자], A.equipment_code AS [설비코드]
+FROM B_JAKUPJISI_MASTER A
+INNER JOIN B_PRODUCT_MASTER M ON M.product_code = A.PRODUCT_CODE
+LEFT JOIN B_CAR C ON C.car_code = M.car_code
+LEFT JOIN (SELECT seq, MAX(employee_no) AS employee_no, MAX(employee_su) AS employee_su
+           FROM P_SANGSAN_MASTER GROUP BY seq) S ON S.seq = A.SEQ
+LEFT JOIN B_EMPLOYEE EA ON EA.EMPLOYEE_NO = A.EMPLOYEE_NO
+LEFT JOIN B_EMPLOYEE ES ON ES.EMPLOYEE_NO = S.employee_no
+LEFT JOIN B_PALETTE PL ON PL.palette_code = A.palette_code
+LEFT JOIN B_PROCESS P ON P.process_code = A.process_code
+INNER JOIN B_EQUIPMENT E ON E.equipment_code = A.equipment_code
+WHERE ((A.jisi_date <> ? AND A.end_yn = '2') OR A.jisi_date = ? OR A.jisi_date = ?)
+  AND E.ipaddress = ?
+  AND A.order_qty <> 0
+  AND (? = 0
+       OR (? = 1 AND P.process_code = ?)
+       OR (? = 2 AND A.equipment_code = ? AND A.process_code = ?))
+ORDER BY [작업지시번호], [지시번호])"_s;
+
+const QString kListA = kListHead + kWorkersOfOrder + kListTail;
+const QString kListB = kListHead + kWorkersOfJobs + kListTail;
+
+const QString kProcessButtons = uR"(
+SELECT P.process_code, P.process_name
+FROM B_EQUIPMENT_TIME T
+INNER JOIN B_EQUIPMENT E ON E.equipment_code = T.equipment_code
+INNER JOIN B_PROCESS P ON P.process_code = T.process_code
+WHERE E.ipaddress = ?
+GROUP BY P.process_code, P.process_name)"_s;
+
+const QString kProcessEquipment = uR"(
+SELECT DISTINCT E.equipment_code AS [설비코드], E.equipment_name AS [설비명]
+FROM B_EQUIPMENT_TIME T
+INNER JOIN B_EQUIPMENT E ON E.equipment_code = T.equipment_code
+INNER JOIN B_PROCESS P ON P.process_code = T.process_code
+WHERE E.ipaddress = ? AND T.process_code = ?)"_s;
+
+const QString kOrderEquipment = uR"(
+SELECT DISTINCT {isnull}(E.equipment_code, '') AS [설비코드], E.equipment_name AS [설비명]
+FROM B_PROCESS P
+INNER JOIN B_JAKUPJISI_MASTER A ON A.process_code = P.process_code
+INNER JOIN B_EQUIPMENT E ON E.equipment_code = A.equipment_code
+WHERE E.ipaddress = ? AND A.process_code = ? AND E.equipment_code = ? AND A.jisi_date = ?)"_s;
+
+const QString kJobOfOrder = u"SELECT op_seq_Sub FROM P_SANGSAN_MASTER WHERE seq = ?"_s;
+
+}  // namespace
+
+DbStatement WorkOrderListQuery(ListVariant variant, const ListFilter& filter, const QDate& today,
+                               const QString& terminalIp) {
+    const QString todayText = DateText(today);
+    // The narrowed list has no third day: today stands in for yesterday.
+    const QString otherDay = variant == ListVariant::B ? DateText(today.addDays(-1)) : todayText;
+    const int kind = static_cast<int>(filter.kind);
+    return DbStatement(variant == ListVariant::B ? kListB : kListA,
+                       {todayText, todayText, otherDay, terminalIp, kind, kind, filter.processCode, kind,
+                        filter.equipmentCode, filter.processCode});
+}
+
+DbStatement ProcessButtonsQuery(const QString& terminalIp) { return DbStatement(kProcessButtons, {terminalIp}); }
+
+DbStatement ProcessEquipmentQuery(const QString& terminalIp, const QString& processCode) {
+    return DbStatement(kProcessEquipment, {terminalIp, processCode});
+}
+
+DbStatement OrderEquipmentQuery(const QString& terminalIp, const QString& processCode, const QString& equipmentCode,
+                                const QString& orderDate) {
+    return DbStatement(kOrderEquipment, {terminalIp, processCode, equipmentCode, orderDate});
+}
+
+DbStatement JobOfOrderQuery(const QString& workOrderSeq) { return DbStatement(kJobOfOrder, {workOrderSeq}); }

@@ -1,0 +1,731 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include "grid/cls_spread.h"
+#include "grid/grid_view.h"
+#include "runtime/clock.h"
+#include "runtime/db_session.h"
+#include "runtime/error_log.h"
+#include "runtime/local_text.h"
+#include "support/test_support.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTop = u"-1000"_s;
+const QString kSecond = u"-999"_s;
+
+// Three columns as a screen declares them: a locked code, an editable name, a number with separators.
+void DeclareThree(clsSpread& spread) {
+    spread.SetInit(0, 3, 35, 0, 12, true, true, false, u"1"_s, true);
+    spread.SetColType(1, u"코드"_s, u"코드"_s, 10, CellType::Edit, 20, 0, false, 0, 2, false, true, false, false, kTop);
+    spread.SetColType(2, u"이름"_s, u"이름"_s, 20, CellType::Edit, 20, 0, false, 0, 2, false, false, false, false, kTop);
+    spread.SetColType(3, u"수량"_s, u"수량"_s, 8, CellType::Number, 6, 0, true, 1, 2, false, false, false, false, kTop);
+}
+
+QString LogText() {
+    return FromLocalText(ReadFileBytes(ErrorLogPath(TerminalClock::now())));
+}
+
+QString RenderDir() {
+    QString dir = qEnvironmentVariable("GRID_RENDER_DIR");
+    if (dir.isEmpty()) dir = QDir::temp().filePath(u"grid_render"_s);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QImage Render(GridWidget& grid, const QString& name) {
+    grid.show();
+    QApplication::processEvents();
+    const QImage image = grid.grab().toImage();
+    const QString path = QDir(RenderDir()).filePath(name);
+    image.save(path);
+    std::printf("rendered %s\n", qPrintable(path));
+    return image;
+}
+
+// Centre of a data cell in grid coordinates.
+QPoint CellCentre(GridWidget& grid, int col, int row) {
+    QTableView* view = grid.view();
+    const QRect rect = view->visualRect(view->model()->index(row - 1, col - 1));
+    return view->viewport()->mapTo(&grid, rect.center());
+}
+
+class SpreadTest : public ::testing::Test {
+  protected:
+    void SetUp() override { spread.Spr(&grid); }
+    void TearDown() override { DbSession::instance().release(); }
+
+    // Rows of the test table in the order given.
+    void FillTable(TestDatabase& db) {
+        db.sql().exec(u"CREATE TABLE grid_t (code TEXT, name TEXT, qty INTEGER)"_s);
+        db.sql().exec(u"INSERT INTO grid_t VALUES ('A1', '볼트', 1500), ('B2', '너트', NULL)"_s);
+    }
+
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    GridWidget grid;
+    clsSpread spread;
+};
+
+// ---- binding
+
+TEST_F(SpreadTest, BindingFillsByPositionAndIgnoresAliases) {
+    TestDatabase db;
+    FillTable(db);
+    DeclareThree(spread);
+    const int busyBefore = boxes.busyShown();
+    // Aliases name other columns than the ones they fill: they are not used for the match.
+    const int rows = spread.SetbindRS(
+        DbStatement(u"SELECT code AS [이름], name AS [수량], qty AS [코드] FROM grid_t ORDER BY code"_s), u"frm_test"_s);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(spread.rowCount(), 2);
+    EXPECT_EQ(spread.TextWithColID(u"코드"_s, 1), u"A1"_s);
+    EXPECT_EQ(spread.TextWithColID(u"이름"_s, 1), u"볼트"_s);
+    EXPECT_EQ(spread.TextWithColID(u"수량"_s, 1), u"1,500"_s);
+    EXPECT_EQ(spread.ValueWithColID(u"수량"_s, 1).toString(), u"1500"_s);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_FALSE(boxes.busy());
+    EXPECT_EQ(boxes.busyShown(), busyBefore + 1);  // the wait cursor, once
+
+    // Binding changes neither captions, nor types, nor widths.
+    EXPECT_EQ(spread.GetText(1, GridAddress::HeaderRow1), u"코드"_s);
+    EXPECT_EQ(grid.cellType(3, 1), CellType::Number);
+    EXPECT_EQ(grid.colWidth(2), 20);
+}
+
+TEST_F(SpreadTest, OutputColumnsInAnotherOrderFillTheWrongColumns) {
+    TestDatabase db;
+    FillTable(db);
+    DeclareThree(spread);
+    const int rows = spread.SetbindRS(
+        DbStatement(u"SELECT name AS [코드], code AS [이름], qty AS [수량] FROM grid_t ORDER BY code"_s), u"frm_test"_s);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(spread.TextWithColID(u"코드"_s, 1), u"볼트"_s);
+    EXPECT_EQ(spread.TextWithColID(u"이름"_s, 1), u"A1"_s);
+}
+
+TEST_F(SpreadTest, QueryWithoutRowsGivesZeroAndAnEmptyGrid) {
+    TestDatabase db;
+    FillTable(db);
+    DeclareThree(spread);
+    ASSERT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
+    EXPECT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t WHERE 1 = 0"_s), u"frm_test"_s), 0);
+    EXPECT_EQ(spread.rowCount(), 0);
+    EXPECT_TRUE(LogText().isEmpty());
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+TEST_F(SpreadTest, FailingQueryGivesZeroLogsOnceAndShowsNothing) {
+    TestDatabase db;
+    FillTable(db);
+    DeclareThree(spread);
+    ASSERT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
+    EXPECT_EQ(spread.SetbindRS(DbStatement(u"SELECT code FROM no_such_table"_s), u"frm_S_jakupjisi_list"_s), 0);
+
+    const QString log = LogText();
+    EXPECT_EQ(log.count(u"ERR LOCATION : frm_S_jakupjisi_list / "_s), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"no_such_table"_s)) << log.toStdString();
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_FALSE(boxes.busy());
+    // The rejected query left the previous rows; the connection is still the same, open one.
+    EXPECT_EQ(spread.rowCount(), 2);
+    EXPECT_TRUE(DbSession::instance().isOpen());
+}
+
+TEST_F(SpreadTest, ClosedConnectionGivesMinus99AndKeepsTheRows) {
+    TestDatabase db;
+    FillTable(db);
+    DeclareThree(spread);
+    ASSERT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
+    DbSession::instance().close();
+    EXPECT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), -99);
+    EXPECT_EQ(spread.rowCount(), 2);
+    EXPECT_EQ(spread.TextWithColID(u"코드"_s, 2), u"B2"_s);
+    EXPECT_FALSE(DbSession::instance().isOpen());  // not reopened
+    EXPECT_TRUE(LogText().isEmpty());
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_FALSE(boxes.busy());
+}
+
+TEST_F(SpreadTest, NewBindingClearsTheRowMarks) {
+    TestDatabase db;
+    FillTable(db);
+    DeclareThree(spread);
+    ASSERT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
+    int key = 0;
+    spread.KeyUpdateChk(key, 1, nullptr);
+    ASSERT_EQ(spread.GetText(0, 1), kChangedRowMark);
+    ASSERT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
+    EXPECT_EQ(spread.GetText(0, 1), QString());
+}
+
+// ---- cells by type
+
+TEST_F(SpreadTest, EmptyNumberCellReadsZeroAsValueAndEmptyAsText) {
+    TestDatabase db;
+    FillTable(db);
+    DeclareThree(spread);
+    ASSERT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t ORDER BY code"_s), u"frm_test"_s), 2);
+    // B2 has a null quantity.
+    const QVariant value = spread.ValueWithColID(u"수량"_s, 2);
+    EXPECT_EQ(value.typeId(), QMetaType::Int);
+    EXPECT_EQ(value.toInt(), 0);
+    EXPECT_EQ(spread.TextWithColID(u"수량"_s, 2), QString());
+    // An edit cell's empty value stays empty text.
+    spread.SetTextWithColID(u"이름"_s, 2, QString());
+    EXPECT_EQ(spread.ValueWithColID(u"이름"_s, 2).toString(), QString());
+}
+
+TEST_F(SpreadTest, NumberCellsFormatTheStoredValue) {
+    spread.SetInit(0, 2, 35, 0, 12, true, true, false, u"1"_s, true);
+    spread.SetColType(1, u"금액"_s, u"금액"_s, 10, CellType::Number, 9, 2, true, 1, 2, false, false, false, false, kTop);
+    spread.SetColType(2, u"수량"_s, u"수량"_s, 10, CellType::Number, 4, 0, false, 1, 2, false, false, false, false, kTop);
+    grid.setRowCount(1);
+    spread.SetValueWithColID(u"금액"_s, 1, 1234567.891);
+    EXPECT_EQ(spread.ValueWithColID(u"금액"_s, 1).toString(), u"1234567.891"_s);
+    EXPECT_EQ(spread.TextWithColID(u"금액"_s, 1), u"1,234,567.89"_s);
+    spread.SetTextWithColID(u"수량"_s, 1, u"1,206"_s);
+    EXPECT_EQ(spread.ValueWithColID(u"수량"_s, 1).toString(), u"1206"_s);
+    EXPECT_EQ(spread.TextWithColID(u"수량"_s, 1), u"1206"_s);  // no separator
+    spread.SetValueWithColID(u"수량"_s, 1, -3);
+    EXPECT_EQ(spread.TextWithColID(u"수량"_s, 1), u"-3"_s);
+    EXPECT_EQ(grid.numberMax(2, 1), 9999);
+    EXPECT_EQ(grid.numberMax(1, 1), 999999999);
+}
+
+TEST_F(SpreadTest, SetCellTextAndGetCellTextFollowTheCellType) {
+    spread.SetInit(0, 6, 35, 0, 12, true, true, false, u"1"_s, true);
+    spread.SetColType(1, u"글"_s, u"글"_s, 8, CellType::Edit, 5, 0, false, 0, 2, false, false, false, false, kTop);
+    spread.SetColType(2, u"수"_s, u"수"_s, 8, CellType::Number, 6, 0, true, 1, 2, false, false, false, false, kTop);
+    spread.SetColType(3, u"확인"_s, u"확인"_s, 8, CellType::CheckBox, 0, 0, false, 2, 2, false, false, false, false, kTop);
+    spread.SetColType(4, u"일자"_s, u"일자"_s, 8, CellType::Date, 0, 0, false, 0, 2, false, false, false, false, kTop);
+    spread.SetColType(5, u"구분"_s, u"구분"_s, 8, CellType::Combo, 0, 0, false, 0, 2, false, false, false, false, kTop);
+    spread.SetColType(6, u"버튼"_s, u"버튼"_s, 8, CellType::Button, 0, 0, false, 2, 2, false, false, false, false, kTop);
+    grid.setRowCount(1);
+    spread.SetValueWithColID(u"확인"_s, 1, u"1"_s);
+    spread.SetValueWithColID(u"일자"_s, 1, u"20240503"_s);
+    spread.SetValueWithColID(u"구분"_s, 1, u"주간"_s);
+    spread.SetValueWithColID(u"수"_s, 1, u"42"_s);
+
+    // Empty text: a number cell stores 0; check box, date and combo cells stay as they are.
+    spread.SetCellText(u"수"_s, 1, QString());
+    EXPECT_EQ(spread.ValueWithColID(u"수"_s, 1).toString(), u"0"_s);
+    EXPECT_EQ(spread.TextWithColID(u"수"_s, 1), u"0"_s);
+    spread.SetCellText(u"확인"_s, 1, QString());
+    spread.SetCellText(u"일자"_s, 1, QString());
+    spread.SetCellText(u"구분"_s, 1, QString());
+    EXPECT_EQ(spread.GetCellText(u"확인"_s, 1), u"1"_s);
+    EXPECT_EQ(spread.GetCellText(u"일자"_s, 1), u"2024-05-03"_s);  // display text
+    EXPECT_EQ(spread.GetCellText(u"구분"_s, 1), u"주간"_s);
+
+    spread.SetCellText(u"수"_s, 1, u"1,500"_s);
+    EXPECT_EQ(spread.GetCellText(u"수"_s, 1), u"1500"_s);  // stored value
+    EXPECT_EQ(spread.TextWithColID(u"수"_s, 1), u"1,500"_s);
+    spread.SetCellText(u"글"_s, 1, u"abc"_s);
+    EXPECT_EQ(spread.GetCellText(u"글"_s, 1), u"abc"_s);
+    spread.SetCellText(u"버튼"_s, 1, u"선택"_s);
+    EXPECT_EQ(grid.buttonCaption(6, 1), u"선택"_s);
+    EXPECT_EQ(spread.GetCellText(u"버튼"_s, 1), QString());  // other types give empty text
+}
+
+TEST_F(SpreadTest, ColumnColoursFollowLockAndPopup) {
+    spread.SetInit(0, 4, 35, 0, 12, true, true, false, u"1"_s, true);
+    spread.SetColType(1, u"a"_s, u"a"_s, 8, CellType::Edit, 0, 0, false, 0, 2, false, true, false, false, kTop);
+    spread.SetColType(2, u"b"_s, u"b"_s, 8, CellType::Edit, 0, 0, false, 0, 2, false, false, false, false, kTop);
+    spread.SetColType(3, u"c"_s, u"c"_s, 8, CellType::Edit, 0, 0, false, 0, 2, false, false, true, false, kTop);
+    spread.SetColType(4, u"d"_s, u"d"_s, 8, CellType::Edit, 0, 0, false, 0, 2, false, true, true, false, kTop);
+    grid.setRowCount(2);  // rows added later take the column settings
+    EXPECT_EQ(grid.backColor(1, 2), GridColor::White);
+    EXPECT_EQ(grid.backColor(2, 2), GridColor::Editable);
+    EXPECT_EQ(grid.backColor(3, 2), GridColor::Popup);  // green wins over yellow
+    EXPECT_EQ(grid.backColor(4, 2), GridColor::Popup);
+    EXPECT_TRUE(grid.isLocked(1, 1));
+    EXPECT_FALSE(grid.isLocked(3, 1));
+    // Header colours.
+    EXPECT_EQ(grid.backColor(1, GridAddress::HeaderRow1), GridColor::HeaderBack);
+    EXPECT_EQ(grid.foreColor(1, GridAddress::HeaderRow1), GridColor::HeaderText);
+
+    // A row colour set later covers the column colours; SetForeColor colours one cell.
+    spread.SetColor(1, 4, 2, 2, 0xFF8080);
+    EXPECT_EQ(grid.backColor(2, 2), 0xFF8080u);
+    EXPECT_EQ(grid.backColor(2, 1), GridColor::Editable);
+    spread.SetForeColor(3, 1, 0xFF0000);
+    EXPECT_EQ(grid.foreColor(3, 1), 0xFF0000u);
+    EXPECT_EQ(grid.foreColor(2, 1), 0x000000u);
+}
+
+TEST_F(SpreadTest, ComboListTakesTabSeparatedItems) {
+    DeclareThree(spread);
+    spread.SetCboAddList(spread.columnOf(u"이름"_s), GridAddress::All, u"주간\t야간"_s, 0);
+    grid.setRowCount(1);
+    EXPECT_EQ(grid.comboList(2, 1), QStringList({u"주간"_s, u"야간"_s}));
+    spread.SetCboAddList(2, GridAddress::All, u"   "_s, 12);  // blank list: the items stay
+    EXPECT_EQ(grid.comboList(2, 1), QStringList({u"주간"_s, u"야간"_s}));
+}
+
+TEST_F(SpreadTest, SetInitLeavesNoRowsWhateverTheRowCount) {
+    DeclareThree(spread);
+    grid.setRowCount(4);
+    spread.SetInit(50, 7, 40, 2, 15, false, true, false, u"1"_s, false);
+    EXPECT_EQ(spread.rowCount(), 0);
+    EXPECT_EQ(spread.columnCount(), 7);
+    EXPECT_EQ(grid.headerRowCount(), 1);
+    EXPECT_EQ(grid.operationMode(), 2);
+    EXPECT_EQ(grid.gridFont().pointSizeF(), 15);
+    EXPECT_FALSE(grid.gridFont().bold());
+    EXPECT_EQ(grid.rowHeightPoints(GridAddress::All), 40);
+    EXPECT_EQ(grid.rowHeightPoints(GridAddress::HeaderRow1), 40);
+    EXPECT_TRUE(grid.fontBold(1, GridAddress::HeaderRow1));
+    EXPECT_EQ(grid.fontSize(1, GridAddress::HeaderRow1), 12);
+    EXPECT_EQ(grid.colWidth(0), 5);
+    EXPECT_EQ(spread.columnOf(u"코드"_s), 0);  // the old columns are gone
+}
+
+TEST_F(SpreadTest, RowCountRaisesWithEmptyRowsAndLowersFromTheEnd) {
+    DeclareThree(spread);
+    grid.setRowCount(3);
+    for (int row = 1; row <= 3; ++row) spread.SetTextWithColID(u"코드"_s, row, QString::number(row));
+    grid.setRowCount(5);
+    EXPECT_EQ(spread.TextWithColID(u"코드"_s, 3), u"3"_s);
+    EXPECT_EQ(spread.TextWithColID(u"코드"_s, 4), QString());
+    grid.setRowCount(2);
+    EXPECT_EQ(spread.rowCount(), 2);
+    EXPECT_EQ(spread.TextWithColID(u"코드"_s, 2), u"2"_s);
+}
+
+// ---- Delete key
+
+TEST_F(SpreadTest, DeleteKeyClearsOnlyAnUnlockedCellThatIsNotBeingEdited) {
+    DeclareThree(spread);
+    grid.resize(600, 300);
+    grid.show();
+    grid.setRowCount(2);
+    spread.SetTextWithColID(u"코드"_s, 1, u"A1"_s);
+    spread.SetTextWithColID(u"이름"_s, 1, u"볼트"_s);
+    spread.SetTextWithColID(u"이름"_s, 2, u"너트"_s);
+
+    spread.SetFocus(1, 1);  // locked
+    QTest::keyClick(grid.view(), Qt::Key_Delete);
+    EXPECT_EQ(spread.TextWithColID(u"코드"_s, 1), u"A1"_s);
+
+    spread.SetFocus(2, 1);  // unlocked
+    QSignalSpy keys(&grid, &GridWidget::KeyDown);
+    QTest::keyClick(grid.view(), Qt::Key_Delete);
+    ASSERT_EQ(keys.count(), 1);
+    EXPECT_EQ(keys.at(0).at(0).toInt(), 46);
+    EXPECT_EQ(spread.TextWithColID(u"이름"_s, 1), QString());
+
+    // A cell being edited is left alone.
+    spread.SetFocus(2, 2);
+    ASSERT_TRUE(grid.editActiveCell());
+    ASSERT_TRUE(grid.isEditing());
+    emit grid.KeyDown(46, Qt::NoModifier);
+    EXPECT_EQ(spread.GetText(2, 2), u"너트"_s);
+}
+
+// ---- operator edits and events
+
+TEST_F(SpreadTest, OperatorEditSendsChangeAndEnterMovesDown) {
+    DeclareThree(spread);
+    grid.resize(600, 300);
+    grid.show();
+    grid.setRowCount(2);
+    spread.SetValueWithColID(u"수량"_s, 1, 5);
+    QSignalSpy changes(&grid, &GridWidget::Change);
+    spread.SetTextWithColID(u"이름"_s, 1, u"by code"_s);
+    EXPECT_EQ(changes.count(), 0);  // code does not raise Change
+
+    spread.SetFocus(3, 1);
+    QTest::keyClick(grid.view(), Qt::Key_1);  // typing starts editing and replaces the content
+    ASSERT_TRUE(grid.isEditing());
+    auto* editor = grid.view()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"234"_s);
+    EXPECT_EQ(editor->text(), u"1234"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid.isEditing());
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(changes.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(spread.TextWithColID(u"수량"_s, 1), u"1,234"_s);
+    EXPECT_EQ(spread.activeRow(), 2);
+    EXPECT_EQ(spread.activeColumn(), 3);
+
+    // Beyond the column's maximum (6 nines) the entry is refused.
+    spread.SetFocus(3, 1);
+    QTest::keyClick(grid.view(), Qt::Key_9);
+    ASSERT_TRUE(grid.isEditing());
+    editor = grid.view()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"999999"_s);
+    QTest::keyClick(editor, Qt::Key_Up);  // arrows do not leave edit mode
+    EXPECT_TRUE(grid.isEditing());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(spread.TextWithColID(u"수량"_s, 1), u"1,234"_s);
+}
+
+TEST_F(SpreadTest, ClicksReportCellsHeadersAndCheckBoxes) {
+    spread.SetInit(0, 2, 35, 0, 12, true, true, false, u"1"_s, true);
+    spread.SetColType(1, u"확인"_s, u"확인"_s, 8, CellType::CheckBox, 0, 0, false, 2, 2, false, false, false, false, kTop);
+    spread.SetColType(2, u"이름"_s, u"이름"_s, 20, CellType::Edit, 0, 0, false, 0, 2, false, true, false, false, kTop);
+    grid.resize(600, 300);
+    grid.show();
+    grid.setRowCount(2);
+    QApplication::processEvents();
+    QSignalSpy clicks(&grid, &GridWidget::Click);
+    QSignalSpy buttons(&grid, &GridWidget::ButtonClicked);
+    QSignalSpy changes(&grid, &GridWidget::Change);
+
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.view()->viewport()->mapFrom(&grid, CellCentre(grid, 2, 2)));
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(clicks.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(spread.activeRow(), 2);
+
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.view()->viewport()->mapFrom(&grid, CellCentre(grid, 1, 1)));
+    EXPECT_EQ(spread.GetCellText(u"확인"_s, 1), u"1"_s);
+    ASSERT_EQ(buttons.count(), 1);
+    EXPECT_EQ(buttons.at(0).at(2).toInt(), 1);
+    ASSERT_EQ(changes.count(), 1);
+
+    QHeaderView* header = grid.view()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, 5));
+    ASSERT_EQ(clicks.count(), 3);
+    EXPECT_EQ(clicks.at(2).at(0).toInt(), 2);
+    EXPECT_EQ(clicks.at(2).at(1).toInt(), GridAddress::HeaderRow1);
+}
+
+// ---- row editing
+
+TEST_F(SpreadTest, KeyUpdateChkMarksChangedRows) {
+    DeclareThree(spread);
+    int key = 13;
+    spread.KeyUpdateChk(key, 1, nullptr);  // no rows: nothing
+    grid.setRowCount(3);
+    spread.KeyUpdateChk(key, 1, nullptr);  // Enter: nothing
+    EXPECT_EQ(spread.GetText(0, 1), QString());
+    key = 0;
+    spread.KeyUpdateChk(key, 1, nullptr);
+    spread.KeyUpdateChk(key, 1, nullptr);
+    EXPECT_EQ(spread.GetText(0, 1), kChangedRowMark);
+    key = 65;
+    spread.KeyUpdateChk(key, 2, nullptr);
+    EXPECT_EQ(spread.GetText(0, 2), kChangedRowMark);
+    EXPECT_EQ(spread.GetText(0, 3), QString());
+    EXPECT_EQ(key, 65);
+
+    grid.setText(0, 3, kNewRowMark);
+    key = 0;
+    spread.KeyUpdateChk(key, 3, nullptr);
+    EXPECT_EQ(spread.GetText(0, 3), kNewRowMark);
+}
+
+TEST_F(SpreadTest, CopyRowInsertsAMarkedCopyBelow) {
+    DeclareThree(spread);
+    grid.setRowCount(5);
+    for (int row = 1; row <= 5; ++row) {
+        spread.SetTextWithColID(u"코드"_s, row, u"M%1"_s.arg(row));
+        spread.SetTextWithColID(u"이름"_s, row, u"LOT-%1"_s.arg(row));
+        spread.SetValueWithColID(u"수량"_s, row, row * 1000);
+    }
+    int key = 0;
+    spread.KeyUpdateChk(key, 4, nullptr);
+
+    spread.SetFocus(spread.columnOf(u"이름"_s), 3);
+    int blank = spread.columnOf(u"이름"_s);
+    spread.CopyRow(3, blank);
+
+    EXPECT_EQ(spread.rowCount(), 6);
+    EXPECT_EQ(spread.GetText(0, 4), kNewRowMark);
+    EXPECT_EQ(spread.TextWithColID(u"코드"_s, 4), u"M3"_s);
+    EXPECT_EQ(spread.TextWithColID(u"이름"_s, 4), QString());
+    EXPECT_EQ(spread.TextWithColID(u"수량"_s, 4), u"3,000"_s);
+    EXPECT_EQ(spread.ValueWithColID(u"수량"_s, 4).toString(), u"3000"_s);
+    EXPECT_EQ(spread.TextWithColID(u"이름"_s, 3), u"LOT-3"_s);
+    EXPECT_EQ(spread.GetText(0, 3), QString());
+    // The former rows 4 and 5, with their marks, are now 5 and 6.
+    EXPECT_EQ(spread.TextWithColID(u"코드"_s, 5), u"M4"_s);
+    EXPECT_EQ(spread.GetText(0, 5), kChangedRowMark);
+    EXPECT_EQ(spread.TextWithColID(u"코드"_s, 6), u"M5"_s);
+    EXPECT_EQ(spread.activeRow(), 4);
+    EXPECT_EQ(spread.activeColumn(), 1);
+    EXPECT_EQ(blank, 2);
+
+    int none = 0;
+    spread.CopyRow(0, none);
+    EXPECT_EQ(spread.rowCount(), 6);
+}
+
+// ---- two header rows
+
+void DeclareInspection(clsSpread& spread) {
+    spread.SetInit(0, 25, 40, 0, 15, false, true, false, u"2"_s, true);
+    struct Col {
+        const char16_t* id;
+        const char16_t* caption;
+        int width;
+        bool hidden;
+        bool editable;
+        int align;
+    };
+    const Col cols[] = {
+        {u"세부출하검사번호", u"세부출하검사번호", 20, true, false, 0}, {u"유형명", u"유형명", 12, false, false, 0},
+        {u"검사항목코드", u"검사항목코드", 10, true, false, 2},     {u"항목명", u"항목명", 15, false, false, 0},
+        {u"기준", u"기준", 25, false, false, 0},                    {u"MIN", u"MIN", 7, false, false, 2},
+        {u"MAX", u"MAX", 7, false, false, 2},                       {u"단위", u"단위", 5, false, false, 2},
+        {u"검사구", u"검사구", 6, true, false, 2},                  {u"시료수", u"시료수", 8, false, false, 2},
+        {u"x1", u"1회", 15, false, true, 2},                        {u"x2", u"2회", 15, false, true, 2},
+        {u"x3", u"3회", 15, false, true, 2},                        {u"x4", u"1회", 7, true, true, 2},
+        {u"x5", u"2회", 7, true, true, 2},                          {u"x6", u"3회", 7, true, true, 2},
+        {u"x7", u"1회", 7, true, true, 2},                          {u"x8", u"2회", 7, true, true, 2},
+        {u"x9", u"3회", 7, true, true, 2},                          {u"검사확인", u"검사확인", 15, true, true, 2},
+        {u"판정", u"판정", 8, false, false, 2},                     {u"비고", u"비고", 13, true, true, 2},
+        {u"검사자사번", u"검사자사번", 13, true, true, 2},          {u"등록완료유무", u"등록완료유무", 13, true, true, 2},
+        {u"검사자", u"검사자", 13, true, true, 2},
+    };
+    for (int i = 0; i < 25; ++i) {
+        const Col& c = cols[i];
+        spread.SetColType(i + 1, QString::fromUtf16(c.caption), QString::fromUtf16(c.id), c.width, CellType::Edit, 60, 0,
+                          false, c.align, 2, c.hidden, !c.editable, false, i == 4, kSecond);
+    }
+    spread.SPCellSpan(u"0"_s, 1, QString(), kTop, u"2"_s);
+    spread.SPCellSpan(u"2"_s, 3, u"검사항목"_s, kTop, u"1"_s);
+    spread.SPCellSpan(u"5"_s, 4, u"SPEC"_s, kTop, u"1"_s);
+    spread.SPCellSpan(u"11"_s, 1, u"초물"_s, kTop, u"2"_s);
+    spread.SPCellSpan(u"12"_s, 1, u"중물"_s, kTop, u"2"_s);
+    spread.SPCellSpan(u"13"_s, 1, u"종물"_s, kTop, u"2"_s);
+    spread.SPCellSpan(u"20"_s, 1, u"검사확인"_s, kTop, u"2"_s);
+    spread.SPCellSpan(u"9"_s, 1, u"검사구"_s, kTop, u"2"_s);
+    spread.SPCellSpan(u"10"_s, 1, u"시료수"_s, kTop, u"2"_s);
+    spread.SPCellSpan(u"21"_s, 1, u"판정"_s, kTop, u"2"_s);
+    spread.SPCellSpan(u"22"_s, 1, u"비고"_s, kTop, u"2"_s);
+}
+
+TEST_F(SpreadTest, TwoHeaderRowsWithSpans) {
+    DeclareInspection(spread);
+    EXPECT_EQ(grid.headerRowCount(), 2);
+    EXPECT_EQ(spread.GetText(2, GridAddress::HeaderRow2), u"유형명"_s);
+    EXPECT_EQ(spread.GetText(2, GridAddress::HeaderRow1), u"검사항목"_s);
+    EXPECT_EQ(spread.GetText(11, GridAddress::HeaderRow1), u"초물"_s);
+    EXPECT_EQ(spread.GetText(11, GridAddress::HeaderRow2), u"1회"_s);  // stored, covered by the span
+    EXPECT_EQ(spread.columnOf(u"x2"_s), 12);
+    EXPECT_EQ(spread.columnOf(u"2회"_s), 0);
+
+    int col = 0, row = 0, cols = 0, rows = 0;
+    ASSERT_TRUE(grid.spanAt(4, GridAddress::HeaderRow1, &col, &row, &cols, &rows));
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(row, GridAddress::HeaderRow1);
+    EXPECT_EQ(cols, 3);
+    EXPECT_EQ(rows, 1);
+    ASSERT_TRUE(grid.spanAt(11, GridAddress::HeaderRow2, &col, &row, &cols, &rows));
+    EXPECT_EQ(col, 11);
+    EXPECT_EQ(row, GridAddress::HeaderRow1);
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(grid.spanAt(0, GridAddress::HeaderRow2, &col, &row, &cols, &rows));
+    EXPECT_FALSE(grid.spanAt(4, GridAddress::HeaderRow2, &col, &row, &cols, &rows));
+
+    // The header is as tall as both header rows; touching the lower half of "초물" reports its anchor.
+    grid.resize(1260, 500);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView* header = grid.view()->horizontalHeader();
+    const int rowPixels = grid.pointsToPixels(40);
+    EXPECT_EQ(header->height(), 2 * rowPixels);
+    QSignalSpy clicks(&grid, &GridWidget::Click);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(10) + 10, rowPixels + 10));
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toInt(), 11);
+    EXPECT_EQ(clicks.at(0).at(1).toInt(), GridAddress::HeaderRow1);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(3) + 10, rowPixels + 10));
+    ASSERT_EQ(clicks.count(), 2);
+    EXPECT_EQ(clicks.at(1).at(0).toInt(), 4);
+    EXPECT_EQ(clicks.at(1).at(1).toInt(), GridAddress::HeaderRow2);
+}
+
+// ---- rendering
+
+void DeclareWorkOrderList(clsSpread& spread) {
+    spread.SetInit(0, 21, 35, 0, 12, true, true, false, u"1"_s, true);
+    struct Col {
+        const char16_t* caption;
+        const char16_t* id;
+        int width;
+        bool number;
+        int align;
+        bool hidden;
+    };
+    const Col cols[] = {
+        {u"작업지시번호", u"작업지시번호", 13, false, 2, true}, {u"작업번호", u"지시순번", 12, false, 0, false},
+        {u"구분", u"구분", 8, false, 2, false},                 {u"공정코드", u"공정코드", 6, false, 0, true},
+        {u"공정명", u"공정명", 14, false, 2, false},             {u"제품코드", u"제품코드", 6, false, 0, true},
+        {u"설비명", u"설비명", 22, false, 0, false},             {u"차종코드", u"차종코드", 8, false, 0, true},
+        {u"차종명", u"차종명", 15, false, 0, true},              {u"품번", u"품번", 32, false, 0, false},
+        {u"Rev.No", u"Rev.No", 8, false, 0, true},               {u"품명", u"제품명", 34, false, 0, false},
+        {u"규격", u"규격", 14, false, 0, true},                  {u"지시\n수량", u"작업지시수량", 7, true, 1, false},
+        {u"생산\n수량", u"생산수량", 7, true, 1, false},         {u"작업인원", u"작업인원", 5, true, 2, false},
+        {u"작업자", u"작업자", 10, false, 0, false},             {u"작업자코드", u"작업자코드", 10, false, 0, true},
+        {u"완료\n여부", u"완료여부", 7, false, 2, false},        {u"지시일자", u"지시일자", 10, false, 0, true},
+        {u"설비코드", u"설비코드", 10, false, 0, true},
+    };
+    for (int i = 0; i < 21; ++i) {
+        const Col& c = cols[i];
+        spread.SetColType(i + 1, QString::fromUtf16(c.caption), QString::fromUtf16(c.id), c.width,
+                          c.number ? CellType::Number : CellType::Edit, c.number ? 9 : 0, 0, c.number, c.align, 2,
+                          c.hidden, true, false, false, kTop);
+    }
+    spread.SetCboAddList(spread.columnOf(u"구분"_s), GridAddress::All, u"주간\t야간"_s, 0);
+}
+
+TEST_F(SpreadTest, RendersTheWorkOrderList) {
+    DeclareWorkOrderList(spread);
+    auto record = [](const QString& seq, const QString& shift, const QString& process, const QString& equipment,
+                     const QString& part, const QString& name, int order, int made, int workers, const QString& worker,
+                     const QString& state) {
+        return QVariantList{u"P1"_s, seq,  shift,   u"PR"_s, process, u"PC"_s, equipment, u"C1"_s, u"차종"_s, part,
+                            u"A"_s,  name, u"규격"_s, order,   made,    workers, worker,    u"E1"_s, state,   u"2024-05-03"_s,
+                            u"EQ"_s};
+    };
+    grid.bindRows({
+        record(u"20240503-001"_s, u"주간"_s, u"프레스"_s, u"프레스 1호기 (800T)"_s, u"65610-2S000"_s,
+               u"패널 어셈블리-플로어 센터"_s, 1200, 1200, 3, u"홍길동"_s, u"완료"_s),
+        record(u"20240503-002"_s, u"주간"_s, u"용접"_s, u"로봇 용접 라인 A"_s, u"65710-2S100"_s,
+               u"멤버 어셈블리-리어 플로어 사이드"_s, 15000, 7350, 2, u"김철수"_s, u"진행중"_s),
+        record(u"20240503-003"_s, u"야간"_s, u"조립"_s, u"조립 2라인"_s, u"65810-2S200"_s, u"브라켓-시트 마운팅"_s,
+               800, 0, 1, QString(), u"미완료"_s),
+    });
+    for (int row = 1; row <= spread.rowCount(); ++row) {
+        if (spread.TextWithColID(u"완료여부"_s, row) == u"완료"_s) spread.SetColor(1, 21, row, row, 0xFF8080);
+        if (spread.TextWithColID(u"완료여부"_s, row) == u"진행중"_s) spread.SetColor(1, 21, row, row, 0x00C000);
+    }
+    spread.SetFocus(5, 3);
+    grid.resize(1260, 420);
+    const QImage image = Render(grid, u"work_order_list.png"_s);
+    ASSERT_FALSE(image.isNull());
+
+    EXPECT_EQ(spread.TextWithColID(u"작업지시수량"_s, 2), u"15,000"_s);
+    // Header background, a finished row, a running row.
+    QHeaderView* header = grid.view()->horizontalHeader();
+    const QPoint headerPoint = header->mapTo(&grid, QPoint(header->sectionViewportPosition(1) + 4, 4));
+    EXPECT_EQ(image.pixel(headerPoint) & 0xFFFFFF, GridColor::HeaderBack);
+    const QPoint finished = CellCentre(grid, 3, 1) + QPoint(0, 12);
+    EXPECT_EQ(image.pixel(finished) & 0xFFFFFF, 0xFF8080u);
+    const QPoint running = CellCentre(grid, 3, 2) + QPoint(0, 12);
+    EXPECT_EQ(image.pixel(running) & 0xFFFFFF, 0x00C000u);
+    // The visible columns fit the 1280-pixel screen the list was drawn for.
+    EXPECT_LT(grid.view()->horizontalHeader()->length() + grid.view()->verticalHeader()->width(), 1260);
+}
+
+TEST_F(SpreadTest, RendersTheInspectionGrid) {
+    DeclareInspection(spread);
+    auto item = [](const QString& type, const QString& name, const QString& spec, const QString& min,
+                   const QString& max, const QString& unit, const QString& x1, const QString& verdict) {
+        QVariantList r{u"S1"_s, type, u"T1"_s, name, spec, min, max, unit, u"G"_s, u"5"_s, x1, QString(), QString()};
+        for (int i = 0; i < 6; ++i) r.append(QString());
+        r << QString() << verdict << QString() << u"E01"_s << u"0"_s << u"홍길동"_s;
+        return r;
+    };
+    grid.bindRows({
+        item(u"외관"_s, u"버 (Burr)"_s, u"버 없을 것, 날카로운 모서리 없을 것"_s, QString(), QString(), QString(),
+             u"OK"_s, u"합격"_s),
+        item(u"치수"_s, u"홀 간격"_s, u"120 ± 0.5"_s, u"119.5"_s, u"120.5"_s, u"mm"_s, u"121.2"_s, u"불합격"_s),
+        item(u"치수"_s, u"두께"_s, u"2.0 ± 0.1"_s, u"1.9"_s, u"2.1"_s, u"mm"_s, u"2.02"_s, u"합격"_s),
+    });
+    spread.SetForeColor(spread.columnOf(u"x1"_s), 2, 0xFF0000);
+    spread.SetForeColor(spread.columnOf(u"판정"_s), 2, 0xFF0000);
+    int key = 0;
+    spread.KeyUpdateChk(key, 2, nullptr);
+    grid.resize(1260, 380);
+    const QImage image = Render(grid, u"inspection_grid.png"_s);
+    ASSERT_FALSE(image.isNull());
+    // The editable x1 column is light yellow.
+    const QPoint x1 = CellCentre(grid, 11, 1) + QPoint(-40, 14);
+    EXPECT_EQ(image.pixel(x1) & 0xFFFFFF, GridColor::Editable);
+}
+
+TEST_F(SpreadTest, RendersCellTypesWithScrollBars) {
+    spread.SetInit(0, 8, 45, 2, 16, true, true, false, u"1"_s, true);
+    spread.SetColType(1, u"구분"_s, u"구분"_s, 8, CellType::Combo, 0, 0, false, 0, 2, false, false, false, false, kTop);
+    spread.SetColType(2, u"확인"_s, u"확인"_s, 5, CellType::CheckBox, 0, 0, false, 2, 2, false, false, false, false, kTop);
+    spread.SetColType(3, u"일자"_s, u"일자"_s, 10, CellType::Date, 0, 0, false, 2, 2, false, true, false, false, kTop);
+    spread.SetColType(4, u"시각"_s, u"시각"_s, 6, CellType::Time, 0, 0, false, 2, 2, false, true, false, false, kTop);
+    spread.SetColType(5, u"금액"_s, u"금액"_s, 10, CellType::Currency, 0, 0, false, 1, 2, false, true, false, false, kTop);
+    spread.SetColType(6, u"수량"_s, u"수량"_s, 8, CellType::Number, 6, 1, true, 1, 2, false, true, true, false, kTop);
+    spread.SetColType(7, u"작업"_s, u"작업"_s, 8, CellType::Button, 0, 0, false, 2, 2, false, false, false, false, kTop);
+    spread.SetColType(8, u"비고"_s, u"비고"_s, 30, CellType::Edit, 60, 0, false, 0, 2, false, false, false, false, kTop);
+    spread.SetCboAddList(1, GridAddress::All, u"주간\t야간"_s, 0);
+    QList<QVariantList> records;
+    for (int i = 0; i < 12; ++i)
+        records.append({i % 2 ? u"야간"_s : u"주간"_s, i % 3 == 0, QDate(2024, 5, 1 + i), QTime(8 + i, 30),
+                        1234567 * (i + 1), 2.5 * i, QString(), u"비고 %1"_s.arg(i + 1)});
+    grid.bindRows(records);
+    for (int row = 1; row <= spread.rowCount(); ++row) spread.SetCellText(u"작업"_s, row, u"선택"_s);
+    EXPECT_EQ(spread.TextWithColID(u"일자"_s, 1), u"2024-05-01"_s);
+    EXPECT_EQ(spread.TextWithColID(u"시각"_s, 5), u"12:30"_s);
+    EXPECT_EQ(spread.TextWithColID(u"금액"_s, 2), u"2,469,134"_s);
+    EXPECT_EQ(spread.TextWithColID(u"수량"_s, 2), u"2.5"_s);
+    EXPECT_EQ(spread.GetCellText(u"확인"_s, 1), u"1"_s);
+    grid.resize(700, 420);
+    grid.show();
+    spread.SetFocus(2, 2);
+    const QImage image = Render(grid, u"cell_types.png"_s);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(grid.view()->verticalScrollBar()->width(), 40);
+    EXPECT_TRUE(grid.view()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(grid.view()->horizontalScrollBar()->height(), 40);
+}
+
+TEST_F(SpreadTest, ComboCellEditsFromItsList) {
+    spread.SetInit(0, 1, 35, 0, 12, true, true, false, u"1"_s, true);
+    spread.SetColType(1, u"구분"_s, u"구분"_s, 10, CellType::Combo, 0, 0, false, 0, 2, false, false, false, false, kTop);
+    spread.SetCboAddList(1, GridAddress::All, u"주간\t야간"_s, 0);
+    grid.setRowCount(1);
+    spread.SetValueWithColID(u"구분"_s, 1, u"주간"_s);
+    QSignalSpy changes(&grid, &GridWidget::Change);
+    spread.SetFocus(1, 1);
+    ASSERT_TRUE(grid.editActiveCell());
+    auto* combo = grid.view()->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), u"주간"_s);
+    QTest::keyClick(combo, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(spread.GetCellText(u"구분"_s, 1), u"야간"_s);
+    EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(SpreadTest, HeaderTouchSortsOnlyWhenAllowed) {
+    for (const bool allowed : {false, true}) {
+        spread.SetInit(0, 2, 35, 0, 12, true, true, allowed, u"1"_s, true);
+        spread.SetColType(1, u"이름"_s, u"이름"_s, 10, CellType::Edit, 0, 0, false, 0, 2, false, true, false, false, kTop);
+        spread.SetColType(2, u"수량"_s, u"수량"_s, 10, CellType::Number, 6, 0, true, 1, 2, false, true, false, false, kTop);
+        grid.bindRows({{u"a"_s, 30}, {u"b"_s, 100}, {u"c"_s, 4}});
+        grid.resize(500, 300);
+        grid.show();
+        QApplication::processEvents();
+        QHeaderView* header = grid.view()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, 5));
+        const QStringList expected = allowed ? QStringList{u"c"_s, u"a"_s, u"b"_s} : QStringList{u"a"_s, u"b"_s, u"c"_s};
+        QStringList names;
+        for (int row = 1; row <= 3; ++row) names.append(spread.TextWithColID(u"이름"_s, row));
+        EXPECT_EQ(names, expected) << allowed;
+    }
+}
+
+}  // namespace

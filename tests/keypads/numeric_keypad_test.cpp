@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QScreen>
+#include <limits>
+
+#include "keypad_driver.h"
+#include "keypads/numeric_keypad.h"
+#include "runtime/design_layout.h"
+#include "support/test_support.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTwentyDigits = u"12345678901234567890"_s;
+
+}  // namespace
+
+TEST(NumericKeypadRules, KeySequencesGiveTheDisplay) {
+    const struct {
+        QString keys;
+        QString display;
+    } cases[] = {
+        {u"0 0 7"_s, u"007"_s},
+        {u"1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0"_s, kTwentyDigits},
+        {u"1 2 BS"_s, u"1"_s},
+        {u"BS"_s, u""_s},
+        {u"5 BS BS 6"_s, u"6"_s},
+        {u"1 2 3 C"_s, u""_s},
+        {u"C 4"_s, u"4"_s},
+        // Keys of the inspection keypad mean nothing here.
+        {u"5 . OK NG"_s, u"5"_s},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Type(PressNumericKey, c.keys), c.display) << c.keys.toStdString();
+}
+
+TEST(NumericKeypadRules, AcceptNeedsADisplay) {
+    EXPECT_FALSE(KeypadCanAccept(QString()));
+    EXPECT_TRUE(KeypadCanAccept(u"0"_s));
+}
+
+TEST(KeypadCount, TakesOnlyDigitsThatFitA32BitCount) {
+    const qint32 max = std::numeric_limits<qint32>::max();
+    const struct {
+        QString text;
+        std::optional<qint32> count;
+    } cases[] = {
+        {u"0"_s, 0},
+        {u"007"_s, 7},
+        {u"2147483647"_s, max},
+        {u"00000000000000000000012"_s, 12},
+        {u"2147483648"_s, std::nullopt},
+        {u"4294967296"_s, std::nullopt},
+        {kTwentyDigits, std::nullopt},
+        {u""_s, std::nullopt},
+        {u"1.5"_s, std::nullopt},
+        {u"-1"_s, std::nullopt},
+        {u"+1"_s, std::nullopt},
+        {u" 1"_s, std::nullopt},
+        {u"OK"_s, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KeypadCount(c.text), c.count) << c.text.toStdString();
+}
+
+TEST(NumericKeypad, AcceptHandsBackTheDigitsWithTheirLeadingZeros) {
+    KeypadRun run;
+    OnNextKeypad({u"cmd0"_s, u"cmd0"_s, u"cmd5"_s, u"Command13"_s}, run);
+
+    EXPECT_EQ(frmKey2::ask(nullptr), u"005"_s);
+
+    EXPECT_TRUE(run.missingKeys.isEmpty());
+    EXPECT_FALSE(run.leftOpen);
+    EXPECT_EQ(run.displays, (QStringList{u"0"_s, u"00"_s, u"005"_s, u"005"_s}));
+    EXPECT_EQ(run.stillOpen, (QList<bool>{true, true, true, false}));
+}
+
+TEST(NumericKeypad, EveryKeyIsPlacedUnderItsName) {
+    KeypadRun run;
+    OnNextKeypad(
+        {u"cmd1"_s, u"cmd2"_s, u"cmd3"_s, u"cmd4"_s, u"cmd5"_s, u"cmd6"_s, u"cmd7"_s, u"cmd8"_s, u"cmd9"_s, u"cmd0"_s,
+         u"cmdBackSpace"_s, u"Command20"_s, u"Command19"_s, u"cmdCrea"_s, u"cmd9"_s, u"Command13"_s},
+        run);
+
+    EXPECT_EQ(frmKey2::ask(nullptr), u"9"_s);
+
+    EXPECT_TRUE(run.missingKeys.isEmpty()) << run.missingKeys.join(u' ').toStdString();
+    EXPECT_EQ(run.displays.mid(8, 6),
+              (QStringList{u"123456789"_s, u"1234567890"_s, u"123456789"_s, u"123456789"_s, u"123456789"_s, u""_s}));
+}
+
+TEST(NumericKeypad, CancelAndEscapeOverwriteTheLastResultWithNothing) {
+    for (const QString& close : {u"Command14"_s, u"<Escape>"_s}) {
+        frmKey2 keypad;
+        KeypadRun accepted;
+        OnNextKeypad({u"cmd5"_s, u"Command13"_s}, accepted);
+        keypad.exec();
+        ASSERT_EQ(keypad.KEYPAD_no, u"5"_s);
+
+        KeypadRun cancelled;
+        OnNextKeypad({u"cmd4"_s, u"cmd2"_s, close}, cancelled);
+        keypad.exec();
+
+        EXPECT_EQ(keypad.KEYPAD_no, QString()) << close.toStdString();
+        EXPECT_FALSE(cancelled.leftOpen) << close.toStdString();
+    }
+}
+
+TEST(NumericKeypad, AcceptOnAnEmptyDisplayKeepsItOpen) {
+    KeypadRun run;
+    OnNextKeypad({u"Command13"_s, u"cmd3"_s, u"Command13"_s}, run);
+
+    EXPECT_EQ(frmKey2::ask(nullptr), u"3"_s);
+
+    EXPECT_EQ(run.stillOpen, (QList<bool>{true, true, false}));
+}
+
+TEST(NumericKeypad, TheDisplayTakesNoKeyboard) {
+    KeypadRun run;
+    OnNextKeypad({u"cmd1"_s, u"type:23"_s, u"Command13"_s}, run);
+
+    EXPECT_EQ(frmKey2::ask(nullptr), u"1"_s);
+}
+
+TEST(NumericKeypad, ASecondOpeningStartsEmptyAndKeepsTheLastResultUntilItCloses) {
+    frmKey2 keypad;
+    KeypadRun first;
+    OnNextKeypad({u"cmd5"_s, u"Command13"_s}, first);
+    keypad.exec();
+    ASSERT_EQ(keypad.KEYPAD_no, u"5"_s);
+
+    QString displayAtOpening = u"not seen"_s;
+    bool openAfterAccept = false;
+    QString resultWhileOpen;
+    QTimer::singleShot(0, [&] {
+        displayAtOpening = keypad.Text2->text();
+        QTest::mouseClick(keypad.Command13, Qt::LeftButton);
+        openAfterAccept = keypad.isVisible();
+        resultWhileOpen = keypad.KEYPAD_no;
+        QTest::mouseClick(keypad.Command14, Qt::LeftButton);
+    });
+    keypad.exec();
+
+    EXPECT_EQ(displayAtOpening, QString());
+    EXPECT_TRUE(openAfterAccept);
+    EXPECT_EQ(resultWhileOpen, u"5"_s);
+    EXPECT_EQ(keypad.KEYPAD_no, QString());
+}
+
+TEST(NumericKeypad, ACountTooLargeIsRefusedWithAMessage) {
+    RecordingNotifier notifier;
+    KeypadRun run;
+    QStringList steps;
+    for (QChar digit : kTwentyDigits) steps.append(u"cmd"_s + digit);
+    steps.append(u"Command13"_s);
+    OnNextKeypad(steps, run);
+
+    EXPECT_EQ(frmKey2::askCount(nullptr), std::nullopt);
+
+    EXPECT_EQ(run.displays.at(19), kTwentyDigits);
+    ASSERT_EQ(notifier.boxes().size(), 1);
+    EXPECT_EQ(notifier.boxes().first().title, u"입력오류"_s);
+    EXPECT_TRUE(notifier.boxes().first().text.contains(u"2147483647"_s));
+}
+
+TEST(NumericKeypad, ACountThatFitsOrACancelShowsNoMessage) {
+    RecordingNotifier notifier;
+    KeypadRun accepted;
+    OnNextKeypad({u"cmd0"_s, u"cmd7"_s, u"Command13"_s}, accepted);
+    EXPECT_EQ(frmKey2::askCount(nullptr), 7);
+
+    KeypadRun cancelled;
+    OnNextKeypad({u"cmd7"_s, u"Command14"_s}, cancelled);
+    EXPECT_EQ(frmKey2::askCount(nullptr), std::nullopt);
+
+    EXPECT_TRUE(notifier.boxes().isEmpty());
+}
+
+TEST(NumericKeypad, OpensBorderlessOnTheScreenInTheDialogColour) {
+    frmKey2 keypad;
+    keypad.show();
+
+    EXPECT_TRUE(keypad.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(keypad.screen()->geometry().contains(keypad.geometry()));
+    EXPECT_EQ(keypad.grab().toImage().pixelColor(2, 2), QColor(u"#1396E3"_s));
+}
+
+TEST(NumericKeypad, TwentyDigitsAndEveryKeyFaceFitAt1024x768) {
+    frmKey2 keypad;
+    keypad.resize(int(Twips(9615) * 0.8), int(Twips(9000) * 0.75));
+    keypad.Text2->setText(kTwentyDigits);
+
+    const QFontMetrics display(keypad.Text2->font());
+    EXPECT_LE(display.horizontalAdvance(kTwentyDigits), keypad.Text2->contentsRect().width());
+    EXPECT_LE(display.height(), keypad.Text2->height());
+    for (const QPushButton* key : keypad.findChildren<QPushButton*>()) {
+        const QRect face = QFontMetrics(key->font()).boundingRect(key->text());
+        EXPECT_LE(face.width(), key->width()) << key->objectName().toStdString();
+        EXPECT_LE(face.height(), key->height()) << key->objectName().toStdString();
+    }
+}

@@ -1,0 +1,203 @@
+#include "quality/defect_dialog.h"
+
+#include "quality_fixture.h"
+#include "runtime/touch_button.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kShown = {u"부적합명"_s, u"수량"_s, u"비고"_s};
+
+// Three defect codes of P010 (listed by name: 긁힘, 찍힘, 크랙) and one of another process; the job has 5
+// 긁힘 stored, another job 4 찍힘.
+class DefectDialogTest : public QualityTest {
+  protected:
+    void SetUp() override {
+        QualityTest::SetUp();
+        SqlFile& sql = db.sql();
+        sql.exec(
+            u"INSERT INTO B_PROCESSBAD (ProcessBad_code, PROCESSBAD_NAME) VALUES ('BD01', '찍힘'), "
+            "('BD02', '긁힘'), ('BD03', '크랙'), ('BD05', '기공')"_s);
+        sql.exec(
+            u"INSERT INTO B_PROCESSBAD1 (processbad_code, process_code) VALUES ('BD01', 'P010'), "
+            "('BD02', 'P010'), ('BD03', 'P010'), ('BD05', 'P020')"_s);
+        sql.exec(
+            u"INSERT INTO P_BADQTY (Op_seq, Op_seq_sub, ProcessBad_code, Bad_Qty, Bigo) VALUES "
+            "('20250301002', ?, 'BD02', 5, '메모'), ('20250228005', ?, 'BD01', 4, '')"_s,
+            {kJob, kOtherJob});
+    }
+
+    QStringList defectRows() {
+        return db.sql().rows(
+            u"SELECT Op_seq_sub, ProcessBad_code, Bad_Qty FROM P_BADQTY ORDER BY Op_seq_sub, "
+            "ProcessBad_code"_s);
+    }
+    QString jobDefects() {
+        return db.sql().scalar(u"SELECT Bad_Qty FROM P_SANGSAN_MASTER WHERE Op_seq_sub = ?"_s, {kJob}).toString();
+    }
+    int quantityColumn(const frm_S_badqty& dialog) { return dialog.Spread.columnOf(u"수량"_s); }
+
+    TempAppFolder appFolder;
+};
+
+TEST_F(DefectDialogTest, ListsTheProcessCodesWithTheJobsQuantities) {
+    frm_S_dayReport& job = showJob();
+    frm_S_badqty dialog(&job, &job);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    SaveScreenshot(&dialog, u"frm_S_badqty.png"_s);
+
+    EXPECT_EQ(ShownRows(dialog.Spread, kShown),
+              (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 0 | "_s, u"크랙 | 0 | "_s}));
+    for (int col = 1; col <= dialog.Spread.columnCount(); ++col)
+        EXPECT_EQ(dialog.ss->isColHidden(col), col <= 5) << "column " << col;
+    EXPECT_EQ(dialog.ss->backColor(quantityColumn(dialog), 1), GridColor::Editable);
+
+    EXPECT_FALSE(EnterOnKeypad(dialog.ss, quantityColumn(dialog), 0, {})) << "the column header";
+    EXPECT_FALSE(EnterOnKeypad(dialog.ss, dialog.Spread.columnOf(u"부적합명"_s), 1, {})) << "the name";
+}
+
+// The operator's road: the defect count of the running screen, the keypad on three rows, 등록.
+TEST_F(DefectDialogTest, SavedQuantitiesReachTheTablesAndTheRunningScreen) {
+    frm_S_dayReport& job = showJob();
+    bool opened = false;
+    OnNextModal([&](QWidget* shown) {
+        auto* dialog = qobject_cast<frm_S_badqty*>(shown);
+        if (!dialog) return;
+        opened = true;
+        const int col = quantityColumn(*dialog);
+        EnterOnKeypad(dialog->ss, col, 1, Digits(u"0"_s));
+        EnterOnKeypad(dialog->ss, col, 2, Digits(u"2"_s));
+        EnterOnKeypad(dialog->ss, col, 3, Digits(u"7"_s));
+        QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    QTest::mouseClick(job.lblBad_Cnt, Qt::LeftButton);
+    ASSERT_TRUE(opened);
+
+    EXPECT_EQ(defectRows(),
+              (QStringList{u"20250228005001 | BD01 | 4"_s, kJob + u" | BD01 | 2"_s, kJob + u" | BD03 | 7"_s}));
+    EXPECT_EQ(
+        db.sql().rows(u"SELECT Prod_No, Seq, Op_seq, Process_Code, EquipMent_Code, Product_code, Bigo, "
+                      "Employee_no, Last_Date, Last_Time, User_Id FROM P_BADQTY WHERE ProcessBad_code = 'BD03'"_s),
+        QStringList{u" |  | 20250301002 | P010 | R001 | W1001 |  |  | 2025-03-01 | 102030 | "_s});
+    EXPECT_EQ(jobDefects(), u"9"_s);
+    EXPECT_EQ(job.lblBad_Cnt->text(), u"9"_s);
+    EXPECT_EQ(job.lblJakup_Cnt->text(), u"129"_s);
+    EXPECT_TRUE(notifier.boxes().isEmpty()) << notifier.texts().join(u'\n').toStdString();
+}
+
+TEST_F(DefectDialogTest, CancelledOrOversizedKeypadLeavesTheCell) {
+    const struct {
+        QStringList keys;
+        QString box;
+    } cases[] = {
+        {{u"cmd3"_s, u"Command14"_s}, QString()},
+        {Digits(u"12345678901234567890"_s), u"입력오류"_s},
+        {Digits(u"2147483648"_s), u"입력오류"_s},
+    };
+    frm_S_dayReport& job = showJob();
+    for (const auto& c : cases) {
+        notifier.clear();
+        frm_S_badqty dialog(&job, &job);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(EnterOnKeypad(dialog.ss, quantityColumn(dialog), 1, c.keys));
+        EXPECT_EQ(dialog.Spread.TextWithColID(u"수량"_s, 1), u"5"_s) << c.keys.join(u' ').toStdString();
+        QStringList titles;
+        for (const auto& box : notifier.boxes()) titles.append(box.title);
+        EXPECT_EQ(titles, c.box.isEmpty() ? QStringList() : QStringList{c.box});
+    }
+}
+
+TEST_F(DefectDialogTest, TotalTooLargeForACountIsRefused) {
+    frm_S_dayReport& job = showJob();
+    frm_S_badqty dialog(&job, &job);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EnterOnKeypad(dialog.ss, quantityColumn(dialog), 2, Digits(u"2000000000"_s));
+    EnterOnKeypad(dialog.ss, quantityColumn(dialog), 3, Digits(u"2000000000"_s));
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(notifier.boxes().size(), 1);
+    EXPECT_EQ(notifier.boxes()[0].title, u"입력오류"_s);
+    EXPECT_TRUE(notifier.boxes()[0].text.contains(u"합계"_s));
+    EXPECT_EQ(ShownRows(dialog.Spread, kShown),
+              (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 2,000,000,000 | "_s, u"크랙 | 2,000,000,000 | "_s}));
+    EXPECT_EQ(defectRows().size(), 2);
+    EXPECT_EQ(jobDefects(), u"5"_s);
+    EXPECT_EQ(job.lblBad_Cnt->text(), u"5"_s);
+}
+
+// The total is written last: a failure there must take the rows written before it back with it.
+TEST_F(DefectDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
+    frm_S_dayReport& job = showJob();
+    frm_S_badqty dialog(&job, &job);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EnterOnKeypad(dialog.ss, quantityColumn(dialog), 2, Digits(u"3"_s));
+    const QStringList before = defectRows();
+    db.sql().exec(
+        u"CREATE TRIGGER refuse BEFORE UPDATE ON P_SANGSAN_MASTER BEGIN SELECT RAISE(ABORT, 'refused'); "
+        "END"_s);
+
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(ShownRows(dialog.Spread, kShown),
+              (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 3 | "_s, u"크랙 | 0 | "_s}));
+    EXPECT_FALSE(notifier.boxes().isEmpty()) << "the database's error is shown";
+    EXPECT_EQ(defectRows(), before);
+    EXPECT_EQ(job.lblBad_Cnt->text(), u"5"_s);
+
+    QTest::mouseClick(dialog.Command14, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(defectRows(), before);
+    EXPECT_EQ(jobDefects(), u"5"_s);
+    EXPECT_EQ(job.lblBad_Cnt->text(), u"5"_s);
+}
+
+// The job's stored total was 5; with no codes for its process the screen and the job both go to 0.
+TEST_F(DefectDialogTest, ProcessWithoutCodesSetsTheJobsTotalToZero) {
+    db.sql().exec(u"DELETE FROM B_PROCESSBAD1 WHERE process_code = 'P010'"_s);
+    frm_S_dayReport& job = showJob();
+    int rows = -1;
+    OnNextModal([&](QWidget* shown) {
+        auto* dialog = qobject_cast<frm_S_badqty*>(shown);
+        if (!dialog) return;
+        rows = dialog->Spread.rowCount();
+        QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    QTest::mouseClick(job.lblBad_Cnt, Qt::LeftButton);
+
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(jobDefects(), u"0"_s);
+    EXPECT_EQ(job.lblBad_Cnt->text(), u"0"_s);
+}
+
+// Rows of no job (an empty job number) must neither be listed nor written.
+TEST_F(DefectDialogTest, NothingIsWrittenWhileNoJobIsShown) {
+    SqlFile& sql = db.sql();
+    sql.exec(u"INSERT INTO P_BADQTY (Op_seq_sub, ProcessBad_code, Bad_Qty) VALUES ('', 'BD01', 8)"_s);
+    sql.exec(u"INSERT INTO P_SANGSAN_MASTER (Op_Seq_sub, Bad_Qty) VALUES ('', 8)"_s);
+    const QStringList before = defectRows();
+    frm_S_dayReport empty;
+    ASSERT_FALSE(empty.jobShown());
+    frm_S_badqty dialog(&empty, &empty);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.Spread.rowCount(), 0);
+
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(notifier.boxes().size(), 1);
+    EXPECT_EQ(notifier.boxes()[0].title, u"알림"_s);
+    EXPECT_EQ(defectRows(), before);
+    EXPECT_EQ(sql.rows(u"SELECT Op_Seq_sub, Bad_Qty FROM P_SANGSAN_MASTER ORDER BY idx"_s),
+              (QStringList{kJob + u" | 5"_s, u" | 8"_s}));
+}
+
+}  // namespace

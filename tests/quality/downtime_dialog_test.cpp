@@ -1,0 +1,186 @@
+#include "quality/downtime_dialog.h"
+
+#include "quality_fixture.h"
+#include "runtime/touch_button.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kShown = {u"비가동명"_s, u"분"_s};
+
+// Three downtime codes; the job has 20 minutes of BG02 stored and a stored row without a code.
+class DowntimeDialogTest : public QualityTest {
+  protected:
+    void SetUp() override {
+        QualityTest::SetUp();
+        SqlFile& sql = db.sql();
+        sql.exec(
+            u"INSERT INTO B_BIGADONG (bigadong_code, bigadong_name) VALUES ('BG01', '금형 교환'), "
+            "('BG02', '설비 고장'), ('BG03', '자재 대기')"_s);
+        sql.exec(
+            u"INSERT INTO P_BIGADONG (Op_seq, Op_seq_sub, Bigadong_Code, Min, Employee_su, Biga_Date, Bigo) "
+            "VALUES ('20250301002', ?, 'BG02', 20, 1, '2025-02-27', 'x'), "
+            "('20250301002', ?, NULL, 45, 1, '2025-02-27', '')"_s,
+            {kJob, kJob});
+    }
+
+    QStringList downtimeRows() {
+        return db.sql().rows(
+            u"SELECT Op_seq_sub, Bigadong_Code, Min, Biga_Date FROM P_BIGADONG ORDER BY Bigadong_Code, idx"_s);
+    }
+    int minutesColumn(const frm_S_bigadong2& dialog) { return dialog.Spread.columnOf(u"분"_s); }
+
+    TempAppFolder appFolder;
+};
+
+TEST_F(DowntimeDialogTest, ListsEveryCodeWithTheJobsMinutes) {
+    frm_S_dayReport& job = showJob();
+    frm_S_bigadong2 dialog(&job, &job);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    SaveScreenshot(&dialog, u"frm_S_bigadong2.png"_s);
+
+    EXPECT_EQ(ShownRows(dialog.Spread, kShown),
+              (QStringList{u"금형 교환 | 0"_s, u"설비 고장 | 20"_s, u"자재 대기 | 0"_s}));
+    for (int col = 1; col <= dialog.Spread.columnCount(); ++col)
+        EXPECT_EQ(dialog.ss->isColHidden(col), col <= 4) << "column " << col;
+    EXPECT_EQ(dialog.lblOp_seq_sub->text(), kJob);
+    EXPECT_EQ(dialog.lblEmployee_su->text(), u"3"_s);
+
+    EXPECT_FALSE(EnterOnKeypad(dialog.ss, minutesColumn(dialog), 0, {})) << "the column header";
+    EXPECT_FALSE(EnterOnKeypad(dialog.ss, dialog.Spread.columnOf(u"비가동명"_s), 2, {})) << "the name";
+}
+
+// The operator's road: "비가동 등록" on the running screen, the keypad on two rows, 등록.
+TEST_F(DowntimeDialogTest, SavedMinutesReachTheTable) {
+    frm_S_dayReport& job = showJob();
+    bool opened = false;
+    OnNextModal([&](QWidget* shown) {
+        auto* dialog = qobject_cast<frm_S_bigadong2*>(shown);
+        if (!dialog) return;
+        opened = true;
+        EnterOnKeypad(dialog->ss, minutesColumn(*dialog), 1, Digits(u"15"_s));
+        EnterOnKeypad(dialog->ss, minutesColumn(*dialog), 2, Digits(u"0"_s));
+        QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    QTest::mouseClick(job.btnBigadong, Qt::LeftButton);
+    ASSERT_TRUE(opened);
+
+    // The row without a code is not listed and stays as it was.
+    EXPECT_EQ(downtimeRows(), (QStringList{kJob + u" |  | 45 | 2025-02-27"_s, kJob + u" | BG01 | 15 | 2025-03-01"_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT Prod_No, Seq, Op_seq, EquipMent_Code, Employee_su, Bigo, Last_Date, Last_Time, "
+                            "User_Id FROM P_BIGADONG WHERE Bigadong_Code = 'BG01'"_s),
+              QStringList{u" |  | 20250301002 | R001 | 3 |  | 2025-03-01 | 102030 | "_s});
+    EXPECT_TRUE(notifier.boxes().isEmpty()) << notifier.texts().join(u'\n').toStdString();
+}
+
+// Both stored rows of one code are updated by job and code, so both end with the lower grid row's minutes;
+// every stored row gets the day of the save and the current worker count.
+TEST_F(DowntimeDialogTest, StoredRowsAreRewrittenByJobAndCode) {
+    db.sql().exec(
+        u"INSERT INTO P_BIGADONG (Op_seq_sub, Bigadong_Code, Min, Employee_su, Biga_Date) "
+        "VALUES (?, 'BG02', 30, 1, '2025-02-27')"_s,
+        {kJob});
+    frm_S_dayReport& job = showJob();
+    frm_S_bigadong2 dialog(&job, &job);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(ShownRows(dialog.Spread, kShown),
+              (QStringList{u"금형 교환 | 0"_s, u"설비 고장 | 20"_s, u"설비 고장 | 30"_s, u"자재 대기 | 0"_s}));
+    EnterOnKeypad(dialog.ss, minutesColumn(dialog), 2, Digits(u"25"_s));
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(db.sql().rows(u"SELECT Min, Employee_su, Biga_Date, Bigo FROM P_BIGADONG WHERE Bigadong_Code = 'BG02'"_s),
+              (QStringList{u"30 | 3 | 2025-03-01 | "_s, u"30 | 3 | 2025-03-01 | "_s}));
+}
+
+TEST_F(DowntimeDialogTest, WorkerCountThatIsNoNumberIsWrittenAsZero) {
+    frm_S_dayReport& job = showJob();
+    for (const QString& workers : {u""_s, u"세명"_s}) {
+        db.sql().exec(u"UPDATE P_BIGADONG SET Employee_su = 7"_s);
+        job.lblJakupsu->setText(workers);
+        frm_S_bigadong2 dialog(&job, &job);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(db.sql().scalar(u"SELECT Employee_su FROM P_BIGADONG WHERE Bigadong_Code = 'BG02'"_s).toString(),
+                  u"0"_s)
+            << workers.toStdString();
+    }
+}
+
+TEST_F(DowntimeDialogTest, OversizedKeypadEntryLeavesTheCell) {
+    frm_S_dayReport& job = showJob();
+    frm_S_bigadong2 dialog(&job, &job);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(EnterOnKeypad(dialog.ss, minutesColumn(dialog), 2, Digits(u"12345678901234567890"_s)));
+    EXPECT_EQ(dialog.Spread.TextWithColID(u"분"_s, 2), u"20"_s);
+    ASSERT_EQ(notifier.boxes().size(), 1);
+    EXPECT_EQ(notifier.boxes()[0].title, u"입력오류"_s);
+    EXPECT_TRUE(EnterOnKeypad(dialog.ss, minutesColumn(dialog), 2, {u"cmd9"_s, u"Command14"_s}));
+    EXPECT_EQ(dialog.Spread.TextWithColID(u"분"_s, 2), u"20"_s) << "a cancelled keypad";
+}
+
+TEST_F(DowntimeDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
+    frm_S_dayReport& job = showJob();
+    frm_S_bigadong2 dialog(&job, &job);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EnterOnKeypad(dialog.ss, minutesColumn(dialog), 1, Digits(u"15"_s));
+    EnterOnKeypad(dialog.ss, minutesColumn(dialog), 3, Digits(u"5"_s));
+    const QStringList before = downtimeRows();
+    // The second insert fails: the first one must not stay.
+    db.sql().exec(
+        u"CREATE TRIGGER refuse BEFORE INSERT ON P_BIGADONG WHEN NEW.Bigadong_Code = 'BG03' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(ShownRows(dialog.Spread, kShown),
+              (QStringList{u"금형 교환 | 15"_s, u"설비 고장 | 20"_s, u"자재 대기 | 5"_s}));
+    EXPECT_FALSE(notifier.boxes().isEmpty()) << "the database's error is shown";
+    EXPECT_EQ(downtimeRows(), before);
+
+    QTest::mouseClick(dialog.Command14, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(downtimeRows(), before);
+}
+
+TEST_F(DowntimeDialogTest, NothingIsWrittenWhileNoJobIsShown) {
+    db.sql().exec(u"INSERT INTO P_BIGADONG (Op_seq_sub, Bigadong_Code, Min) VALUES ('', 'BG01', 8)"_s);
+    const QStringList before = downtimeRows();
+    frm_S_dayReport empty;
+    ASSERT_FALSE(empty.jobShown());
+    frm_S_bigadong2 dialog(&empty, &empty);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.Spread.rowCount(), 0) << "the row of no job is not listed";
+
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(notifier.boxes().size(), 1);
+    EXPECT_EQ(notifier.boxes()[0].title, u"알림"_s);
+    EXPECT_EQ(downtimeRows(), before);
+}
+
+TEST_F(DowntimeDialogTest, WithoutCodesSavingJustCloses) {
+    db.sql().exec(u"DELETE FROM B_BIGADONG"_s);
+    const QStringList before = downtimeRows();
+    frm_S_dayReport& job = showJob();
+    frm_S_bigadong2 dialog(&job, &job);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.Spread.rowCount(), 0);
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(downtimeRows(), before);
+    EXPECT_TRUE(notifier.boxes().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,607 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "grid/grid_view.h"
+#include "quality/inspection_handover.h"
+#include "quality/inspection_screen.h"
+#include "quality/inspector_dialog.h"
+#include "running/running_job_screen.h"
+#include "runtime/clock.h"
+#include "runtime/db_session.h"
+#include "runtime/demo_database.h"
+#include "runtime/terminal_identity.h"
+#include "support/plant_fixture.h"
+#include "support/test_support.h"
+#include "viewer/image_viewer.h"
+#include "workorders/message_dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb kRed = 0xFF0000;
+constexpr QRgb kBlack = 0x000000;
+
+void saveShot(QWidget* widget, const QString& name) {
+    if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
+        widget->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/"_s + name + u".png"_s);
+}
+
+void click(QWidget* dialog, const QString& name) {
+    auto* button = dialog->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Touches a data cell of a grid, as the operator's finger would.
+void touchCell(GridWidget* grid, const QString& columnId, int row) {
+    GridView* view = grid->view();
+    const QModelIndex cell = view->model()->index(row - 1, grid->columnOf(columnId) - 1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+}
+
+// Typing on a connected keyboard; Korean arrives committed by the input method.
+void typeOn(QWidget* field, const QString& text) {
+    ASSERT_NE(field, nullptr);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(field, QString(c));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(field, &commit);
+        }
+    }
+}
+
+// What the operator does on the inspection keypad that the next touch opens: keys of the keypad ('0'-'9',
+// '.', 'O' for OK, 'N' for NG), or text typed on a connected keyboard; then accept or cancel.
+struct KeypadEntry {
+    KeypadEntry(QString pressed, QString typedText = {}, bool accepted = true)
+        : keys(std::move(pressed)), typed(std::move(typedText)), accept(accepted) {}
+    QString keys;
+    QString typed;
+    bool accept;
+};
+
+void onNextKeypad(const KeypadEntry& entry) {
+    OnNextModal([entry](QWidget* keypad) {
+        EXPECT_EQ(keypad->objectName(), u"frmKey2_jaju"_s);
+        for (const QChar key : entry.keys) {
+            const QString name = key == u'.'   ? u"Command3"_s
+                                 : key == u'O' ? u"cmdOK"_s
+                                 : key == u'N' ? u"cmd_NG"_s
+                                               : u"cmd"_s + key;
+            click(keypad, name);
+        }
+        if (!entry.typed.isEmpty()) typeOn(keypad->findChild<QLineEdit*>(u"Text2"_s), entry.typed);
+        click(keypad, entry.accept ? u"Command13"_s : u"Command14"_s);
+    });
+}
+
+// Reads the message the next frm_MSG_001 shows and confirms it.
+void onNextMessage(QString* text) {
+    OnNextModal([text](QWidget* dialog) {
+        if (auto* message = qobject_cast<frm_MSG_001*>(dialog)) *text = message->Lb_msg->text();
+        click(dialog, u"Command14"_s);
+    });
+}
+
+// Whatever modal opens within a moment is closed and reported; nothing is expected to open.
+bool opensAModal(const std::function<void()>& touch) {
+    bool opened = false;
+    QTimer::singleShot(300, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    touch();
+    QTest::qWait(400);
+    return opened;
+}
+
+// A product with a standard of four items: no limits, both limits, an upper limit only, a lower limit only.
+void addStandard(SqlFile& sql) {
+    sql.exec(
+        u"INSERT INTO B_TESTLIST_TYPE (testlist_type_code, testlist_type_name) VALUES ('T1', '외관'), "
+        "('T2', '치수')"_s);
+    sql.exec(
+        u"INSERT INTO B_TESTLIST (testlist_code, testlist_name, testlist_type_code) VALUES "
+        "('TL1', '외관 상태', 'T1'), ('TL2', '전장', 'T2'), ('TL3', '버 높이', 'T2'), ('TL4', '인장강도', 'T2')"_s);
+    sql.exec(
+        u"INSERT INTO Q_CHOJUNGJONGTEST_STD (process_test_num, product_code, reg_yn) VALUES "
+        "('QS-0', 'F1', '0'), ('QS-1', 'F1', '1')"_s);
+    sql.exec(
+        u"INSERT INTO Q_CHOJUNGJONGTEST_STD_SUB (process_test_num, process_test_num_sub, testlist_code, spec_std, "
+        "spec_min, spec_max, spec_unit, process_test_gu, process_siryo_su, sortby) VALUES "
+        "('QS-1', 'QS-1-04', 'TL4', '3 이상', '3', '', 'kN', '시험기', '2', 4), "
+        "('QS-1', 'QS-1-01', 'TL1', '찍힘 없을 것', '', '', '', '육안', '1', 1), "
+        "('QS-1', 'QS-1-02', 'TL2', '1.0 ~ 2.0', '1.0', '2.0', 'mm', '줄자', '3', 2), "
+        "('QS-1', 'QS-1-03', 'TL3', '0.5 이하', '', '0.5', 'mm', '캘리퍼스', '3', 3), "
+        "('QS-0', 'QS-0-01', 'TL1', '옛 기준', '', '', '', '육안', '1', 1)"_s);
+}
+
+class InspectionScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TerminalClock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(9, 30)));
+        SqlFile& sql = db.sql();
+        Plant::AddProcess(sql, u"P010"_s, u"프레스"_s);
+        Plant::AddEquipment(sql, u"R001"_s, u"프레스 1호기"_s, GetTerminalIp(), {u"P010"_s});
+        Plant::AddProduct(sql, u"F1"_s, u"DR-100"_s, u"앞문 패널"_s);
+        Plant::AddProduct(sql, u"F2"_s, u"DR-200"_s, u"뒷문 패널"_s);
+        Plant::AddEmployee(sql, u"E1"_s, u"김하늘"_s);
+        Plant::AddEmployee(sql, u"Q2"_s, u"하윤서"_s);
+        Plant::AddEmployee(sql, u"Q1"_s, u"오세린"_s);
+        addStandard(sql);
+        addRunningJob(u"S1"_s, u"F1"_s, u"1"_s, u"20240510001001"_s);
+        job.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
+    }
+    void TearDown() override { TerminalClock::setReal(); }
+
+    void addRunningJob(const QString& seq, const QString& product, const QVariant& shift, const QString& jobNumber) {
+        Plant::WorkOrder w;
+        w.prodNo = seq;
+        w.seq = seq;
+        w.process = u"P010"_s;
+        w.equipment = u"R001"_s;
+        w.product = product;
+        w.date = u"2024-05-10"_s;
+        w.status = u"2"_s;
+        w.shift = shift;
+        w.qty = 30;
+        w.badQty = 5;
+        w.employeeNo = u"E1"_s;
+        Plant::AddWorkOrder(db.sql(), w);
+        db.sql().exec(
+            u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Equipment_Code, Qty, Bad_Qty, Sdate, "
+            "Stime, Etime, employee_Su, employee_No) VALUES (?, ?, ?, 'R001', 12, 3, '2024-05-10', "
+            "'08:00', '', 1, 'E1')"_s,
+            {seq, jobNumber.left(11), jobNumber});
+    }
+
+    // The screen the running screen's button opens; screens closed before are gone by then.
+    frm_S_jajutest* open() {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OpenInspection(&job);
+        return job.findChild<frm_S_jajutest*>();
+    }
+
+    // The visible columns of the grid, row by row.
+    static QStringList shownRows(const frm_S_jajutest* screen) {
+        QStringList rows;
+        for (int row = 1; row <= screen->Spread.rowCount(); ++row) {
+            QStringList cells;
+            for (const QString& id :
+                 {u"유형명"_s, u"항목명"_s, u"MIN"_s, u"MAX"_s, u"x1"_s, u"x2"_s, u"x3"_s, u"판정"_s})
+                cells << screen->Spread.TextWithColID(id, row);
+            rows << cells.join(u" | "_s);
+        }
+        return rows;
+    }
+
+    static void enter(frm_S_jajutest* screen, const QString& sample, int row, const KeypadEntry& entry) {
+        onNextKeypad(entry);
+        touchCell(screen->ss, sample, row);
+    }
+
+    static QRgb colorOf(const frm_S_jajutest* screen, const QString& id, int row) {
+        return screen->ss->foreColor(screen->ss->columnOf(id), row) & 0xFFFFFF;
+    }
+
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    TestDatabase db;
+    frm_S_dayReport job;
+};
+
+TEST_F(InspectionScreenTest, OpensWithTheJobAndTheItemsOfTheActiveStandard) {
+    frm_S_jajutest* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->windowTitle(), u"자주검사등록"_s);
+    EXPECT_EQ(screen->lbl_seq->text(), u"S1"_s);
+    EXPECT_EQ(screen->lblipha_su->text(), u"80"_s) << "defects 3 + remaining 65 + good 12";
+    EXPECT_EQ(screen->lbltest_num->text(), u"QS-1"_s);
+    EXPECT_EQ(screen->lblproduct_code->text(), u"F1"_s);
+    EXPECT_EQ(screen->lblpumbun->text(), u"DR-100"_s);
+    EXPECT_EQ(screen->lblproduct_name->text(), u"앞문 패널"_s);
+    EXPECT_EQ(screen->lbljuya->text(), u"주간"_s);
+    EXPECT_EQ(screen->lblJisi_Cnt->text(), u"65"_s);
+    EXPECT_TRUE(screen->lbl_jaju_num->text().isEmpty());
+    EXPECT_TRUE(screen->optPass->isChecked());
+    EXPECT_FALSE(screen->optCheck->isChecked());
+    // Nothing stored yet: the work order's worker is proposed, without a number.
+    EXPECT_EQ(screen->lbl_employee->text(), u"김하늘"_s);
+    EXPECT_TRUE(screen->lblemployee_no->text().isEmpty());
+    EXPECT_EQ(screen->dtptest_date->date(), QDate(2024, 5, 10));
+    EXPECT_FALSE(screen->dtptest_date->isEnabled());
+    EXPECT_FALSE(screen->dtpSt_date->isEnabled());
+    EXPECT_EQ(screen->lblDate->text(), u"2024-05-10"_s);
+    EXPECT_EQ(screen->lblTime->text(), u"09:30:00"_s);
+
+    EXPECT_EQ(shownRows(screen),
+              QStringList({u"외관 | 외관 상태 |  |  |  |  |  | "_s, u"치수 | 전장 | 1.0 | 2.0 |  |  |  | "_s,
+                           u"치수 | 버 높이 |  | 0.5 |  |  |  | "_s, u"치수 | 인장강도 | 3 |  |  |  |  | "_s}));
+    // Two header rows: the stage words over the samples, the groups over the item and the limits.
+    GridWidget* ss = screen->ss;
+    EXPECT_EQ(ss->headerRowCount(), 2);
+    int col = 0, row = 0, cols = 0, rows = 0;
+    ASSERT_TRUE(ss->spanAt(ss->columnOf(u"x1"_s), GridAddress::HeaderRow2, &col, &row, &cols, &rows));
+    EXPECT_EQ(ss->text(col, row), u"초물"_s);
+    EXPECT_EQ(rows, 2);
+    ASSERT_TRUE(ss->spanAt(ss->columnOf(u"MAX"_s), GridAddress::HeaderRow1, &col, &row, &cols, &rows));
+    EXPECT_EQ(ss->text(col, row), u"SPEC"_s);
+    EXPECT_EQ(cols, 4);
+    EXPECT_EQ(ss->text(ss->columnOf(u"MAX"_s), GridAddress::HeaderRow2), u"MAX"_s);
+    EXPECT_FALSE(ss->isColHidden(ss->columnOf(u"x3"_s)));
+    EXPECT_TRUE(ss->isColHidden(ss->columnOf(u"x4"_s)));
+    saveShot(screen, u"frm_S_jajutest_new"_s);
+}
+
+TEST_F(InspectionScreenTest, ProductWithoutStandardIsRefusedAndNothingOpens) {
+    addRunningJob(u"S2"_s, u"F2"_s, u"1"_s, u"20240510002001"_s);
+    job.openJob(u"R001"_s, u"S2"_s, u"P010"_s, u"20240510002001"_s);
+    ASSERT_EQ(job.lblProduct_code->text(), u"F2"_s);
+    QString message;
+    onNextMessage(&message);
+    EXPECT_EQ(open(), nullptr);
+    EXPECT_EQ(message, u"기준서 등록이 되어있지 않는 품번입니다."_s);
+
+    job.lblseq->clear();
+    EXPECT_FALSE(opensAModal([&] { EXPECT_EQ(open(), nullptr); }));
+}
+
+TEST_F(InspectionScreenTest, EntriesAreJudgedAsTheyAreMade) {
+    frm_S_jajutest* screen = open();
+    ASSERT_NE(screen, nullptr);
+    // Both limits, inclusive.
+    enter(screen, u"x1"_s, 2, {u"1.0"_s});
+    enter(screen, u"x2"_s, 2, {u"2.0"_s});
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 2), u"합격"_s);
+    EXPECT_TRUE(screen->optPass->isChecked());
+    enter(screen, u"x3"_s, 2, {u"2.01"_s});
+    EXPECT_EQ(screen->Spread.TextWithColID(u"x3"_s, 2), u"2.01"_s);
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 2), u"불합격"_s);
+    EXPECT_EQ(colorOf(screen, u"x3"_s, 2), kRed);
+    EXPECT_EQ(colorOf(screen, u"x1"_s, 2), kBlack);
+    EXPECT_EQ(colorOf(screen, u"판정"_s, 2), kRed);
+    EXPECT_TRUE(screen->optNotpass->isChecked());
+    EXPECT_EQ(screen->ss->text(GridAddress::RowHeader, 2), u"√"_s);
+    EXPECT_TRUE(screen->ss->text(GridAddress::RowHeader, 1).isEmpty());
+
+    // Corrected, the item and the inspection pass again.
+    enter(screen, u"x3"_s, 2, {u"1.5"_s});
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 2), u"합격"_s);
+    EXPECT_EQ(colorOf(screen, u"x3"_s, 2), kBlack);
+    EXPECT_EQ(colorOf(screen, u"판정"_s, 2), kBlack);
+    EXPECT_TRUE(screen->optPass->isChecked());
+
+    // Upper limit only: a fail shows in the verdict, the cell stays black; a later pass does not undo it.
+    enter(screen, u"x1"_s, 3, {u"0.6"_s});
+    enter(screen, u"x2"_s, 3, {u"0.4"_s});
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 3), u"불합격"_s);
+    EXPECT_EQ(colorOf(screen, u"x1"_s, 3), kBlack);
+    EXPECT_TRUE(screen->optNotpass->isChecked());
+
+    // No limits: a measurement fails, the words pass, NG fails red.
+    enter(screen, u"x1"_s, 1, {u"5"_s});
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 1), u"불합격"_s);
+    enter(screen, u"x1"_s, 1, {u"O"_s});
+    EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 1), u"OK"_s);
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 1), u"합격"_s);
+    enter(screen, u"x2"_s, 1, {u"N"_s});
+    EXPECT_EQ(colorOf(screen, u"x2"_s, 1), kRed);
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 1), u"불합격"_s);
+    saveShot(screen, u"frm_S_jajutest_judged"_s);
+}
+
+TEST_F(InspectionScreenTest, KeyboardTextIsJudgedAsText) {
+    frm_S_jajutest* screen = open();
+    ASSERT_NE(screen, nullptr);
+    enter(screen, u"x1"_s, 2, {u"1.."_s, u"2"_s});
+    EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), u"1..2"_s);
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 2), u"불합격"_s);
+    EXPECT_EQ(colorOf(screen, u"x1"_s, 2), kRed);
+
+    enter(screen, u"x1"_s, 1, {QString(), u"양호"_s});
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 1), u"합격"_s);
+    enter(screen, u"x2"_s, 1, {QString(), QString(80, u'9')});
+    EXPECT_EQ(screen->Spread.TextWithColID(u"x2"_s, 1), QString(60, u'9')) << "a cell holds 60 characters";
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 1), u"불합격"_s);
+
+    // Typed straight into the grid cell.
+    GridWidget* ss = screen->ss;
+    ss->setActiveCell(ss->columnOf(u"x3"_s), 4);
+    ASSERT_TRUE(ss->editActiveCell());
+    auto* editor = ss->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"ng"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(screen->Spread.TextWithColID(u"x3"_s, 4), u"ng"_s);
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 4), u"불합격"_s);
+    EXPECT_EQ(colorOf(screen, u"x3"_s, 4), kRed);
+    EXPECT_EQ(ss->text(GridAddress::RowHeader, 4), u"√"_s);
+}
+
+TEST_F(InspectionScreenTest, CancelledKeypadAndTouchesOutsideTheSamplesChangeNothing) {
+    frm_S_jajutest* screen = open();
+    ASSERT_NE(screen, nullptr);
+    enter(screen, u"x1"_s, 2, {u"9"_s});
+    enter(screen, u"x1"_s, 2, {u"1.5"_s, QString(), false});
+    EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), u"9"_s);
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 2), u"불합격"_s);
+    EXPECT_TRUE(screen->optNotpass->isChecked());
+
+    EXPECT_FALSE(opensAModal([&] { touchCell(screen->ss, u"MAX"_s, 2); }));
+    EXPECT_FALSE(opensAModal([&] { touchCell(screen->ss, u"판정"_s, 1); }));
+    EXPECT_TRUE(screen->ss->text(GridAddress::RowHeader, 1).isEmpty());
+}
+
+TEST_F(InspectionScreenTest, InputCompleteOnceEveryItemHasItsThreeSamples) {
+    frm_S_jajutest* screen = open();
+    ASSERT_NE(screen, nullptr);
+    for (int row = 1; row <= 4; ++row)
+        for (const QString& sample : {u"x1"_s, u"x2"_s, u"x3"_s})
+            if (row != 4 || sample != u"x3"_s) screen->Spread.SetTextWithColID(sample, row, u"OK"_s);
+    enter(screen, u"x2"_s, 4, {u"4"_s});
+    EXPECT_FALSE(screen->optCheck->isChecked());
+    enter(screen, u"x3"_s, 4, {u"5"_s});
+    EXPECT_TRUE(screen->optCheck->isChecked());
+
+    // Emptying a sample afterwards leaves the mark.
+    GridWidget* ss = screen->ss;
+    ss->setActiveCell(ss->columnOf(u"x2"_s), 1);
+    ASSERT_TRUE(ss->editActiveCell());
+    auto* editor = ss->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(screen->Spread.TextWithColID(u"x2"_s, 1).isEmpty());
+    EXPECT_TRUE(screen->optCheck->isChecked());
+}
+
+TEST_F(InspectionScreenTest, InspectorIsChosenFromAllEmployees) {
+    frm_S_jajutest* screen = open();
+    ASSERT_NE(screen, nullptr);
+    QStringList listed;
+    OnNextModal([&listed](QWidget* dialog) {
+        auto* chooser = qobject_cast<frm_S_jaju_employee*>(dialog);
+        ASSERT_NE(chooser, nullptr);
+        for (int row = 1; row <= chooser->Spread.rowCount(); ++row)
+            listed << chooser->Spread.TextWithColID(u"사번"_s, row) + u" "_s +
+                          chooser->Spread.TextWithColID(u"작업자명"_s, row);
+        saveShot(dialog, u"frm_S_jaju_employee"_s);
+        touchCell(chooser->ss, u"작업자명"_s, 2);
+        click(dialog, u"cmdSave"_s);
+    });
+    QTest::mouseClick(screen->lbl_employee, Qt::LeftButton);
+    EXPECT_EQ(listed, QStringList({u"E1 김하늘"_s, u"Q1 오세린"_s, u"Q2 하윤서"_s}));
+    EXPECT_EQ(screen->lbl_employee->text(), u"오세린"_s);
+    EXPECT_EQ(screen->lblemployee_no->text(), u"Q1"_s);
+
+    // Closing changes nothing; saving without a touch takes the first by name.
+    OnNextModal([](QWidget* dialog) { click(dialog, u"Command14"_s); });
+    QTest::mouseClick(screen->lbl_employee, Qt::LeftButton);
+    EXPECT_EQ(screen->lblemployee_no->text(), u"Q1"_s);
+    OnNextModal([](QWidget* dialog) { click(dialog, u"cmdSave"_s); });
+    QTest::mouseClick(screen->lbl_employee, Qt::LeftButton);
+    EXPECT_EQ(screen->lbl_employee->text(), u"김하늘"_s);
+    EXPECT_EQ(screen->lblemployee_no->text(), u"E1"_s);
+
+    db.sql().exec(u"DELETE FROM B_EMPLOYEE"_s);
+    OnNextModal([](QWidget* dialog) { click(dialog, u"cmdSave"_s); });
+    QTest::mouseClick(screen->lbl_employee, Qt::LeftButton);
+    EXPECT_TRUE(screen->lbl_employee->text().isEmpty());
+    EXPECT_TRUE(screen->lblemployee_no->text().isEmpty());
+}
+
+TEST_F(InspectionScreenTest, SavedInspectionClosesTheScreenAndComesBackStored) {
+    QPointer<frm_S_jajutest> screen = open();
+    ASSERT_TRUE(screen);
+    enter(screen, u"x1"_s, 2, {u"1.5"_s});
+    enter(screen, u"x1"_s, 3, {u"0.7"_s});
+    OnNextModal([](QWidget* dialog) { click(dialog, u"cmdSave"_s); });
+    QTest::mouseClick(screen->lbl_employee, Qt::LeftButton);
+    QString message;
+    onNextMessage(&message);
+    QTest::mouseClick(screen->btn_Savejaju, Qt::LeftButton);
+    EXPECT_EQ(message, u"저장이 완료되었습니다."_s);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(screen) << "the screen closed and was destroyed";
+
+    EXPECT_EQ(db.sql().rows(u"SELECT process_num, seq, product_code, process_test_num, process_juya, "
+                            "process_test_check, process_test_result, process_test_su, process_pass_su, "
+                            "process_bad_su, process_tester_id, process_test_date FROM Q_CHOJUNGJONGTEST_RESULT"_s),
+              QStringList({u"20240510001 | S1 | F1 | QS-1 | 1 | 0 | 0 | 80 | 0 | 80 | E1 | 2024-05-10"_s}));
+    EXPECT_EQ(
+        db.sql().rows(u"SELECT process_test_num_sub, x1, process_test_result_sub FROM "
+                      "Q_CHOJUNGJONGTEST_RESULT_SUB ORDER BY process_test_num_sub"_s),
+        QStringList({u"QS-1-01 |  | "_s, u"QS-1-02 | 1.5 | 합격"_s, u"QS-1-03 | 0.7 | 불합격"_s, u"QS-1-04 |  | "_s}));
+
+    // The next opening builds the screen anew, with what was stored.
+    screen = open();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->lbl_jaju_num->text(), u"20240510001"_s);
+    EXPECT_TRUE(screen->optNotpass->isChecked());
+    EXPECT_EQ(screen->lbl_employee->text(), u"김하늘"_s);
+    EXPECT_EQ(screen->lblemployee_no->text(), u"E1"_s);
+    EXPECT_EQ(
+        shownRows(screen),
+        QStringList({u"외관 | 외관 상태 |  |  |  |  |  | "_s, u"치수 | 전장 | 1.0 | 2.0 | 1.5 |  |  | 합격"_s,
+                     u"치수 | 버 높이 |  | 0.5 | 0.7 |  |  | 불합격"_s, u"치수 | 인장강도 | 3 |  |  |  |  | "_s}));
+
+    // Saved again: the same head and items are updated.
+    enter(screen, u"x1"_s, 3, {u"0.3"_s});
+    ASSERT_TRUE(screen->optPass->isChecked());
+    onNextMessage(&message);
+    QTest::mouseClick(screen->btn_Savejaju, Qt::LeftButton);
+    EXPECT_EQ(db.sql().rows(u"SELECT process_num, process_test_result, process_pass_su FROM "
+                            "Q_CHOJUNGJONGTEST_RESULT"_s),
+              QStringList({u"20240510001 | 1 | 80"_s}));
+    EXPECT_EQ(db.sql().scalar(u"SELECT x1 FROM Q_CHOJUNGJONGTEST_RESULT_SUB WHERE process_test_num_sub = 'QS-1-03'"_s),
+              u"0.3"_s);
+}
+
+// A database failure, and a day whose 999 numbers are used up: the save is refused and nothing is lost.
+TEST_F(InspectionScreenTest, FailedSaveKeepsEveryEntry) {
+    const struct {
+        QString fault;
+        QString shownByTheSession;  // the database's own text, shown before the screen's outcome
+    } cases[] = {
+        {u"CREATE TRIGGER refuse BEFORE INSERT ON Q_CHOJUNGJONGTEST_RESULT_SUB "
+         "BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s,
+         u"disk full"_s},
+        {u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT (process_num, seq, product_code, process_juya, process_test_date) "
+         "VALUES ('20240510999', 'S9', 'F9', 1, '2024-05-10')"_s,
+         QString()},
+    };
+    for (const auto& c : cases) {
+        db.sql().exec(c.fault);
+        boxes.clear();
+        frm_S_jajutest* screen = open();
+        ASSERT_NE(screen, nullptr);
+        enter(screen, u"x1"_s, 2, {u"2.5"_s});
+        enter(screen, u"x2"_s, 1, {u"O"_s});
+        screen->optPass->setChecked(true);
+        QString message;
+        onNextMessage(&message);
+        QTest::mouseClick(screen->btn_Savejaju, Qt::LeftButton);
+        EXPECT_EQ(message, u"저장 실패"_s);
+        if (c.shownByTheSession.isEmpty()) {
+            EXPECT_TRUE(boxes.boxes().isEmpty());
+        } else {
+            ASSERT_EQ(boxes.boxes().size(), 1);
+            EXPECT_TRUE(boxes.boxes().first().text.contains(c.shownByTheSession));
+        }
+
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), u"2.5"_s);
+        EXPECT_EQ(screen->Spread.TextWithColID(u"x2"_s, 1), u"OK"_s);
+        EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 2), u"불합격"_s);
+        EXPECT_TRUE(screen->optPass->isChecked()) << "the operator's own verdict stays";
+        EXPECT_TRUE(screen->lbl_jaju_num->text().isEmpty());
+        EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT WHERE seq = 'S1'"_s).toInt(), 0);
+        EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT_SUB"_s).toInt(), 0);
+        screen->close();
+        db.sql().exec(u"DROP TRIGGER IF EXISTS refuse"_s);
+    }
+}
+
+TEST_F(InspectionScreenTest, NightShiftSharesTheNumberAndKeepsItsOwnValues) {
+    frm_S_jajutest* day = open();
+    ASSERT_NE(day, nullptr);
+    enter(day, u"x1"_s, 2, {u"1.1"_s});
+    QString message;
+    onNextMessage(&message);
+    QTest::mouseClick(day->btn_Savejaju, Qt::LeftButton);
+    ASSERT_EQ(message, u"저장이 완료되었습니다."_s);
+
+    job.lbl_juya->setText(u"야간"_s);
+    frm_S_jajutest* night = open();
+    ASSERT_NE(night, nullptr);
+    EXPECT_EQ(night->lbljuya->text(), u"야간"_s);
+    EXPECT_EQ(night->lbl_jaju_num->text(), u"20240510001"_s);
+    EXPECT_EQ(night->Spread.rowCount(), 4);
+    EXPECT_TRUE(night->Spread.TextWithColID(u"x1"_s, 2).isEmpty());
+    enter(night, u"x1"_s, 2, {u"1.9"_s});
+    onNextMessage(&message);
+    QTest::mouseClick(night->btn_Savejaju, Qt::LeftButton);
+    ASSERT_EQ(message, u"저장이 완료되었습니다."_s);
+    EXPECT_EQ(db.sql().rows(u"SELECT process_num, process_juya FROM Q_CHOJUNGJONGTEST_RESULT "
+                            "ORDER BY process_juya DESC"_s),
+              QStringList({u"20240510001 | 1"_s, u"20240510001 | 0"_s}));
+
+    // Each shift's screen lists every item once, with its own values.
+    for (const auto& [shift, value] : {std::pair{u"주간"_s, u"1.1"_s}, std::pair{u"야간"_s, u"1.9"_s}}) {
+        job.lbl_juya->setText(shift);
+        frm_S_jajutest* screen = open();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->Spread.rowCount(), 4) << shift.toStdString();
+        EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), value) << shift.toStdString();
+        screen->close();
+    }
+}
+
+TEST_F(InspectionScreenTest, PictureTouchShowsItEnlargedAndTheClockRuns) {
+    frm_S_jajutest* screen = open();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->imgProduct->pixmap().isNull());
+    QTest::mouseClick(screen->imgProduct, Qt::LeftButton);
+    auto* viewer = screen->findChild<frmImgShow*>();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+
+    EXPECT_EQ(screen->Timer1->interval(), 1000);
+    TerminalClock::setFixed(QDateTime(QDate(2024, 5, 11), QTime(0, 0, 5)));
+    QTest::qWait(1100);
+    EXPECT_EQ(screen->lblDate->text(), u"2024-05-11"_s);
+    EXPECT_EQ(screen->lblTime->text(), u"00:00:05"_s);
+
+    QTest::mouseClick(screen->btnExit, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(job.findChild<frm_S_jajutest*>(), nullptr);
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT"_s).toInt(), 0);
+}
+
+// The demo plant's running job, inspected on the terminal's screen and on smaller and larger ones: every
+// control stays inside the window. The pictures serve the documentation and a look at the screen.
+TEST(InspectionScreenDemo, DemoPlantsRunningJobOnEveryScreenSize) {
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    const QDate today(2024, 11, 20);
+    TerminalClock::setFixed(QDateTime(today, QTime(10, 42, 7)));
+    const QString file = app.file(u"demo.db"_s);
+    QString error;
+    ASSERT_TRUE(PrepareDemoDatabase(file, today, GetTerminalIp(), &error)) << error.toStdString();
+    DbSession::instance().useSqliteFile(file);
+    ASSERT_TRUE(DbSession::instance().open());
+    {
+        SqlFile sql(file);
+        const QStringList running = sql.rows(
+            u"SELECT S.Equipment_Code, S.Seq, S.Process_Code, S.Op_Seq_sub FROM P_SANGSAN_MASTER S "
+            "INNER JOIN B_JAKUPJISI_MASTER A ON A.SEQ = S.Seq INNER JOIN Q_CHOJUNGJONGTEST_STD Q "
+            "ON Q.product_code = A.PRODUCT_CODE AND Q.reg_yn = '1' WHERE A.end_yn = '2' ORDER BY S.idx"_s);
+        ASSERT_FALSE(running.isEmpty());
+        const QStringList jobKey = running.first().split(u" | "_s);
+        frm_S_dayReport job;
+        job.openJob(jobKey[0], jobKey[1], jobKey[2], jobKey[3]);
+        for (const QSize size : {QSize(1280, 1024), QSize(1024, 768), QSize(1920, 1080)}) {
+            job.resize(size);
+            OpenInspection(&job);
+            auto* screen = job.findChild<frm_S_jajutest*>();
+            ASSERT_NE(screen, nullptr);
+            ASSERT_GT(screen->Spread.rowCount(), 1);
+            EXPECT_FALSE(screen->lbltest_num->text().isEmpty());
+            EXPECT_LE(screen->geometry().right(), job.geometry().right());
+            EXPECT_LE(screen->geometry().bottom(), job.geometry().bottom());
+            for (QWidget* control : screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (control->isVisible() && !control->isWindow()) {
+                    EXPECT_TRUE(screen->rect().contains(control->geometry())) << control->objectName().toStdString();
+                }
+            }
+            onNextKeypad({u"O"_s});
+            touchCell(screen->ss, u"x1"_s, 1);
+            onNextKeypad({u"99"_s});
+            touchCell(screen->ss, u"x2"_s, 2);
+            saveShot(screen, u"frm_S_jajutest_demo_%1x%2"_s.arg(size.width()).arg(size.height()));
+            screen->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    DbSession::instance().release();
+    TerminalClock::setReal();
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "grid/cls_spread.h"
+#include "running/running_job_screen.h"
+#include "runtime/clock.h"
+#include "runtime/terminal_identity.h"
+#include "support/plant_fixture.h"
+#include "support/test_support.h"
+
+// A small plant with one running job (R001, process P010, product W1001) that the running job screen shows.
+class QualityTest : public ::testing::Test {
+  protected:
+    static inline const QString kWorkOrder = QStringLiteral("20250301001001");
+    static inline const QString kJob = QStringLiteral("20250301002001");
+    static inline const QString kOtherJob = QStringLiteral("20250228005001");
+    static inline const QDateTime kNow{QDate(2025, 3, 1), QTime(10, 20, 30)};
+
+    void SetUp() override {
+        using namespace Qt::StringLiterals;
+        TerminalClock::setFixed(kNow);
+        SqlFile& sql = db.sql();
+        Plant::AddProcess(sql, u"P010"_s, u"프레스"_s);
+        Plant::AddEquipment(sql, u"R001"_s, u"프레스 1호기"_s, GetTerminalIp(), {u"P010"_s});
+        Plant::AddProduct(sql, u"W1001"_s, u"BR-1001"_s, u"브래킷"_s);
+        Plant::WorkOrder order;
+        order.prodNo = u"20250301001"_s;
+        order.seq = kWorkOrder;
+        order.process = u"P010"_s;
+        order.equipment = u"R001"_s;
+        order.product = u"W1001"_s;
+        order.date = u"2025-03-01"_s;
+        order.status = u"2"_s;
+        Plant::AddWorkOrder(sql, order);
+        sql.exec(
+            u"INSERT INTO P_SANGSAN_MASTER (Prod_no, Seq, Op_Seq, Op_Seq_sub, Process_Code, Equipment_Code, "
+            "Product_Code, Qty, Bad_Qty, Sdate, Stime, employee_Su) "
+            "VALUES ('20250301001', ?, '20250301002', ?, 'P010', 'R001', 'W1001', 120, 5, '2025-03-01', "
+            "'08:00', 3)"_s,
+            {kWorkOrder, kJob});
+    }
+
+    void TearDown() override { TerminalClock::setReal(); }
+
+    // The running screen as the work order list leaves it after opening the job.
+    frm_S_dayReport& showJob() {
+        using namespace Qt::StringLiterals;
+        screen = std::make_unique<frm_S_dayReport>();
+        screen->openJob(u"R001"_s, kWorkOrder, u"P010"_s, kJob);
+        EXPECT_EQ(screen->lblOp_seq_sub->text(), kJob) << "the fixture's job is shown";
+        return *screen;
+    }
+
+    RecordingNotifier notifier;
+    TestDatabase db;
+    std::unique_ptr<frm_S_dayReport> screen;
+};
+
+// Where a grid cell is on the screen: data rows from 1; the header row of a column as row 0.
+inline QPoint CellCenter(GridWidget* ss, int col, int row, QWidget** target) {
+    auto* view = ss->findChild<QTableView*>();
+    if (row == 0) {
+        QHeaderView* header = view->horizontalHeader();
+        *target = header->viewport();
+        return QPoint(header->sectionViewportPosition(col - 1) + header->sectionSize(col - 1) / 2,
+                      header->height() / 2);
+    }
+    *target = view->viewport();
+    return view->visualRect(view->model()->index(row - 1, col - 1)).center();
+}
+
+inline void TouchCell(GridWidget* ss, int col, int row) {
+    QWidget* target = nullptr;
+    const QPoint at = CellCenter(ss, col, row, &target);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Touches a cell and works the numeric keypad it opens: keys by objectName ("cmd7", "Command13" to accept,
+// "Command14" to close). True when a keypad opened.
+inline bool EnterOnKeypad(GridWidget* ss, int col, int row, const QStringList& keys) {
+    bool looked = false;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        looked = true;
+        auto* keypad = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!keypad || keypad->objectName() != QStringLiteral("frmKey2")) return;
+        opened = true;
+        for (const QString& key : keys) QTest::mouseClick(keypad->findChild<QPushButton*>(key), Qt::LeftButton);
+        // Steps that leave the keypad open would block the test.
+        if (keypad->isVisible()) keypad->reject();
+    });
+    TouchCell(ss, col, row);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, 2000));
+    return opened;
+}
+
+// Keys for a number typed on the keypad and accepted.
+inline QStringList Digits(const QString& number) {
+    QStringList keys;
+    for (QChar digit : number) keys.append(QStringLiteral("cmd") + digit);
+    keys.append(QStringLiteral("Command13"));
+    return keys;
+}
+
+// The visible columns of every row, joined by " | ".
+inline QStringList ShownRows(const clsSpread& spread, const QStringList& columns) {
+    QStringList rows;
+    for (int row = 1; row <= spread.rowCount(); ++row) {
+        QStringList cells;
+        for (const QString& column : columns) cells.append(spread.TextWithColID(column, row));
+        rows.append(cells.join(QStringLiteral(" | ")));
+    }
+    return rows;
+}
+
+inline void SaveScreenshot(QWidget* window, const QString& name) {
+    if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
+        window->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + QStringLiteral("/") + name);
+}

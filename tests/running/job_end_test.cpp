@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "running/job_end.h"
+#include "support/plant_fixture.h"
+#include "support/test_support.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(OutputLot, CharactersThreeToEightAndTheProcess) {
+    EXPECT_EQ(OutputLotNumber(u"ABCDEFGH123"_s, u"P10"_s), u"CDEFGH/P10"_s);
+    EXPECT_EQ(OutputLotNumber(u"ABCDEFGH123"_s, u""_s), u"CDEFGH/Empty"_s);
+    EXPECT_EQ(OutputLotNumber(u"ABC"_s, u"P10"_s), u"ABC/P10"_s);
+}
+
+const QDate kToday(2024, 5, 10);
+
+class JobEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SqlFile& sql = db.sql();
+        Plant::AddProduct(sql, u"W1"_s, u"W-1"_s, u"용접 프레임"_s, u"반제품"_s);
+        Plant::AddProduct(sql, u"F1"_s, u"F-1"_s, u"앞문"_s, u"완제품"_s);
+        Plant::AddProduct(sql, u"M1"_s, u"M-1"_s, u"강판"_s, u"원자재"_s);
+        addOrderAndJob(u"20240510001001"_s);
+    }
+
+    void addOrderAndJob(const QString& seq) {
+        Plant::WorkOrder w;
+        w.prodNo = seq.left(11);
+        w.seq = seq;
+        w.date = u"2024-05-10"_s;
+        w.status = u"2"_s;
+        Plant::AddWorkOrder(db.sql(), w);
+        db.sql().exec(u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Edate) VALUES (?, '20240510001', "
+                      "'20240510001001', '')"_s,
+                      {seq});
+    }
+
+    void ledger(const QString& table, const QString& product, const QString& date, int balance) {
+        db.sql().exec(u"INSERT INTO "_s + table + u" (PRODUCT_CODE, REG_DATE, JEGO_SU, lot_no) VALUES (?, ?, ?, 'L0')"_s,
+                      {product, date, balance});
+    }
+
+    JobEndInput input(const QString& product, const QString& kind, const QString& good, const QString& bad) {
+        JobEndInput in;
+        in.seq = u"20240510001001"_s;
+        in.jobNumber = u"20240510001001"_s;
+        in.processCode = u"P010"_s;
+        in.productCode = product;
+        in.productKind = kind;
+        in.equipmentCode = u"R001"_s;
+        in.good = good;
+        in.bad = bad;
+        in.goodBaseline = u"0"_s;
+        in.workerNo = u"E1"_s;
+        in.workers = u"2"_s;
+        in.minutes = u"75분"_s;
+        in.orderDate = u"2024-05-09"_s;
+        in.startTime = u"08:00"_s;
+        in.today = kToday;
+        in.now = QTime(17, 30, 5);
+        return in;
+    }
+
+    bool end(const JobEndInput& in) {
+        const auto plan = BuildJobEnd(in);
+        EXPECT_TRUE(plan);
+        return plan && RunJobEnd(DbSession::instance(), *plan);
+    }
+
+    QStringList movements(const QString& table = u"S_PRODUCT_STORE"_s) {
+        return db.sql().rows(u"SELECT CULGO_TYPE, PRODUCT_CODE, lot_no, IPGO_SU, "_s +
+                             (table == u"S_PRODUCT_STORE"_s ? u"CULGO_SU, "_s : u""_s) + u"JEGO_SU, REG_DATE FROM "_s +
+                             table + u" WHERE CULGO_TYPE IS NOT NULL ORDER BY idx"_s);
+    }
+
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    TestDatabase db;
+};
+
+TEST_F(JobEndTest, WorkInProcessOutputConsumesItsMaterialLot) {
+    JobEndInput in = input(u"W1"_s, u"반제품"_s, u"100"_s, u"3"_s);
+    in.materials = {{u"M1"_s, u"K-01"_s, u"206"_s}};
+    ASSERT_TRUE(end(in));
+
+    EXPECT_EQ(movements(), QStringList({u"재공품추가 | W1 | 240510/P010 | 100 |  | 100 | 2024-05-10"_s,
+                                        u"재공품소모 | M1 | K-01 |  | 206 | -206 | 2024-05-10"_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT ipgo_no_sub, ipgo_product_code, lot_no, culgo_no_sub, culgo_product_code, "
+                            "culgo_lot_no, process_code, equipment_code, reg_date FROM S_LOT_HISTORY"_s),
+              QStringList({u"20240510001001 | W1 | 240510/P010 |  | M1 | K-01 | P010 | R001 | 2024-05-10"_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT ORDER_QTY, QTY, bad_QTY, end_yn FROM B_JAKUPJISI_MASTER"_s),
+              QStringList({u"100 | 100 | 3 | 3"_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT Qty, Bad_Qty, Edate, Etime, Sdate, Stime, Min, employee_Su, employee_No, "
+                            "Last_time, lot_no FROM P_SANGSAN_MASTER"_s),
+              QStringList({u"100 | 3 | 2024-05-10 | 17:30 | 2024-05-09 | 08:00 | 75 | 2 | E1 | 173005 | "
+                           "240510/P010"_s}));
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM P_PRODUCT_STORE"_s).toInt(), 0);
+}
+
+TEST_F(JobEndTest, FinishedProductMovesOutOfWorkInProcessIntoFinishedStock) {
+    ledger(u"S_PRODUCT_STORE"_s, u"F1"_s, u"2024-05-01"_s, 20);
+    ledger(u"P_PRODUCT_STORE"_s, u"F1"_s, u"2024-05-02"_s, 300);
+    ledger(u"S_PRODUCT_STORE"_s, u"F1"_s, u"2024-05-11"_s, 25);  // tomorrow
+    ASSERT_TRUE(end(input(u"F1"_s, u"완제품"_s, u"50"_s, u"0"_s)));
+
+    EXPECT_EQ(movements(), QStringList({u"재공품추가 | F1 | 240510/P010 | 50 |  | 70 | 2024-05-10"_s,
+                                        u"제품투입 | F1 | 240510/P010 |  | 50 | 20 | 2024-05-10"_s}));
+    EXPECT_EQ(movements(u"P_PRODUCT_STORE"_s),
+              QStringList({u"제품입고 | F1 | 240510/P010 | 50 | 350 | 2024-05-10"_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT ipgo_su, lot_no, operation_no_sub, last_time FROM P_PRODUCT_IPGO"_s),
+              QStringList({u"50 | 240510/P010 | 20240510001001 | 173005"_s}));
+    EXPECT_EQ(db.sql().scalar(u"SELECT JEGO_SU FROM S_PRODUCT_STORE WHERE REG_DATE = '2024-05-11'"_s).toInt(), 25)
+        << "raised by the receipt, lowered by the move out";
+}
+
+TEST_F(JobEndTest, LaterBalancesShiftAndEachLookupSeesTheRowsBeforeIt) {
+    ledger(u"S_PRODUCT_STORE"_s, u"M1"_s, u"2024-05-01"_s, 500);
+    ledger(u"S_PRODUCT_STORE"_s, u"M1"_s, u"2024-05-12"_s, 480);
+    JobEndInput in = input(u"W1"_s, u"반제품"_s, u"10"_s, u"0"_s);
+    in.materials = {{u"M1"_s, u"K-01"_s, u"30.7"_s}, {u"M1"_s, u"K-02"_s, u"-4.2"_s}, {u"M1"_s, u"0"_s, u""_s}};
+    ASSERT_TRUE(end(in));
+    EXPECT_EQ(db.sql().rows(u"SELECT lot_no, CULGO_SU, JEGO_SU FROM S_PRODUCT_STORE WHERE CULGO_TYPE = '재공품소모' "
+                            "ORDER BY idx"_s),
+              QStringList({u"K-01 | 30 | 470"_s, u"K-02 | 5 | 465"_s, u"0 | 0 | 465"_s}));
+    EXPECT_EQ(db.sql().scalar(u"SELECT JEGO_SU FROM S_PRODUCT_STORE WHERE REG_DATE = '2024-05-12'"_s).toInt(), 445);
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt(), 3);
+}
+
+TEST_F(JobEndTest, LoweredGoodCountReceivesANegativeQuantity) {
+    JobEndInput in = input(u"W1"_s, u"반제품"_s, u"40"_s, u"0"_s);
+    in.goodBaseline = u"50"_s;
+    ASSERT_TRUE(end(in));
+    EXPECT_EQ(db.sql().scalar(u"SELECT IPGO_SU FROM S_PRODUCT_STORE WHERE CULGO_TYPE = '재공품추가'"_s).toInt(), -10);
+}
+
+TEST_F(JobEndTest, ValuesThatDoNotConvertStopBeforeAnything) {
+    const struct {
+        const char* name;
+        void (*spoil)(JobEndInput&);
+    } cases[] = {
+        {"minutes empty", [](JobEndInput& in) { in.minutes.clear(); }},
+        {"good count text", [](JobEndInput& in) { in.good = u"12a"_s; }},
+        {"worker count empty", [](JobEndInput& in) { in.workers.clear(); }},
+        {"worker count beyond 16 bits", [](JobEndInput& in) { in.workers = u"40000"_s; }},
+        {"input quantity text", [](JobEndInput& in) { in.materials = {{u"M1"_s, u"K"_s, u"x"_s}}; }},
+    };
+    for (const auto& c : cases) {
+        JobEndInput in = input(u"W1"_s, u"반제품"_s, u"10"_s, u"0"_s);
+        c.spoil(in);
+        EXPECT_FALSE(BuildJobEnd(in)) << c.name;
+    }
+}
+
+TEST_F(JobEndTest, FailureOrAJobEndedElsewhereWritesNothing) {
+    db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '3'"_s);  // another terminal ended it
+    EXPECT_FALSE(end(input(u"F1"_s, u"완제품"_s, u"50"_s, u"0"_s)));
+    db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '2'"_s);
+    db.sql().exec(u"DROP TABLE P_PRODUCT_IPGO"_s);
+    EXPECT_FALSE(end(input(u"F1"_s, u"완제품"_s, u"50"_s, u"0"_s)));
+
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_PRODUCT_STORE"_s).toInt(), 0);
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt(), 0);
+    EXPECT_EQ(db.sql().rows(u"SELECT end_yn, lot_no FROM B_JAKUPJISI_MASTER, P_SANGSAN_MASTER"_s),
+              QStringList({u"2 | "_s}));
+}
+
+TEST_F(JobEndTest, ProductUnknownToTheMasterWritesNoLedgerRow) {
+    JobEndInput in = input(u"NOPE"_s, u"반제품"_s, u"10"_s, u"0"_s);
+    in.materials = {{u"M-NONE"_s, u"K"_s, u"5"_s}};
+    ASSERT_TRUE(end(in));
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_PRODUCT_STORE"_s).toInt(), 0);
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt(), 1);
+    EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s), u"3"_s);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "running/material_lots.h"
+#include "runtime/db_session.h"
+#include "support/plant_fixture.h"
+#include "support/test_support.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rows as "lot:input" for one look at a whole proposal.
+QStringList shown(const QList<MaterialRow>& rows) {
+    QStringList out;
+    for (const MaterialRow& row : rows) out.append(row.productCode + u" "_s + row.lotNo + u":"_s + row.inputQuantity);
+    return out;
+}
+
+MaterialRow material(const QString& code, double usage) {
+    MaterialRow row;
+    row.productCode = code;
+    row.usage = usage;
+    row.lotNo = u"0"_s;
+    return row;
+}
+
+TEST(LotProposal, RequirementIsDrawnFromTheLotsInOrder) {
+    const QList<MaterialLot> abc = {{u"A"_s, 100}, {u"B"_s, 50}, {u"C"_s, 500}};
+    const struct {
+        const char* name;
+        double increase;
+        double usage;
+        QList<MaterialLot> lots;
+        QStringList expected;
+    } cases[] = {
+        {"three lots", 103, 2, abc, {u"M A:100"_s, u"M B:50"_s, u"M C:56"_s}},
+        {"one lot too small", 103, 2, {{u"A"_s, 100}}, {u"M A:100"_s, u"M 0:106"_s}},
+        {"first lot enough", 10, 2, abc, {u"M A:20"_s}},
+        {"no lots", 10, 2, {}, {u"M 0:20"_s}},
+        {"nothing counted", 0, 2, abc, {u"M A:0"_s}},
+        {"counts lowered", -5, 2, abc, {u"M A:-10"_s}},
+        {"fractional usage", 3, 0.5, abc, {u"M A:1"_s}},
+    };
+    for (const auto& c : cases) {
+        const auto lots = [&](const QString&) { return std::optional<QList<MaterialLot>>(c.lots); };
+        EXPECT_EQ(shown(ProposeLots({material(u"M"_s, c.usage)}, c.increase, lots)), c.expected) << c.name;
+    }
+}
+
+TEST(LotProposal, EachMaterialDrawsOnItsOwnLotsAndAFailedListIsNoLots) {
+    const auto lots = [](const QString& code) -> std::optional<QList<MaterialLot>> {
+        if (code == u"M1"_s) return QList<MaterialLot>{{u"A"_s, 30}, {u"B"_s, 100}};
+        if (code == u"M2"_s) return std::nullopt;
+        return QList<MaterialLot>{{u"X"_s, 5}};
+    };
+    const QList<MaterialRow> rows = {material(u"M1"_s, 1), material(u"M2"_s, 2), material(u"M3"_s, 1)};
+    EXPECT_EQ(shown(ProposeLots(rows, 50, lots)),
+              QStringList({u"M1 A:30"_s, u"M1 B:20"_s, u"M2 0:100"_s, u"M3 X:5"_s, u"M3 0:45"_s}));
+}
+
+class LotListTest : public ::testing::Test {
+protected:
+    void receive(const QString& lot, int quantity, const QString& date) {
+        db.sql().exec(u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, IPGO_SU, REG_DATE) VALUES ('M', ?, ?, ?)"_s,
+                      {lot.isNull() ? QVariant() : QVariant(lot), quantity, date});
+    }
+    QStringList lots() {
+        QStringList out;
+        if (DbExists(LotListQuery(u"M"_s, u"2024-05-10"_s), false, u"x"_s))
+            for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
+                out.append(r.text(u"lot_no"_s) + u"="_s + QString::number(r.field(u"stock"_s).toDouble()));
+        DbSession::instance().closeResult();
+        return out;
+    }
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    TestDatabase db;
+};
+
+TEST_F(LotListTest, AdvanceStockFirstThenByNumberOnlyWithStockUpToToday) {
+    receive(u"K-02"_s, 100, u"2024-05-01"_s);
+    receive(u"K-01"_s, 40, u"2024-05-02"_s);
+    receive(u"Z-선진행재고"_s, 10, u"2024-05-03"_s);
+    receive(u"K-03"_s, 70, u"2024-05-11"_s);  // received after today
+    receive(u"K-04"_s, 5, u"2024-05-01"_s);
+    db.sql().exec(u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, CULGO_SU, REG_DATE) VALUES "
+                  "('M', 'K-04', 5, '2024-05-02')"_s);  // used up
+    receive(QString(), 7, u"2024-05-01"_s);
+    EXPECT_EQ(lots(), QStringList({u"Z-선진행재고=10"_s, u"0=7"_s, u"K-01=40"_s, u"K-02=100"_s}));
+}
+
+TEST_F(LotListTest, MaterialsComeFromTheChildrenOfTheProductsNode) {
+    Plant::AddProduct(db.sql(), u"F"_s, u"F-1"_s, u"제품"_s);
+    Plant::AddProduct(db.sql(), u"M1"_s, u"M-1"_s, u"강판"_s, u"원자재"_s);
+    Plant::AddProduct(db.sql(), u"M2"_s, u"M-2"_s, u"볼트"_s, u"원자재"_s);
+    db.sql().exec(u"INSERT INTO B_BOM (bom_code, high_bom_code, product_code, usage) VALUES "
+                  "('B1', '', 'F', 1), ('B2', 'B1', 'M1', 2.5), ('B3', 'B1', 'M2', 4), ('B4', 'B2', 'M2', 9)"_s);
+    QStringList materials;
+    for (const bool temp : {false, true}) {
+        if (temp)
+            db.sql().exec(u"CREATE TABLE [##TEMP_REAL_LOT] (product_code TEXT, op_seq_sub TEXT, lot_no TEXT, "
+                          "lot_su NUMERIC)"_s);
+        if (temp)
+            db.sql().exec(u"INSERT INTO [##TEMP_REAL_LOT] VALUES ('M1', 'J1', 'T-1', 30), ('M1', 'J1', 'T-2', NULL), "
+                          "('M1', 'J9', 'T-9', 1)"_s);
+        const bool exists = DbExists(DbSession::instance().dialect().tempRealLotExists(), true, u"x"_s);
+        EXPECT_EQ(exists, temp);
+        materials.clear();
+        if (DbExists(BillOfMaterialsQuery(u"F"_s, u"J1"_s, exists), false, u"x"_s))
+            for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
+                materials.append(r.field(0).toString() + u" "_s + r.field(6).toString() + u" "_s +
+                                 r.field(7).toString() + u" "_s + r.field(8).toString());
+        DbSession::instance().closeResult();
+        materials.sort();
+        if (temp)
+            EXPECT_EQ(materials, QStringList({u"M1 2.5 T-1 30"_s, u"M1 2.5 T-2 0"_s, u"M2 4  0"_s}));
+        else
+            EXPECT_EQ(materials, QStringList({u"M1 2.5 0 0"_s, u"M2 4 0 0"_s}));
+    }
+}
+
+}  // namespace

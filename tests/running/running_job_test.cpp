@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "runtime/clock.h"
+#include "runtime/db_session.h"
+#include "runtime/terminal_identity.h"
+#include "running/running_job.h"
+#include "running/running_job_screen.h"
+#include "support/plant_fixture.h"
+#include "support/test_support.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(ElapsedMinutes, MinuteBoundariesFromTheStart) {
+    const QDate may10(2013, 5, 10);
+    const struct {
+        QString end;
+        QString shift;
+        QDateTime now;
+        std::optional<qint64> minutes;
+    } cases[] = {
+        {u""_s, u"주간"_s, QDateTime(may10, QTime(8, 59, 59)), 59},
+        {u""_s, u"주간"_s, QDateTime(may10, QTime(9, 0, 0)), 60},
+        {u""_s, u"야간"_s, QDateTime(may10.addDays(1), QTime(1, 30, 0)), 1050},
+        {u""_s, u"주간"_s, QDateTime(may10, QTime(7, 30, 0)), -30},
+        {u"17:30"_s, u"주간"_s, QDateTime(may10, QTime(20, 0)), 570},
+        {u"05:00"_s, u"야간"_s, QDateTime(may10, QTime(20, 0)), std::nullopt},  // night: stays as it was
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunningJob::ElapsedMinutes(u"2013-05-10"_s, u"08:00"_s, c.end, c.shift, c.now), c.minutes)
+            << c.now.toString().toStdString();
+    EXPECT_EQ(RunningJob::ElapsedMinutes(u"2013-05-10"_s, u"8시"_s, u""_s, u"주간"_s, QDateTime::currentDateTime()),
+              std::nullopt);
+}
+
+// Enters digits on the numeric keypad that the next touch opens, then accepts them (or cancels).
+void typeOnNextKeypad(const QString& digits, bool accept = true) {
+    OnNextModal([digits, accept](QWidget* keypad) {
+        for (const QChar digit : digits)
+            QTest::mouseClick(keypad->findChild<QPushButton*>(u"cmd"_s + digit), Qt::LeftButton);
+        QTest::mouseClick(keypad->findChild<QPushButton*>(accept ? u"Command13"_s : u"Command14"_s), Qt::LeftButton);
+    });
+}
+
+class RunningJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TerminalClock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(9, 30)));
+        SqlFile& sql = db.sql();
+        const QString ip = GetTerminalIp();
+        Plant::AddProcess(sql, u"P010"_s, u"프레스"_s);
+        Plant::AddEquipment(sql, u"R001"_s, u"프레스 1호기"_s, ip, {u"P010"_s});
+        Plant::AddEquipment(sql, u"R002"_s, u"프레스 2호기"_s, ip, {u"P010"_s});
+        Plant::AddProduct(sql, u"F1"_s, u"DR-100"_s, u"앞문"_s);
+        Plant::AddEmployee(sql, u"E1"_s, u"김하늘"_s);
+        addRunningOrder(u"S1"_s, u"R001"_s, 100, 30, 5, QVariant());
+        sql.exec(u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Equipment_Code, Qty, Bad_Qty, Sdate, "
+                 "Stime, Etime, employee_Su, employee_No) VALUES ('S1', '20240510001', '20240510001001', 'R001', 12, "
+                 "3, '2024-05-10', '08:00', '', 2, 'E1')"_s);
+    }
+    void TearDown() override { TerminalClock::setReal(); }
+
+    void addRunningOrder(const QString& seq, const QString& equipment, int order, int qty, int bad,
+                         const QVariant& shift) {
+        Plant::WorkOrder w;
+        w.prodNo = seq;
+        w.seq = seq;
+        w.process = u"P010"_s;
+        w.equipment = equipment;
+        w.product = u"F1"_s;
+        w.date = u"2024-05-10"_s;
+        w.status = u"2"_s;
+        w.shift = shift;
+        w.orderQty = order;
+        w.qty = qty;
+        w.badQty = bad;
+        Plant::AddWorkOrder(db.sql(), w);
+    }
+
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    TestDatabase db;
+};
+
+TEST_F(RunningJobTest, OpeningAJobFillsItsFields) {
+    frm_S_dayReport screen;
+    screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
+    EXPECT_EQ(screen.lblOp_seq_sub->text(), u"20240510001001"_s);
+    EXPECT_EQ(screen.lbl_jakupjisi_num->text(), u"S1"_s);
+    EXPECT_EQ(screen.lbl_juya->text(), u"주간"_s);
+    EXPECT_EQ(screen.lblJisi_Cnt->text(), u"65"_s);
+    EXPECT_EQ(screen.lblOk_Cnt->text(), u"12"_s);
+    EXPECT_EQ(screen.lblBad_Cnt2->text(), u"3"_s);
+    EXPECT_EQ(screen.lblJakup_Cnt->text(), u"15"_s);
+    EXPECT_EQ(screen.lblEmployee_name->text(), u"김하늘"_s);
+    EXPECT_EQ(screen.lblProduct_Gubun->text(), u"완제품"_s);
+    EXPECT_EQ(screen.lblWC_name->text(), u"프레스 (프레스 1호기)"_s);
+    EXPECT_EQ(screen.lbl_okcnt2->text(), u"12"_s);
+    EXPECT_TRUE(screen.Timer2->isActive());
+    EXPECT_EQ(screen.btnEquipment2[0]->color(), ButtonColor::Selected);
+    EXPECT_FALSE(screen.btnEquipment2[1]->isVisibleTo(&screen)) << "R002 runs no work order";
+
+    screen.Timer1_Timer();
+    EXPECT_EQ(screen.lblMin->text(), u"90분"_s);
+}
+
+TEST_F(RunningJobTest, RemainingQuantityNeverCountsBelowZeroOnceOverproduced) {
+    const struct {
+        int qty;
+        int bad;
+        QString remaining;
+    } cases[] = {{30, 5, u"65"_s}, {120, 5, u"0"_s}, {98, 5, u"-3"_s}};
+    frm_S_dayReport screen;
+    for (const auto& c : cases) {
+        db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET QTY = ?, bad_QTY = ?"_s, {c.qty, c.bad});
+        screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
+        EXPECT_EQ(screen.lblJisi_Cnt->text(), c.remaining) << c.qty;
+    }
+}
+
+TEST_F(RunningJobTest, JobOfAnotherEquipmentClearsTheScreen) {
+    frm_S_dayReport screen;
+    screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
+    screen.openJob(u"R002"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
+    EXPECT_TRUE(screen.lblOp_seq_sub->text().isEmpty());
+    EXPECT_EQ(screen.lblOk_Cnt->text(), u"0"_s);
+    EXPECT_TRUE(screen.lblPumbun->text().isEmpty());
+    EXPECT_FALSE(screen.Timer2->isActive());
+    EXPECT_EQ(screen.lblWC_name->text(), u"프레스 ()"_s) << "no button carries R002";
+}
+
+TEST_F(RunningJobTest, CountsByTouch) {
+    frm_S_dayReport screen;
+    screen.show();
+    screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
+
+    typeOnNextKeypad(u"120"_s);
+    QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
+    EXPECT_EQ(screen.lblOk_Cnt->text(), u"120"_s);
+    EXPECT_EQ(screen.lblJakup_Cnt->text(), u"123"_s);
+    EXPECT_FALSE(screen.Timer2->isActive());
+    EXPECT_EQ(db.sql().scalar(u"SELECT Qty FROM P_SANGSAN_MASTER"_s).toInt(), 12) << "the good count waits for the end";
+
+    typeOnNextKeypad(u"5"_s, false);
+    QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
+    EXPECT_EQ(screen.lblOk_Cnt->text(), u"120"_s);
+    EXPECT_TRUE(screen.Timer2->isActive()) << "the totals refresh also after a cancel";
+
+    typeOnNextKeypad(u"3"_s);
+    QTest::mouseClick(screen.lblJakupsu, Qt::LeftButton);
+    EXPECT_EQ(screen.lblJakupsu->text(), u"3"_s);
+    EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 3);
+
+    typeOnNextKeypad(u"99999999999"_s);
+    QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
+    EXPECT_EQ(screen.lblOk_Cnt->text(), u"120"_s) << "a count beyond 32 bits is refused";
+    EXPECT_EQ(boxes.boxes().size(), 1);
+}
+
+TEST_F(RunningJobTest, WorkerCountThatCannotBeSavedSaysSo) {
+    frm_S_dayReport screen;
+    screen.show();
+    screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
+    db.sql().exec(u"ALTER TABLE P_SANGSAN_MASTER RENAME TO P_SANGSAN_MASTER_OLD"_s);
+    QString message;
+    OnNextModal([&](QWidget* keypad) {
+        QTest::mouseClick(keypad->findChild<QPushButton*>(u"cmd4"_s), Qt::LeftButton);
+        OnNextModal([&](QWidget* shown) {
+            message = shown->findChild<QLabel*>(u"Lb_msg"_s)->text();
+            QTest::mouseClick(shown->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(keypad->findChild<QPushButton*>(u"Command13"_s), Qt::LeftButton);
+    });
+    QTest::mouseClick(screen.lblJakupsu, Qt::LeftButton);
+    EXPECT_EQ(message, u"저장 실패"_s);
+    EXPECT_EQ(screen.lblJakupsu->text(), u"4"_s);
+}
+
+TEST_F(RunningJobTest, NoJobShownTouchesDoNothing) {
+    frm_S_dayReport screen;
+    screen.show();
+    screen.openJob(u"R002"_s, u"S1"_s, u"P010"_s, QString());
+    QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
+    QTest::mouseClick(screen.lblJakupsu, Qt::LeftButton);
+    EXPECT_EQ(screen.lblOk_Cnt->text(), u"0"_s);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace

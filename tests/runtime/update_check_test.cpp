@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+#include "runtime/downloader.h"
+#include "runtime/splash_window.h"
+#include "runtime/terminal_identity.h"
+#include "runtime/update_check.h"
+#include "support/http_test_server.h"
+#include "support/test_support.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kTemplateTarget = "/support/%EB%B0%94%EC%BD%94%EB%93%9C.xls";
+
+QString unreachableBase() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return u"http://127.0.0.1:%1"_s.arg(port);
+}
+
+TEST(LeadingNumber, ReadsTheLongestLeadingDecimal) {
+    const QString huge(400, u'9');
+    const QList<std::pair<QString, QString>> cases = {
+        {u"1.02"_s, u"1.02"_s},   {u"  1.10abc"_s, u"1.1"_s}, {u"\t7\r\n"_s, u"7"_s}, {u""_s, u"0"_s},
+        {u"abc"_s, u"0"_s},       {u"."_s, u"0"_s},           {u".5"_s, u"0.5"_s},    {u"1.2.3"_s, u"1.2"_s},
+        {u"007.500"_s, u"7.5"_s}, {u"-1"_s, u"0"_s},          {u"1,5"_s, u"1"_s},     {huge + u".0"_s, huge},
+    };
+    for (const auto& [text, number] : cases) EXPECT_EQ(LeadingNumber(text), number) << text.toStdString();
+}
+
+TEST(UpdateNeeded, LocalVersionAtLeastTheRemoteOneMeansNoUpdate) {
+    const QString huge(400, u'9');
+    struct Case {
+        QString local;
+        QString remote;
+        bool update;
+    };
+    const QList<Case> cases = {
+        {u"1.10"_s, u"1.9"_s, true},  // decimal numbers, not dotted parts: 1.1 < 1.9
+        {u"1.9"_s, u"1.10"_s, false},
+        {u"1.02"_s, u"1.02\r\n"_s, false},
+        {u"2"_s, u"10"_s, true},
+        {u"10"_s, u"9.99"_s, false},
+        {u"1.5"_s, u"1.50"_s, false},
+        {u""_s, u"0"_s, true},  // no local version: always update
+        {u""_s, u""_s, true},
+        {u"garbage"_s, u"1.0"_s, true},
+        {u"garbage"_s, u"<html>"_s, false},
+        {huge, u"1.0"_s, false},
+        {u"1.0"_s, huge, true},
+        {huge + u"8"_s, huge + u"9"_s, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UpdateNeeded(c.local, c.remote), c.update)
+            << c.local.toStdString() << " vs " << c.remote.toStdString();
+}
+
+TEST(ReadLocalVersion, FirstItemOfTheFirstLine) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(kVersionFileName);
+    EXPECT_EQ(ReadLocalVersion(file), QString()) << "no file";
+    const QList<std::pair<QByteArray, QString>> cases = {
+        {"1.02\r\n1.01\r\n", u"1.02"_s},
+        {"1.03,2024-05-01\r\n", u"1.03"_s},
+        {"\xEF\xBB\xBF"
+         "1.04",
+         u"1.04"_s},
+        {"\"1.05\",x", u"1.05"_s},
+        {" 1.06 \n", u"1.06"_s},
+        {"", u""_s},
+        {",1.07", u""_s},
+    };
+    for (const auto& [contents, item] : cases) {
+        WriteFileBytes(file, contents);
+        EXPECT_EQ(ReadLocalVersion(file), item) << contents.toStdString();
+    }
+}
+
+// One terminal installation (application folder, font folder) and its update server.
+class UpdateCheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings.updateUrl = server.url(u"/upd"_s);
+        settings.supportUrl = server.url(u"/support/"_s);
+        settings.appFolder = appDir.path();
+        settings.fontPath = fontDir.filePath(u"fonts/V100020_.TTF"_s);
+        settings.timeoutMs = 3000;
+        WriteFileBytes(appDir.filePath(u"update"_s), "#!/bin/sh\necho \"$#\" > \"" + marker().toUtf8() + "\"\n");
+        QFile::setPermissions(appDir.filePath(u"update"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString marker() const { return appDir.filePath(u"updater-ran"_s); }
+    QString templatePath() const { return appDir.filePath(u"Excel/바코드.xls"_s); }
+    void localVersion(const QByteArray& text) { WriteFileBytes(appDir.filePath(kVersionFileName), text); }
+    void remoteVersion(const QByteArray& text) {
+        server.serve("/upd/Torvanel/Panel_Torvanel_version.txt", Answer(200, text));
+    }
+    void supportFiles(int fontStatus, int templateStatus) {
+        server.serve("/support/V100020_.TTF", Answer(fontStatus, "new font"));
+        server.serve(kTemplateTarget, Answer(templateStatus, "new template"));
+    }
+    // What the updater wrote when it ran (its argument count), or nothing within the wait.
+    std::optional<QByteArray> updaterRun(int waitMs) {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            const QByteArray written = ReadFileBytes(marker());
+            if (written.endsWith('\n')) return written;
+            QTest::qWait(20);
+        } while (clock.elapsed() < waitMs);
+        return std::nullopt;
+    }
+    UpdateOutcome check() { return CheckForUpdate(settings, dn); }
+
+    HttpTestServer server;
+    QTemporaryDir appDir;
+    QTemporaryDir fontDir;
+    UpdateSettings settings;
+    DownLoad dn;
+};
+
+TEST_F(UpdateCheckTest, NewerReleaseFetchesBothFilesAndHandsOverToTheUpdater) {
+    localVersion("1.10\r\n");
+    remoteVersion("1.9\r\n");
+    supportFiles(200, 200);
+
+    EXPECT_EQ(check(), UpdateOutcome::UpdaterStarted);
+    EXPECT_EQ(ReadFileBytes(settings.fontPath), "new font");
+    EXPECT_EQ(ReadFileBytes(templatePath()), "new template");
+    EXPECT_EQ(server.requests(), (QList<QByteArray>{"/upd/Torvanel/Panel_Torvanel_version.txt", "/support/V100020_.TTF",
+                                                    kTemplateTarget}));
+    EXPECT_EQ(updaterRun(5000), QByteArray("0\n")) << "the updater runs, without arguments";
+}
+
+TEST_F(UpdateCheckTest, InstalledVersionDecidesWhetherToUpdate) {
+    struct Case {
+        std::optional<QByteArray> local;
+        QByteArray remote;
+        UpdateOutcome outcome;
+    };
+    const QList<Case> cases = {
+        {std::nullopt, "1.00", UpdateOutcome::UpdaterStarted},
+        {QByteArray(""), "0", UpdateOutcome::UpdaterStarted},
+        {QByteArray("1.02"), "1.02", UpdateOutcome::NoUpdate},
+        {QByteArray("2.0,note"), "1.99", UpdateOutcome::NoUpdate},
+        {QByteArray("garbage"), "also garbage", UpdateOutcome::NoUpdate},
+        {QByteArray(500, '9'), "1.0", UpdateOutcome::NoUpdate},
+    };
+    supportFiles(200, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.local.value_or("(no file)").left(20).toStdString());
+        QFile::remove(appDir.filePath(kVersionFileName));
+        QFile::remove(marker());
+        if (c.local) localVersion(*c.local);
+        remoteVersion(c.remote);
+        const qsizetype asked = server.requests().size();
+
+        EXPECT_EQ(check(), c.outcome);
+        if (c.outcome == UpdateOutcome::UpdaterStarted) {
+            EXPECT_TRUE(updaterRun(5000));
+        } else {
+            EXPECT_EQ(server.requests().size(), asked + 1) << "only the version is asked for";
+            EXPECT_FALSE(updaterRun(0));
+        }
+    }
+}
+
+TEST_F(UpdateCheckTest, SupportFileMissingOnTheServerStartsTheInstalledVersion) {
+    struct Case {
+        int fontStatus;
+        int templateStatus;
+        bool fontReplaced;
+    };
+    const QList<Case> cases = {
+        {404, 200, false},
+        {403, 200, false},
+        {200, 404, true},  // the font is replaced, yet the updater is not started
+        {200, 500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fontStatus << "/" << c.templateStatus);
+        QDir().mkpath(fontDir.filePath(u"fonts"_s));
+        WriteFileBytes(settings.fontPath, "old font");
+        localVersion("1.0");
+        remoteVersion("1.1");
+        supportFiles(c.fontStatus, c.templateStatus);
+
+        EXPECT_EQ(check(), UpdateOutcome::NoUpdate);
+        EXPECT_EQ(ReadFileBytes(settings.fontPath), c.fontReplaced ? "new font" : "old font");
+        EXPECT_FALSE(QFileInfo::exists(templatePath()));
+        EXPECT_FALSE(updaterRun(300)) << "the updater is not started";
+    }
+}
+
+TEST_F(UpdateCheckTest, FailureOnTheWayIsAServerError) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool fontKept = true;
+    };
+    const QList<Case> cases = {
+        {"update server unreachable", [this] { settings.updateUrl = unreachableBase(); }},
+        {"version file missing", [this] { server.serve("/upd/Torvanel/Panel_Torvanel_version.txt", Answer(404)); }},
+        {"support server unreachable", [this] { settings.supportUrl = unreachableBase(); }},
+        {"font cut short",
+         [this] {
+             HttpTestServer::Response cut = Answer(200, QByteArray(3000, 'f'));
+             cut.sendOnly = 1000;
+             server.serve("/support/V100020_.TTF", cut);
+         }},
+        {"no updater program", [this] { QFile::remove(appDir.filePath(u"update"_s)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(fontDir.filePath(u"fonts"_s));
+        WriteFileBytes(settings.fontPath, "old font");
+        localVersion("1.0");
+        remoteVersion("1.1");
+        supportFiles(200, 200);
+        c.arrange();
+
+        EXPECT_EQ(check(), UpdateOutcome::ServerError);
+        if (c.fontKept) {
+            EXPECT_EQ(ReadFileBytes(settings.fontPath), "old font");
+        }
+        settings.updateUrl = server.url(u"/upd"_s);
+        settings.supportUrl = server.url(u"/support/"_s);
+    }
+}
+
+TEST_F(UpdateCheckTest, InstallationWithoutAnUpdateServerSkipsTheCheck) {
+    settings.updateUrl = u"  "_s;
+    remoteVersion("9.9");
+    supportFiles(200, 200);
+    EXPECT_EQ(check(), UpdateOutcome::NoUpdate);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// The splash window runs the start as the terminal does: its own lock folder, a fresh application folder.
+class SplashTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", lockDir.path().toLocal8Bit());
+    }
+    void TearDown() override {
+        ReleaseSingleInstance();
+        qputenv("TMPDIR", oldTmp);
+    }
+
+    QTemporaryDir lockDir;
+    QByteArray oldTmp;
+    TempAppFolder app;
+    RecordingNotifier boxes;
+};
+
+const QString kServerBoxText =
+    u"서버에 접속할 수 없습니다. 확인하여 주시기 바랍니다."_s + u"\r\n"_s + u"시스템을 종료합니다."_s;
+
+TEST_F(SplashTest, UnreachableUpdateServerEndsTheStartWithTheServerBox) {
+    WriteFileBytes(app.file(u"conf.ini"_s), "[UPDATE_SETTING]\r\nUpdateUrl=" + unreachableBase().toUtf8() + "\r\n");
+    FrmSplash splash;
+    EXPECT_FALSE(splash.Form_Load());
+    EXPECT_EQ(splash.exitCode(), 1);
+    EXPECT_FALSE(splash.Timer1->isActive());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].icon, BoxIcon::Critical);
+    EXPECT_EQ(boxes.boxes()[0].title, u"에러"_s);
+    EXPECT_EQ(boxes.boxes()[0].text, kServerBoxText);
+}
+
+TEST_F(SplashTest, OpensTheDatabaseASecondAfterLoadingThenHandsOver) {
+    TestDatabase database;
+    FrmSplash splash;
+    QSignalSpy done(&splash, &FrmSplash::startupDone);
+    QSignalSpy ending(&splash, &FrmSplash::terminalEnding);
+
+    ASSERT_TRUE(splash.Form_Load());
+    EXPECT_TRUE(QFileInfo::exists(app.file(u"conf.ini"_s)));
+    EXPECT_TRUE(splash.isVisible());
+    EXPECT_TRUE(splash.Timer1->isActive());
+    EXPECT_EQ(splash.Timer1->interval(), 1000);
+    EXPECT_EQ(done.count(), 0);
+
+    EXPECT_TRUE(done.wait(3000));
+    EXPECT_EQ(ending.count(), 0);
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_FALSE(splash.Timer1->isActive());
+    EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+}
+
+TEST_F(SplashTest, DatabaseThatCannotBeOpenedEndsWithTheServerBox) {
+    FrmSplash splash;
+    splash.setDatabaseChoice([] { return false; });
+    QSignalSpy done(&splash, &FrmSplash::startupDone);
+    QSignalSpy ending(&splash, &FrmSplash::terminalEnding);
+
+    ASSERT_TRUE(splash.Form_Load());
+    ASSERT_TRUE(ending.wait(3000));
+    EXPECT_EQ(ending.first().first().toInt(), 1);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{kServerBoxText});
+}
+
+}  // namespace

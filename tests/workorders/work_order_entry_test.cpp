@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+#include "runtime/clock.h"
+#include "runtime/terminal_identity.h"
+#include "support/plant_fixture.h"
+#include "support/test_support.h"
+#include "workorders/work_order_entry.h"
+#include "workorders/work_order_entry_screen.h"
+#include "workorders/work_order_list_screen.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 10), QTime(10, 11, 12));
+
+// Answers the message dialog the next touch opens and keeps its text.
+QString messageOfNextTouch(QWidget* button) {
+    QString text;
+    OnNextModal([&](QWidget* dialog) {
+        text = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    return text;
+}
+
+class WorkOrderEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TerminalClock::setFixed(kNow);
+        SqlFile& sql = db.sql();
+        Plant::AddProcess(sql, u"P010"_s, u"프레스"_s);
+        Plant::AddEquipment(sql, u"R001"_s, u"프레스 1호기"_s, GetTerminalIp(), {u"P010"_s});
+        Plant::AddProduct(sql, u"F1"_s, u"DR-100"_s, u"앞문"_s);
+        Plant::AddProduct(sql, u"F2"_s, u"DR-200"_s, u"뒷문"_s);
+        sql.exec(u"UPDATE B_EQUIPMENT_TIME SET product_code = 'F1'"_s);
+        sql.exec(u"INSERT INTO B_EQUIPMENT_TIME (equipment_code, process_code, product_code) "
+                 "VALUES ('R001', 'P010', 'F2')"_s);
+        for (const auto& [seq, status] : {std::pair{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}, {u"C"_s, u"3"_s}}) {
+            Plant::WorkOrder w;
+            w.prodNo = u"PROD-"_s + seq;
+            w.seq = seq;
+            w.process = u"P010"_s;
+            w.equipment = u"R001"_s;
+            w.product = u"F1"_s;
+            w.date = u"2024-05-10"_s;
+            w.status = status;
+            Plant::AddWorkOrder(sql, w);
+        }
+    }
+    void TearDown() override { TerminalClock::setReal(); }
+
+    void selectRow(frm_S_jakupjisi_list& list, const QString& seq) {
+        for (int r = 1; r <= list.Spread.rowCount(); ++r)
+            if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.SetFocus(2, r);
+    }
+    QStringList orders() { return db.sql().rows(u"SELECT SEQ FROM B_JAKUPJISI_MASTER ORDER BY SEQ"_s); }
+
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    TestDatabase db;
+};
+
+TEST_F(WorkOrderEntryTest, OnlyANotStartedOrderIsCancelled) {
+    frm_S_jakupjisi_list list;
+    list.show();
+    for (const QString& seq : {u"B"_s, u"C"_s}) {
+        selectRow(list, seq);
+        EXPECT_EQ(messageOfNextTouch(list.btnCancel), u"이미 진행,완료 된 품번입니다."_s) << seq.toStdString();
+    }
+    EXPECT_EQ(orders(), QStringList({u"A"_s, u"B"_s, u"C"_s}));
+
+    selectRow(list, u"A"_s);
+    EXPECT_EQ(messageOfNextTouch(list.btnCancel), u"작업취소가 완료되었습니다."_s);
+    EXPECT_EQ(orders(), QStringList({u"B"_s, u"C"_s}));
+    EXPECT_EQ(list.Spread.rowCount(), 2) << "the list is refreshed";
+}
+
+TEST_F(WorkOrderEntryTest, OrderStartedElsewhereSinceTheListWasReadIsNotCancelled) {
+    frm_S_jakupjisi_list list;
+    list.show();
+    selectRow(list, u"A"_s);
+    db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '2' WHERE SEQ = 'A'"_s);
+    EXPECT_EQ(messageOfNextTouch(list.btnCancel), u"취소 실패"_s);
+    EXPECT_EQ(orders(), QStringList({u"A"_s, u"B"_s, u"C"_s}));
+}
+
+TEST_F(WorkOrderEntryTest, EnteredOrdersAreNumberedPerDayWithEveryValue) {
+    frm_S_jakupjisi_list list;
+    list.show();
+    QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
+    QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);
+    list.OpenWorkOrderEntry();
+    frm_S_Jakup* entry = list.entryScreen();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->txtprocess_name->text(), u"프레스"_s);
+    EXPECT_EQ(entry->txtequipment_name->text(), u"프레스 1호기"_s);
+    ASSERT_EQ(entry->Spread.rowCount(), 2);
+    if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
+        entry->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/frm_S_Jakup.png"_s);
+
+    entry->Spread.SetFocus(4, 1);
+    const QString firstProduct = entry->Spread.TextWithColID(u"product_code"_s, 1);
+    EXPECT_EQ(messageOfNextTouch(entry->cmdSave), u"저장이 완료되었습니다."_s);
+    EXPECT_FALSE(entry->isVisible());
+    EXPECT_EQ(db.sql().rows(u"SELECT prod_no, seq, process_code, jisi_date, equipment_code, cproduct_code, "
+                            "product_code, palette_code, Plan_Qty, order_qty, end_yn, employee_Su, employee, "
+                            "employee_No, Bom_Code, Juya_Gubun, jisi_time, sunbun, last_date, last_time, user_id "
+                            "FROM B_JAKUPJISI_MASTER WHERE prod_no LIKE '20240510%'"_s),
+              QStringList({u"20240510001 | 20240510001001 | P010 | 2024-05-10 | R001 | "_s + firstProduct + u" | "_s +
+                           firstProduct + u" |  | 0 | 1 | 1 | 1 |  |  |  | 1 |  | 1 | 2024-05-10 | 101112 | "_s}));
+
+    list.OpenWorkOrderEntry();
+    entry->Spread.SetFocus(4, 2);
+    EXPECT_EQ(messageOfNextTouch(entry->cmdSave), u"저장이 완료되었습니다."_s);
+    EXPECT_EQ(db.sql().scalar(u"SELECT MAX(seq) FROM B_JAKUPJISI_MASTER WHERE seq LIKE '2024%'"_s).toString(),
+              u"20240510002001"_s);
+}
+
+TEST_F(WorkOrderEntryTest, EntryAfterARowClickCarriesTheButtonsLastPressed) {
+    frm_S_jakupjisi_list list;
+    list.show();
+    selectRow(list, u"A"_s);
+    emit list.ss->Click(2, list.Spread.activeRow());
+    list.OpenWorkOrderEntry();
+    frm_S_Jakup* entry = list.entryScreen();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->txtprocess_code->text().isEmpty());
+    EXPECT_TRUE(entry->txtequipment_code->text().isEmpty());
+    EXPECT_EQ(entry->Spread.rowCount(), 0);
+
+    EXPECT_EQ(messageOfNextTouch(entry->cmdSave), u"제품을 먼저 선택하십시오."_s);
+    EXPECT_EQ(orders().size(), 3) << "nothing is written without a product";
+    EXPECT_TRUE(entry->isVisible());
+}
+
+TEST_F(WorkOrderEntryTest, EntryNeedsProcessThenEquipment) {
+    frm_S_jakupjisi_list list;
+    list.show();
+    EXPECT_EQ(messageOfNextTouch(list.btnJakup), u"공정을 먼저 선택하십시오."_s);
+    QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
+    EXPECT_EQ(messageOfNextTouch(list.btnJakup), u"설비를 선택해주십시오."_s);
+    EXPECT_EQ(list.entryScreen(), nullptr);
+}
+
+TEST(WorkOrderEntryConcurrency, TwoConnectionsNeverShareANumber) {
+    TempAppFolder app;
+    TestDatabase db;
+    std::atomic<int> ready{0};
+    QStringList numbers[2];
+    const auto terminal = [&](int which) {
+        DbSession session(u"entry_terminal_%1"_s.arg(which));
+        session.useSqliteFile(db.path(), 10000);
+        session.open();
+        ++ready;
+        while (ready < 2) std::this_thread::yield();
+        for (int i = 0; i < 5; ++i)
+            if (auto number = SaveNewWorkOrder(session, {u"P010"_s, u" R001 "_s, u"F1"_s, u"DR-100"_s}, kNow))
+                numbers[which].append(*number);
+    };
+    std::thread first(terminal, 0);
+    std::thread second(terminal, 1);
+    first.join();
+    second.join();
+    QStringList all = numbers[0] + numbers[1];
+    EXPECT_EQ(all.size(), 10);
+    all.removeDuplicates();
+    EXPECT_EQ(all.size(), 10);
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(DISTINCT prod_no) FROM B_JAKUPJISI_MASTER"_s).toInt(), 10);
+    EXPECT_EQ(db.sql().scalar(u"SELECT MIN(equipment_code) FROM B_JAKUPJISI_MASTER"_s), u"R001"_s);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "runtime/clock.h"
+#include "runtime/db_session.h"
+#include "runtime/tables.h"
+#include "runtime/terminal_identity.h"
+#include "support/plant_fixture.h"
+#include "support/test_support.h"
+#include "workorders/message_dialogs.h"
+#include "workorders/work_order_list_screen.h"
+#include "workorders/work_order_queries.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate kToday(2024, 5, 10);
+
+QString day(int offset) { return DateText(kToday.addDays(offset)); }
+
+// Two processes on this terminal's two machines, one machine of another terminal, and orders around today.
+class WorkOrderListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TerminalClock::setFixed(QDateTime(kToday, QTime(9, 0)));
+        ip = GetTerminalIp();
+        SqlFile& sql = db.sql();
+        Plant::AddProcess(sql, u"P010"_s, u"프레스"_s);
+        Plant::AddProcess(sql, u"P020"_s, u"용접"_s);
+        Plant::AddEquipment(sql, u"R001"_s, u"프레스 1호기"_s, ip, {u"P010"_s});
+        Plant::AddEquipment(sql, u"R002"_s, u"프레스 2호기"_s, ip, {u"P010"_s});
+        Plant::AddEquipment(sql, u"R003"_s, u"용접 로봇"_s, ip, {u"P020"_s});
+        Plant::AddEquipment(sql, u"X001"_s, u"다른 단말기 설비"_s, u"10.255.0.1"_s, {u"P010"_s});
+        Plant::AddProduct(sql, u"F1"_s, u"DR-100"_s, u"앞문"_s);
+        Plant::AddEmployee(sql, u"E1"_s, u"김하늘"_s);
+
+        order(u"T001"_s, u"R001"_s, u"P010"_s, day(0), u"1"_s, QVariant());  // shift null: day
+        order(u"T002"_s, u"R001"_s, u"P010"_s, day(0), u"1"_s, u"1"_s, 0);  // order quantity 0: never listed
+        order(u"T003"_s, u"X001"_s, u"P010"_s, day(0), u"1"_s);              // another terminal's machine
+        order(u"T004"_s, u"R003"_s, u"P020"_s, day(0), u"3"_s, u"0"_s);       // night, finished
+        order(u"T005"_s, u"R002"_s, u"P010"_s, day(0), u"2"_s);
+        order(u"Y001"_s, u"R001"_s, u"P010"_s, day(-1), u"2"_s);
+        order(u"Y002"_s, u"R001"_s, u"P010"_s, day(-1), u"3"_s);
+        order(u"Y003"_s, u"R002"_s, u"P010"_s, day(-1), u"1"_s);
+        order(u"D001"_s, u"R003"_s, u"P020"_s, day(-2), u"2"_s);
+        order(u"D002"_s, u"R003"_s, u"P020"_s, day(-2), u"3"_s);
+    }
+    void TearDown() override { TerminalClock::setReal(); }
+
+    void order(const QString& seq, const QString& equipment, const QString& process, const QString& date,
+               const QString& status, const QVariant& shift = u"1"_s, int quantity = 100) {
+        Plant::WorkOrder o;
+        o.prodNo = seq.left(1) + u"-PROD"_s;
+        o.seq = seq;
+        o.equipment = equipment;
+        o.process = process;
+        o.product = u"F1"_s;
+        o.date = date;
+        o.status = status;
+        o.shift = shift;
+        o.orderQty = quantity;
+        o.employeeNo = u"E1"_s;
+        Plant::AddWorkOrder(db.sql(), o);
+    }
+
+    // Work order number, shift and state of each listed row.
+    QStringList listed(ListVariant variant, const ListFilter& filter = {}) {
+        QStringList rows;
+        if (DbExists(WorkOrderListQuery(variant, filter, kToday, ip), false, u"test"_s)) {
+            for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
+                rows.append(r.text(u"지시번호"_s) + u" "_s + r.text(u"구분"_s) + u" "_s + r.text(u"완료여부"_s));
+        }
+        DbSession::instance().closeResult();
+        return rows;
+    }
+
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    TestDatabase db;
+    QString ip;
+};
+
+TEST_F(WorkOrderListTest, EachFormListsExactlyItsDays) {
+    EXPECT_EQ(listed(ListVariant::B), QStringList({u"D001 주간 진행중"_s, u"T001 주간 미완료"_s, u"T004 야간 완료"_s,
+                                                   u"T005 주간 진행중"_s, u"Y001 주간 진행중"_s,
+                                                   u"Y002 주간 완료"_s, u"Y003 주간 미완료"_s}));
+    EXPECT_EQ(listed(ListVariant::A, {ListFilter::Process, u"P010"_s, {}}),
+              QStringList({u"T001 주간 미완료"_s, u"T005 주간 진행중"_s, u"Y001 주간 진행중"_s}));
+    EXPECT_EQ(listed(ListVariant::A, {ListFilter::Process, u"P020"_s, {}}),
+              QStringList({u"D001 주간 진행중"_s, u"T004 야간 완료"_s}));
+    EXPECT_EQ(listed(ListVariant::A, {ListFilter::EquipmentAndProcess, u"P010"_s, u"R002"_s}),
+              QStringList({u"T005 주간 진행중"_s}));
+}
+
+TEST_F(WorkOrderListTest, ScreenNarrowsByProcessThenEquipment) {
+    frm_S_jakupjisi_list list;
+    list.show();
+    EXPECT_EQ(list.Spread.rowCount(), 7);
+    EXPECT_EQ(list.lblWC_name->text(), u"작업 전체조회"_s);
+    EXPECT_EQ(list.btnFind->color(), ButtonColor::Selected);
+    EXPECT_EQ(list.btnJakupJisi->color(), ButtonColor::Selected);
+    ASSERT_TRUE(list.btnEquipment[0]->isVisibleTo(&list));
+    ASSERT_TRUE(list.btnEquipment[1]->isVisibleTo(&list));
+    EXPECT_FALSE(list.btnEquipment[2]->isVisibleTo(&list));
+    EXPECT_EQ(list.btnEquipment[0]->text(), u"프레스"_s);
+    EXPECT_FALSE(list.btnEquipment2[0]->isVisibleTo(&list));
+
+    QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
+    EXPECT_EQ(list.lblWC_name->text(), u"프레스"_s);
+    EXPECT_EQ(list.btnEquipment[0]->color(), ButtonColor::Selected);
+    EXPECT_EQ(list.btnFind->color(), ButtonColor::Unselected);
+    EXPECT_EQ(list.lvJakup_procode, u"P010"_s);
+    EXPECT_EQ(list.Spread.rowCount(), 3);
+    ASSERT_TRUE(list.btnEquipment2[1]->isVisibleTo(&list));
+    EXPECT_FALSE(list.btnEquipment2[2]->isVisibleTo(&list));
+
+    TouchButton* second = list.btnEquipment2[0]->tag() == u"R002"_s ? list.btnEquipment2[0] : list.btnEquipment2[1];
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_EQ(list.lblWC_name->text(), u"프레스 (프레스 2호기)"_s);
+    EXPECT_EQ(list.lvJakup_equipcode, u"R002"_s);
+    ASSERT_EQ(list.Spread.rowCount(), 1);
+    EXPECT_EQ(list.Spread.TextWithColID(u"지시순번"_s, 1), u"T005"_s);
+
+    // Another process with one machine: nothing is selected until one of its buttons is pressed.
+    QTest::mouseClick(list.btnEquipment[1], Qt::LeftButton);
+    EXPECT_TRUE(list.btnEquipment2[0]->isVisibleTo(&list));
+    EXPECT_FALSE(list.btnEquipment2[1]->isVisibleTo(&list));
+    EXPECT_EQ(list.btnEquipment2[0]->color(), ButtonColor::Unselected);
+    EXPECT_EQ(list.lvJakup_equipcode, u"R002"_s) << "the last pressed equipment is kept for work order entry";
+}
+
+TEST_F(WorkOrderListTest, RowsAreColouredByState) {
+    frm_S_jakupjisi_list list;
+    for (int row = 1; row <= list.Spread.rowCount(); ++row) {
+        const QString state = list.Spread.TextWithColID(u"완료여부"_s, row);
+        const QColor background(list.ss->backColor(3, row));
+        if (state == u"완료"_s)
+            EXPECT_EQ(background, QColor(0xFF8080)) << row;
+        else if (state == u"진행중"_s)
+            EXPECT_EQ(background, QColor(0x00C000)) << row;
+        else
+            EXPECT_EQ(background, QColor(Qt::white)) << row;
+    }
+}
+
+TEST_F(WorkOrderListTest, RowClickSelectsItsButtonsAndKeepsTheFullList) {
+    frm_S_jakupjisi_list list;
+    list.show();
+    int row = 0;
+    for (int r = 1; r <= list.Spread.rowCount(); ++r)
+        if (list.Spread.TextWithColID(u"지시순번"_s, r) == u"T005"_s) row = r;
+    ASSERT_GT(row, 0);
+    list.Spread.SetFocus(2, row);
+    emit list.ss->Click(2, row);
+
+    EXPECT_EQ(list.Spread.rowCount(), 7);
+    EXPECT_EQ(list.lblWC_name->text(), u"프레스 (프레스 2호기)"_s);
+    EXPECT_EQ(list.btnEquipment[0]->color(), ButtonColor::Selected);
+    EXPECT_EQ(list.btnEquipment[1]->color(), ButtonColor::Unselected);
+    EXPECT_TRUE(list.btnEquipment2[0]->isVisibleTo(&list));
+    EXPECT_EQ(list.btnEquipment2[0]->tag(), u"R002"_s);
+    EXPECT_EQ(list.btnEquipment2[0]->color(), ButtonColor::Selected);
+    EXPECT_EQ(list.btnFind->color(), ButtonColor::Unselected);
+    EXPECT_TRUE(list.lvJakup_procode.isEmpty()) << "a row click changes no remembered button";
+}
+
+TEST_F(WorkOrderListTest, RefreshHidesButtonsOfProcessesThatLeft) {
+    frm_S_jakupjisi_list list;
+    ASSERT_TRUE(list.btnEquipment[1]->isVisibleTo(&list));
+    db.sql().exec(u"DELETE FROM B_EQUIPMENT_TIME WHERE process_code = 'P020'"_s);
+    QTest::mouseClick(list.btnFind, Qt::LeftButton);
+    EXPECT_TRUE(list.btnEquipment[0]->isVisibleTo(&list));
+    for (int i = 1; i < frm_S_jakupjisi_list::kProcessButtons; ++i)
+        EXPECT_FALSE(list.btnEquipment[i]->isVisibleTo(&list)) << i;
+}
+
+TEST_F(WorkOrderListTest, DayReportRefusesNotStartedAndFinishedOrders) {
+    frm_S_jakupjisi_list list;
+    list.show();
+    QStringList running;
+    QObject::connect(&list, &frm_S_jakupjisi_list::runningJobRequested,
+                     [&](const QString& equipment, const QString& seq, const QString& process, const QString&) {
+                         running << equipment + u"/"_s + seq + u"/"_s + process;
+                     });
+    const auto pressOn = [&](const QString& seq) {
+        for (int r = 1; r <= list.Spread.rowCount(); ++r)
+            if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.SetFocus(2, r);
+        QString shown;
+        if (seq != u"T005"_s) {
+            OnNextModal([&](QWidget* dialog) {
+                shown = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
+                QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+            });
+        }
+        QTest::mouseClick(list.btnDayReport, Qt::LeftButton);
+        return shown;
+    };
+    EXPECT_EQ(pressOn(u"T001"_s), u"미완료인 품번은 작업시작을 눌러주세요."_s);
+    EXPECT_EQ(pressOn(u"T004"_s), u"완료된 품번입니다."_s);
+    EXPECT_TRUE(running.isEmpty());
+    pressOn(u"T005"_s);
+    EXPECT_EQ(running, QStringList({u"R002/T005/P010"_s}));
+}
+
+TEST_F(WorkOrderListTest, ExitConfirmationCancelKeepsTheScreen) {
+    frm_S_jakupjisi_list list;
+    list.show();
+    QString question;
+    OnNextModal([&](QWidget* dialog) {
+        question = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    });
+    QTest::mouseClick(list.btnExit, Qt::LeftButton);
+    EXPECT_EQ(question, u"정말로 종료하시겠습니까?"_s);
+    EXPECT_TRUE(list.isVisible());
+}
+
+TEST_F(WorkOrderListTest, ScreenshotOfTheList) {
+    frm_S_jakupjisi_list list;
+    list.resize(1280, 1024);
+    list.show();
+    QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
+    const QString file = app.file(u"list.png"_s);
+    ASSERT_TRUE(list.grab().save(file));
+    if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
+        list.grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/work_order_list.png"_s);
+    EXPECT_FALSE(QImage(file).isNull());
+}
+
+}  // namespace
