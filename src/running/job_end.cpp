@@ -13,8 +13,9 @@ namespace {
 const QString kScreenName = u"frm_S_dayReport"_s;
 
 // The running balance of a product on a day, read inside the insert so it sees the rows written before it.
-#define BALANCE(ledger)                                                                          \
-    u"{isnull}((SELECT {top1} JEGO_SU FROM " ledger " WHERE PRODUCT_CODE = ? AND REG_DATE <= ? " \
+#define BALANCE(ledger)                             \
+    u"{isnull}((SELECT {top1} JEGO_SU FROM " ledger \
+    " WHERE PRODUCT_CODE = ? AND REG_DATE <= ? "    \
     "ORDER BY REG_DATE DESC, idx DESC {limit1}), 0)"
 
 const QString kJobLot = u"UPDATE P_SANGSAN_MASTER SET lot_no = ? WHERE Op_seq_sub = ?"_s;
@@ -96,7 +97,8 @@ std::optional<qint64> issuedQuantity(const QString& text) {
     if (text.trimmed().isEmpty()) return 0;
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::abs(value) > double(std::numeric_limits<qint32>::max())) return std::nullopt;
+    if (!ok || !std::isfinite(value) || std::abs(value) > double(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
     return std::llabs(static_cast<qint64>(std::floor(value)));
 }
 
@@ -127,9 +129,8 @@ std::optional<JobEndPlan> BuildJobEnd(const JobEndInput& in) {
     QList<DbStatement>& moves = plan.stockMoves;
     moves << DbStatement(kJobLot, {lot, ops});
     moves << DbStatement(kShiftLaterMaterialBalances, {increase, in.productCode, today});
-    moves << DbStatement(kWorkInProcessReceipt,
-                         {op, ops, in.productCode, increase, lot, in.productCode, today, increase, today,
-                          in.productCode});
+    moves << DbStatement(kWorkInProcessReceipt, {op, ops, in.productCode, increase, lot, in.productCode, today,
+                                                 increase, today, in.productCode});
     for (const MaterialUse& material : in.materials) {
         const auto issued = issuedQuantity(material.inputQuantity);
         if (!issued) return std::nullopt;

@@ -17,18 +17,18 @@ struct MaterialUse {
 
 // What the running screen holds of the job when the end button is pressed, as its texts.
 struct JobEndInput {
-    QString seq;            // work order sequence
-    QString jobNumber;      // Op_Seq_sub
+    QString seq;        // work order sequence
+    QString jobNumber;  // Op_Seq_sub
     QString processCode;
     QString productCode;
-    QString productKind;    // "완제품" marks a finished product
+    QString productKind;  // "완제품" marks a finished product
     QString equipmentCode;
-    QString good;           // counts and their baseline
+    QString good;  // counts and their baseline
     QString bad;
     QString goodBaseline;
     QString workerNo;
     QString workers;
-    QString minutes;        // "75분"
+    QString minutes;  // "75분"
     QString orderDate;
     QString startTime;
     QList<MaterialUse> materials;

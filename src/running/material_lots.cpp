@@ -7,7 +7,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A null or empty lot number is the lot "0": an empty one would look like a row still waiting for a lot.
-const QString kLotList = uR"(
+const QString kLotList =
+    uR"(
 SELECT lot_no, stock, kind FROM (
     SELECT CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END AS lot_no,
            SUM({isnull}(IPGO_SU, 0)) - SUM({isnull}(CULGO_SU, 0)) AS stock,
@@ -20,7 +21,8 @@ SELECT lot_no, stock, kind FROM (
 WHERE stock > 0
 ORDER BY kind, lot_no)"_s;
 
-const QString kMaterials = uR"(
+const QString kMaterials =
+    uR"(
 SELECT DISTINCT M.product_code, C.car_name, M.type, M.PUMBUN, M.EONO, M.PRODUCT_NAME, B2.usage,
        '0' AS [LOT NO], '0' AS [LOT 재고], '0' AS [투입수량], M.unit_code AS [단위]
 FROM B_BOM B1
@@ -29,7 +31,8 @@ INNER JOIN B_PRODUCT_MASTER M ON M.product_code = B2.product_code
 LEFT JOIN B_CAR C ON C.car_code = M.car_code
 WHERE B1.product_code = ?)"_s;
 
-const QString kMaterialsWithTempLots = uR"(
+const QString kMaterialsWithTempLots =
+    uR"(
 SELECT DISTINCT M.product_code, C.car_name, M.type, M.PUMBUN, M.EONO, M.PRODUCT_NAME, B2.usage,
        T.lot_no AS [LOT NO], {isnull}(T.lot_su, '0') AS [LOT 재고], '' AS [투입수량], M.unit_code AS [단위]
 FROM B_BOM B1
@@ -42,7 +45,9 @@ WHERE B1.product_code = ?)"_s;
 // A proposal never needs more rows than this; a stop is better than a screen that hangs.
 constexpr int kMaxRows = 10000;
 
-QString wholeText(double value) { return QString::number(static_cast<qint64>(std::trunc(value))); }
+QString wholeText(double value) {
+    return QString::number(static_cast<qint64>(std::trunc(value)));
+}
 
 qint64 wholeOf(const QString& text) {
     bool ok = false;

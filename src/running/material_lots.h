@@ -10,10 +10,10 @@
 // One row of the job's material grid: a material and one of its lots.
 struct MaterialRow {
     QString productCode;
-    double usage = 0;        // per piece of the job's product
-    QString lotNo;           // empty: a continuation row still waiting for its lot; "0": no lot
-    QString lotStock;        // as shown: whole number, or empty
-    QString inputQuantity;   // as shown: whole number, or empty
+    double usage = 0;           // per piece of the job's product
+    QString lotNo;              // empty: a continuation row still waiting for its lot; "0": no lot
+    QString lotStock;           // as shown: whole number, or empty
+    QString inputQuantity;      // as shown: whole number, or empty
     bool continuation = false;  // added by the proposal below the row it continues
 };
 

@@ -8,14 +8,16 @@ namespace RunningJob {
 
 namespace {
 
-const QString kEquipmentButtons = uR"(
+const QString kEquipmentButtons =
+    uR"(
 SELECT DISTINCT E.equipment_code AS equipment_code, E.equipment_name AS equipment_name
 FROM B_JAKUPJISI_MASTER A
 INNER JOIN B_EQUIPMENT E ON E.equipment_code = A.equipment_code
 WHERE E.ipaddress = ? AND A.end_yn = '2' AND A.jisi_date IS NOT NULL
 ORDER BY E.equipment_name)"_s;
 
-const QString kJob = uR"(
+const QString kJob =
+    uR"(
 SELECT {top1} A.seq AS [작업지시번호], A.jisi_date AS [지시일자], S.op_seq_sub AS [생산실적번호],
        CASE WHEN A.juya_gubun = '0' THEN '야간' ELSE '주간' END AS [주야구분],
        P.process_code AS [공정코드], P.process_name AS [공정명], S.equipment_code AS [설비코드],
@@ -33,11 +35,13 @@ LEFT JOIN B_PROCESS P ON P.process_code = A.process_code
 WHERE A.END_YN = '2' AND S.equipment_code = ? AND S.op_seq_sub = ?
 ORDER BY S.idx DESC {limit1})"_s;
 
-const QString kTotals = uR"(
+const QString kTotals =
+    uR"(
 SELECT {isnull}(SUM({isnull}(qty, 0)), 0) AS ok_sum, {isnull}(SUM({isnull}(bad_qty, 0)), 0) AS bad_sum
 FROM P_SANGSAN_MASTER WHERE seq = ?)"_s;
 
-const QString kTitle = uR"(
+const QString kTitle =
+    uR"(
 SELECT {top1} P.process_name
 FROM B_EQUIPMENT_TIME T INNER JOIN B_PROCESS P ON P.process_code = T.process_code
 WHERE T.equipment_code = ? {limit1})"_s;
@@ -50,15 +54,21 @@ QDateTime minuteOf(const QDateTime& moment) {
 
 }  // namespace
 
-DbStatement EquipmentButtonsQuery(const QString& terminalIp) { return DbStatement(kEquipmentButtons, {terminalIp}); }
+DbStatement EquipmentButtonsQuery(const QString& terminalIp) {
+    return DbStatement(kEquipmentButtons, {terminalIp});
+}
 
 DbStatement JobQuery(const QString& equipmentCode, const QString& jobNumber) {
     return DbStatement(kJob, {equipmentCode, jobNumber});
 }
 
-DbStatement WorkOrderTotalsQuery(const QString& workOrderSeq) { return DbStatement(kTotals, {workOrderSeq}); }
+DbStatement WorkOrderTotalsQuery(const QString& workOrderSeq) {
+    return DbStatement(kTotals, {workOrderSeq});
+}
 
-DbStatement TitleQuery(const QString& equipmentCode) { return DbStatement(kTitle, {equipmentCode}); }
+DbStatement TitleQuery(const QString& equipmentCode) {
+    return DbStatement(kTitle, {equipmentCode});
+}
 
 DbStatement SaveWorkerCount(const QString& jobNumber, qint32 workers) {
     return DbStatement(kSaveWorkers, {workers, jobNumber});

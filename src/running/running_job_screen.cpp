@@ -4,17 +4,17 @@
 
 #include "keypads/numeric_keypad.h"
 #include "quality/defect_dialog.h"
-#include "quality/inspection_handover.h"
 #include "quality/downtime_dialog.h"
-#include "runtime/clock.h"
+#include "quality/inspection_handover.h"
+#include "running/job_end.h"
+#include "running/material_lots.h"
+#include "running/running_job.h"
 #include "running/worker_dialogs.h"
+#include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
 #include "runtime/tables.h"
 #include "runtime/terminal_identity.h"
-#include "running/job_end.h"
-#include "running/material_lots.h"
-#include "running/running_job.h"
 #include "workorders/message_dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -70,8 +70,7 @@ frm_S_dayReport::frm_S_dayReport(QWidget* parent) : QWidget(parent) {
     Timer1_Timer();
 }
 
-QLabel* frm_S_dayReport::addField(const QString& caption, QLabel* value, QRect area, int valueFontPixels,
-                                  bool touch) {
+QLabel* frm_S_dayReport::addField(const QString& caption, QLabel* value, QRect area, int valueFontPixels, bool touch) {
     auto* captionBox = new QLabel(caption, this);
     captionBox->setObjectName(u"cap_"_s + value->objectName());
     captionBox->setAlignment(Qt::AlignCenter);
@@ -143,8 +142,8 @@ void frm_S_dayReport::buildControls() {
     lblJisi_Cnt = addField(u"지시 수량"_s, value(u"lblJisi_Cnt"_s), fieldArea(1, 2), 24, false);
     lblPumbun = addField(u"품번"_s, value(u"lblPumbun"_s), fieldArea(2, 2, 2), 24, false);
     lblProduct_name = addField(u"품명"_s, value(u"lblProduct_name"_s), fieldArea(0, 3, 4), 24, false);
-    lblJakup_Cnt = addField(u"생산 수량"_s, value(u"lblJakup_Cnt"_s), fieldArea(0, 4, 1).adjusted(0, 0, 0, 100), 48,
-                            false);
+    lblJakup_Cnt =
+        addField(u"생산 수량"_s, value(u"lblJakup_Cnt"_s), fieldArea(0, 4, 1).adjusted(0, 0, 0, 100), 48, false);
     lblOk_Cnt = touch(u"lblOk_Cnt"_s);
     addField(u"양품 수량"_s, lblOk_Cnt, fieldArea(1, 4, 1).adjusted(0, 0, kFieldWidth / 2, 100), 48, true);
     lblBad_Cnt = touch(u"lblBad_Cnt"_s);
@@ -287,10 +286,10 @@ void frm_S_dayReport::clearJob() {
     for (QLabel* count : {lblJisi_Cnt, lblJakup_Cnt, static_cast<QLabel*>(lblOk_Cnt), static_cast<QLabel*>(lblBad_Cnt),
                           lblOk_Cnt2, lblBad_Cnt2, lbl_okcnt2, lbl_badcnt2})
         count->setText(u"0"_s);
-    for (QLabel* field : {lblJakupdate, lbl_juya, static_cast<QLabel*>(lblEmployee_name),
-                          static_cast<QLabel*>(lblJakupsu), lblStDate, static_cast<QLabel*>(lblStTime),
-                          static_cast<QLabel*>(lblEdTime), lbl_jakupjisi_num, lblMin, lblPumbun, lblProduct_name,
-                          lblseq, lblOp_seq_sub, lblWC_code, lblProduct_code, lblProduct_Gubun, lblLotno})
+    for (QLabel* field :
+         {lblJakupdate, lbl_juya, static_cast<QLabel*>(lblEmployee_name), static_cast<QLabel*>(lblJakupsu), lblStDate,
+          static_cast<QLabel*>(lblStTime), static_cast<QLabel*>(lblEdTime), lbl_jakupjisi_num, lblMin, lblPumbun,
+          lblProduct_name, lblseq, lblOp_seq_sub, lblWC_code, lblProduct_code, lblProduct_Gubun, lblLotno})
         field->clear();
     Timer2->stop();
 }
@@ -373,7 +372,6 @@ void frm_S_dayReport::btnBigadong_Click() {
     frm_S_bigadong2 dialog(this, this);
     dialog.exec();
 }
-
 
 // ---- material grid
 
@@ -518,15 +516,34 @@ void frm_S_dayReport::btnEnd_Click() {
 }
 
 void frm_S_dayReport::clearAfterJobEnd() {
-    for (QLabel* field :
-         {lblJakupdate, lbl_juya, static_cast<QLabel*>(lblEmployee_name), static_cast<QLabel*>(lblEdTime),
-          static_cast<QLabel*>(lblJakupsu), lbl_jakupjisi_num, lblOp_seq_sub, lblWC_code, lblWC_name, lblProduct_code,
-          lblPumbun, lblProduct_name, lblCar_name, lblStandard, lblStDate, static_cast<QLabel*>(lblStTime), lblMin,
-          lblemployee_no, lblseq, lblJakup_Cnt, lblEquipment_code, lblProduct_type_code, lblProduct_Gubun, lblLotno,
-          lblCar_code})
+    for (QLabel* field : {lblJakupdate,
+                          lbl_juya,
+                          static_cast<QLabel*>(lblEmployee_name),
+                          static_cast<QLabel*>(lblEdTime),
+                          static_cast<QLabel*>(lblJakupsu),
+                          lbl_jakupjisi_num,
+                          lblOp_seq_sub,
+                          lblWC_code,
+                          lblWC_name,
+                          lblProduct_code,
+                          lblPumbun,
+                          lblProduct_name,
+                          lblCar_name,
+                          lblStandard,
+                          lblStDate,
+                          static_cast<QLabel*>(lblStTime),
+                          lblMin,
+                          lblemployee_no,
+                          lblseq,
+                          lblJakup_Cnt,
+                          lblEquipment_code,
+                          lblProduct_type_code,
+                          lblProduct_Gubun,
+                          lblLotno,
+                          lblCar_code})
         field->clear();
-    for (QLabel* count : {lblJisi_Cnt, static_cast<QLabel*>(lblBad_Cnt), static_cast<QLabel*>(lblOk_Cnt), lbl_okcnt2,
-                          lbl_badcnt2})
+    for (QLabel* count :
+         {lblJisi_Cnt, static_cast<QLabel*>(lblBad_Cnt), static_cast<QLabel*>(lblOk_Cnt), lbl_okcnt2, lbl_badcnt2})
         count->setText(u"0"_s);
     ss->setRowCount(0);
     Timer2->stop();

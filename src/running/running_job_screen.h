@@ -16,7 +16,7 @@ class DesignLayout;
 // read and write them by name. An empty lblOp_seq_sub means that no job is shown.
 class frm_S_dayReport : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit frm_S_dayReport(QWidget* parent = nullptr);
 
     // How the work order list hands over a job: equipment, work order and process, and the job number
@@ -93,11 +93,11 @@ public:
     QTimer* Timer1;
     QTimer* Timer2;
 
-signals:
+  signals:
     // The operator went back to the work order list.
     void workOrderListRequested();
 
-private:
+  private:
     void buildControls();
     QLabel* addField(const QString& caption, QLabel* value, QRect area, int valueFontPixels, bool touch);
     QLabel* hiddenCarrier(const QString& name);

@@ -141,7 +141,7 @@ void frm_S_employee::fitGridColumns() {
         if (!ss->isColHidden(col)) chars += ss->colWidth(col);
     }
     const int needed = ss->charsToPixels(chars) + int(kScrollBarPixels * scale);
-    const int available = ss->width() - 2 * ss->contentsMargins().left() - 4;
+    const int available = ss->width() - 4;  // the grid's frame
     if (needed > available) ss->setZoom(scale * available / needed);
 }
 
@@ -150,7 +150,7 @@ void frm_S_employee::lsQuery() {
 }
 
 void frm_S_employee::cmdSave_Click() {
-    // An update without a job number would reach every row without one.
+    // Without a job shown there is no row to give the worker to.
     if (!job_->jobShown()) {
         reject();
         return;
@@ -212,8 +212,8 @@ QPushButton* TimeKeypadDialog::addKey(const QString& name, const QString& text, 
     key->setFocusPolicy(Qt::NoFocus);
     key->setAutoDefault(false);
     key->setStyleSheet(
-        u"QPushButton { color: black; background-color: #FAFAFC; border: 2px solid #505050; border-radius: 8px;"
-        u" } QPushButton:pressed { background-color: #FF8000; }"_s);
+        u"QPushButton { color: black; background-color: #FAFAFC; border: 2px solid #505050; border-radius: 8px; }"
+        u" QPushButton:pressed { background-color: #FF8000; }"_s);
     // The 0 key also takes the free cell beside it, so the block has no hole.
     const int width = name == u"cmdNum(0)"_s ? 372 : 182;
     layout_->place(key, QRect(10 + column * 190, 90 + row * 88, width, 80), 44);

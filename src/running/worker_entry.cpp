@@ -6,7 +6,7 @@ namespace WorkerEntry {
 
 namespace {
 
-// Written out so it works the same on both servers: neither treats ! specially outside this clause.
+// The ESCAPE clause reads alike on both servers; ! has no meaning of its own to either.
 const QString kEmployees =
     uR"(
 SELECT idx, employee_no, employee_name

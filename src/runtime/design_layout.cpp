@@ -18,9 +18,13 @@ void DesignLayout::placeTwips(QWidget* control, int left, int top, int width, in
     place(control, QRect(Twips(left), Twips(top), Twips(width), Twips(height)), designFontPixels);
 }
 
-double DesignLayout::scaleX() const { return double(window_->width()) / designSize_.width(); }
+double DesignLayout::scaleX() const {
+    return double(window_->width()) / designSize_.width();
+}
 
-double DesignLayout::scaleY() const { return double(window_->height()) / designSize_.height(); }
+double DesignLayout::scaleY() const {
+    return double(window_->height()) / designSize_.height();
+}
 
 void DesignLayout::apply() {
     const double sx = scaleX();

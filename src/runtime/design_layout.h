@@ -12,7 +12,7 @@ class QWidget;
 // window, so nothing is cut off at 1024 x 768 or 1920 x 1080.
 class DesignLayout : public QObject {
     Q_OBJECT
-public:
+  public:
     DesignLayout(QWidget* window, QSize designSize);
 
     // Places a control at its design rectangle in pixels; a font pixel size of 0 keeps the window's font.
@@ -25,10 +25,10 @@ public:
     double scaleX() const;
     double scaleY() const;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct Placement {
         QWidget* control;
         QRect designRect;
@@ -40,4 +40,6 @@ private:
 };
 
 // Twips of the screen drawings to design pixels.
-constexpr int Twips(int twips) { return twips / 15; }
+constexpr int Twips(int twips) {
+    return twips / 15;
+}

@@ -7,7 +7,7 @@
 // counts as selected when it has the selected colour) and a tag holding the code it stands for.
 class TouchButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     explicit TouchButton(const QString& name, const QString& caption = QString(), QWidget* parent = nullptr);
 
     QRgb color() const { return color_; }
@@ -15,7 +15,7 @@ public:
     QString tag() const { return tag_; }
     void setTag(const QString& tag) { tag_ = tag; }
 
-private:
+  private:
     QRgb color_ = 0xFAFAFC;
     QString tag_;
 };

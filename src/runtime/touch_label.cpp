@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 
-TouchLabel::TouchLabel(const QString& name, QWidget* parent) : QLabel(parent) { setObjectName(name); }
+TouchLabel::TouchLabel(const QString& name, QWidget* parent) : QLabel(parent) {
+    setObjectName(name);
+}
 
 void TouchLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);

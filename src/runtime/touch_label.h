@@ -5,12 +5,12 @@
 // A value box of a screen that reacts to a touch (opens a keypad or a dialog).
 class TouchLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit TouchLabel(const QString& name, QWidget* parent = nullptr);
 
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

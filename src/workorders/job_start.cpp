@@ -8,13 +8,14 @@ namespace {
 
 const QString kScreenName = u"frm_S_jakupjisi_list"_s;
 
-const QString kBusyEquipment =
-    u"SELECT end_yn FROM B_JAKUPJISI_MASTER WHERE equipment_code = ? AND end_yn = '2'"_s;
+const QString kBusyEquipment = u"SELECT end_yn FROM B_JAKUPJISI_MASTER WHERE equipment_code = ? AND end_yn = '2'"_s;
 
-const QString kLargestRun = uR"(
+const QString kLargestRun =
+    uR"(
 SELECT MAX(OP_SEQ) FROM P_SANGSAN_MASTER {lock} WHERE OP_SEQ LIKE ?)"_s;
 
-const QString kInsertRun = uR"(
+const QString kInsertRun =
+    uR"(
 INSERT INTO P_SANGSAN_MASTER (Prod_no, Seq, Op_Seq, Op_Seq_sub, Process_Code, Equipment_Code, Product_Code,
     JisiQty, Qty, Bad_Qty, Sdate, Edate, Stime, Etime, Min, JISI_DATE, jakup_Date, employee_Su, employee_No,
     Last_date, Last_time, User_id)
@@ -22,7 +23,8 @@ VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, '', ?, '', '0', ?, ?, ?, ?, ?, ?, ''))"
 
 // Only an order that is not yet running or finished is set running: another terminal may have started it
 // since the list was read, and a second start would book the order twice.
-const QString kSetRunning = uR"(
+const QString kSetRunning =
+    uR"(
 UPDATE B_JAKUPJISI_MASTER SET end_yn = '2'
 WHERE Prod_no = ? AND Seq = ? AND (end_yn IS NULL OR end_yn NOT IN ('2', '3')))"_s;
 
@@ -43,7 +45,9 @@ bool IsMultiOrderEquipment(const QString& equipmentCode) {
     return exempt.contains(equipmentCode);
 }
 
-DbStatement BusyEquipmentQuery(const QString& equipmentCode) { return DbStatement(kBusyEquipment, {equipmentCode}); }
+DbStatement BusyEquipmentQuery(const QString& equipmentCode) {
+    return DbStatement(kBusyEquipment, {equipmentCode});
+}
 
 std::optional<QString> StartJob(DbSession& session, const JobStartOrder& order, const QDateTime& now) {
     const QDate orderDate = QDate::fromString(order.orderDate, u"yyyy-MM-dd"_s);
@@ -59,11 +63,11 @@ std::optional<QString> StartJob(DbSession& session, const JobStartOrder& order, 
         if (!runNumber) return false;
         const QString sub = FirstSubNumber(*runNumber);
         const QString today = DateText(now.date());
-        tx.executeExpect(DbStatement(kInsertRun, {order.prodNo, order.seq, *runNumber, sub, order.processCode,
-                                                  order.equipmentCode, order.productCode, order.orderQty, today,
-                                                  ClockTime(now.time()), order.orderDate, order.orderDate,
-                                                  order.workers, order.employeeNo, today, StampTime(now.time())}),
-                         1);
+        tx.executeExpect(
+            DbStatement(kInsertRun, {order.prodNo, order.seq, *runNumber, sub, order.processCode, order.equipmentCode,
+                                     order.productCode, order.orderQty, today, ClockTime(now.time()), order.orderDate,
+                                     order.orderDate, order.workers, order.employeeNo, today, StampTime(now.time())}),
+            1);
         tx.executeExpect(DbStatement(kSetRunning, {order.prodNo, order.seq}), 1);
         jobNumber = sub;
         return true;

@@ -10,14 +10,14 @@ class frm_S_dayReport;
 // work order list (the main window) and the running job screen, made when first needed.
 class MainWindows : public QObject {
     Q_OBJECT
-public:
+  public:
     MainWindows();
     ~MainWindows() override;
 
     frm_S_jakupjisi_list* list() const { return list_.get(); }
     frm_S_dayReport* running();
 
-private:
+  private:
     std::unique_ptr<frm_S_jakupjisi_list> list_;
     std::unique_ptr<frm_S_dayReport> running_;
 };

@@ -99,13 +99,17 @@ QPixmap drawPicture(QSize size, const QColor& fill, const QString& caption, bool
 
 }  // namespace
 
-QPixmap ConfirmPicture(QSize size) { return drawPicture(size, QColor(0x2E, 0x9E, 0x44), u"확인"_s, true); }
+QPixmap ConfirmPicture(QSize size) {
+    return drawPicture(size, QColor(0x2E, 0x9E, 0x44), u"확인"_s, true);
+}
 
 QPixmap CancelPicture(QSize size, const QString& caption) {
     return drawPicture(size, QColor(0xC8, 0x3C, 0x3C), caption, false);
 }
 
-QPixmap SavePicture(QSize size) { return drawPicture(size, QColor(0x27, 0x3F, 0xC5), u"저장"_s, true); }
+QPixmap SavePicture(QSize size) {
+    return drawPicture(size, QColor(0x27, 0x3F, 0xC5), u"저장"_s, true);
+}
 
 frm_MSG_001::frm_MSG_001(QWidget* parent) : QDialog(parent) {
     setupDialog(this, u"frm_MSG_001"_s, 7710, 1965, u"#FF8080"_s);

@@ -9,7 +9,7 @@ class DesignLayout;
 // The large borderless message of the touch screens: the caller's text and one confirm button.
 class frm_MSG_001 : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frm_MSG_001(QWidget* parent = nullptr);
 
     // Sets the text and shows the dialog modally.
@@ -18,14 +18,14 @@ public:
     QLabel* Lb_msg;
     QPushButton* Command14;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 };
 
 // The exit confirmation. AA holds the answer after it closed: "Exit" or "Cancel".
 class frm_MSG_002 : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frm_MSG_002(QWidget* parent = nullptr);
 
     // Shows the dialog modally; true when the operator confirmed the exit.
@@ -36,7 +36,7 @@ public:
     QPushButton* Command1;
     QString AA;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 };
 

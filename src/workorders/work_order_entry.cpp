@@ -8,7 +8,8 @@ namespace {
 
 const QString kEntryScreen = u"frm_S_Jakup"_s;
 
-const QString kProducts = uR"(
+const QString kProducts =
+    uR"(
 SELECT C.car_code, C.car_name, M.product_code, M.pumbun, M.product_name
 FROM B_EQUIPMENT_TIME T
 INNER JOIN B_PRODUCT_MASTER M ON M.product_code = T.product_code
@@ -20,7 +21,8 @@ const QString kCancel = u"DELETE FROM B_JAKUPJISI_MASTER WHERE PROD_NO = ? AND S
 
 const QString kLargestOrder = u"SELECT MAX(PROD_NO) FROM B_JAKUPJISI_MASTER {lock} WHERE PROD_NO LIKE ?"_s;
 
-const QString kInsertOrder = uR"(
+const QString kInsertOrder =
+    uR"(
 INSERT INTO B_JAKUPJISI_MASTER (prod_no, seq, process_code, jisi_date, equipment_code, cproduct_code, product_code,
     pumbun, palette_code, Plan_Qty, order_qty, end_yn, employee_Su, employee, employee_No, Bom_Code, Juya_Gubun,
     jisi_time, sunbun, last_date, last_time, user_id)
@@ -46,9 +48,8 @@ std::optional<QString> SaveNewWorkOrder(DbSession& session, const NewWorkOrder& 
         const std::optional<QString> number = NextDayNumber(datePrefix, *largest);
         if (!number) return false;
         tx.executeExpect(DbStatement(kInsertOrder, {*number, FirstSubNumber(*number), order.processCode, today,
-                                                    order.equipmentCode.trimmed(), order.productCode,
-                                                    order.productCode, order.partNumber, today,
-                                                    StampTime(now.time())}),
+                                                    order.equipmentCode.trimmed(), order.productCode, order.productCode,
+                                                    order.partNumber, today, StampTime(now.time())}),
                          1);
         prodNo = number;
         return true;

@@ -11,12 +11,12 @@
 // equipment, with an order quantity of 1.
 class frm_S_Jakup : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit frm_S_Jakup(QWidget* parent = nullptr);
 
     // Takes the process and equipment and lists their products.
-    void setProcessAndEquipment(const QString& processCode, const QString& processName,
-                                const QString& equipmentCode, const QString& equipmentName);
+    void setProcessAndEquipment(const QString& processCode, const QString& processName, const QString& equipmentCode,
+                                const QString& equipmentName);
     void lsQuery();
 
     QLabel* lblProcess;
@@ -31,7 +31,7 @@ public:
     QPushButton* cmdSave;
     QPushButton* Command14;
 
-private:
+  private:
     void setupGrid();
     void cmdSave_Click();
 };

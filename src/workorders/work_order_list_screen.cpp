@@ -114,7 +114,9 @@ frm_S_jakupjisi_list::~frm_S_jakupjisi_list() {
     if (gListWindow == this) gListWindow = nullptr;
 }
 
-frm_S_jakupjisi_list* frm_S_jakupjisi_list::instance() { return gListWindow; }
+frm_S_jakupjisi_list* frm_S_jakupjisi_list::instance() {
+    return gListWindow;
+}
 
 void frm_S_jakupjisi_list::buildControls() {
     btnJakupJisi = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);
@@ -178,8 +180,8 @@ void frm_S_jakupjisi_list::setupGrid() {
     Spread.SetInit(0, 21, 35, 0, 12, true, true, false, u"1"_s, true);
     int col = 1;
     for (const Column& c : listColumns()) {
-        Spread.SetColType(col++, c.header, c.id, c.width, c.number ? CellType::Number : CellType::Edit, c.number ? 9 : 0,
-                          0, c.number, c.align, 2, c.hidden, true, false, false, u"-1000"_s);
+        Spread.SetColType(col++, c.header, c.id, c.width, c.number ? CellType::Number : CellType::Edit,
+                          c.number ? 9 : 0, 0, c.number, c.align, 2, c.hidden, true, false, false, u"-1000"_s);
     }
     Spread.SetCboAddList(Spread.columnOf(u"구분"_s), GridAddress::All, u"주간\t야간"_s, 0);
 }
@@ -303,8 +305,8 @@ void frm_S_jakupjisi_list::ss_Click(int, int row) {
     const TouchButton* process = selectedProcessButton();
     const QString processName = process ? process->text() : QString();
 
-    fillEquipmentButtons(OrderEquipmentQuery(GetTerminalIp(), processCode, equipmentCode,
-                                             Spread.TextWithColID(u"지시일자"_s, row)));
+    fillEquipmentButtons(
+        OrderEquipmentQuery(GetTerminalIp(), processCode, equipmentCode, Spread.TextWithColID(u"지시일자"_s, row)));
     selectEquipmentButtons(equipmentCode);
     QString equipmentName;
     for (const TouchButton* button : btnEquipment2) {
@@ -382,8 +384,8 @@ void frm_S_jakupjisi_list::CancelWorkOrder() {
         frm_MSG_001::showMessage(u"이미 진행,완료 된 품번입니다."_s, this);
         return;
     }
-    const DbStatement cancel =
-        CancelWorkOrderStatement(Spread.TextWithColID(u"작업지시번호"_s, row), Spread.TextWithColID(u"지시순번"_s, row));
+    const DbStatement cancel = CancelWorkOrderStatement(Spread.TextWithColID(u"작업지시번호"_s, row),
+                                                        Spread.TextWithColID(u"지시순번"_s, row));
     if (!DbExecuteBatchExpect({cancel}, kScreenName, 1)) {
         frm_MSG_001::showMessage(u"취소 실패"_s, this);
         return;

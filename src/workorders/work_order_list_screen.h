@@ -15,7 +15,7 @@ class DesignLayout;
 // buttons, and the way to job start, work order entry and cancel, and the running job.
 class frm_S_jakupjisi_list : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit frm_S_jakupjisi_list(QWidget* parent = nullptr);
     ~frm_S_jakupjisi_list() override;
 
@@ -27,7 +27,9 @@ public:
     void CancelWorkOrder();
     void OpenWorkOrderEntry();
     // The work order entry screen once opened (it stays loaded).
-    class frm_S_Jakup* entryScreen() const { return entryScreen_; }
+    class frm_S_Jakup* entryScreen() const {
+        return entryScreen_;
+    }
 
     static constexpr int kProcessButtons = 35;
     static constexpr int kEquipmentButtons = 14;
@@ -55,12 +57,12 @@ public:
     QString lvJakup_equipcode;
     QString lvJakup_equipname;
 
-signals:
+  signals:
     // A running order was chosen for the running job screen.
     void runningJobRequested(const QString& equipmentCode, const QString& workOrderSeq, const QString& processCode,
                              const QString& jobNumber);
 
-private:
+  private:
     void buildControls();
     void setupGrid();
     void fillProcessButtons();

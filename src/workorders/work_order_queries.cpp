@@ -7,7 +7,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The columns before and after the worker count, which is all the two forms differ in besides the dates.
-const QString kListHead = uR"(
+const QString kListHead =
+    uR"(
 SELECT A.PROD_NO AS [작업지시번호], A.SEQ AS [지시번호],
        CASE WHEN A.juya_gubun = '0' THEN '야간' ELSE '주간' END AS [구분],
        P.process_code AS [공정코드], P.process_name AS [공정명], A.PRODUCT_CODE AS [제품코드],
@@ -19,7 +20,8 @@ SELECT A.PROD_NO AS [작업지시번호], A.SEQ AS [지시번호],
 const QString kWorkersOfOrder = u"       A.EMPLOYEE_Su AS [작업인원],"_s;
 const QString kWorkersOfJobs = u"       {isnull}(S.employee_su, A.employee_Su) AS [작업인원],"_s;
 
-const QString kListTail = uR"(
+const QString kListTail =
+    uR"(
        {isnull}(EA.employee_name, ES.employee_name) AS [작업자], A.EMPLOYEE_No AS [작업그룹코드],
        CASE A.END_YN WHEN '3' THEN '완료' WHEN '2' THEN '진행중' WHEN '1' THEN '미완료' END AS [완료여부],
        A.JISI_DATE AS [지시일자], A.equipment_code AS [설비코드]
@@ -44,7 +46,8 @@ ORDER BY [작업지시번호], [지시번호])"_s;
 const QString kListA = kListHead + kWorkersOfOrder + kListTail;
 const QString kListB = kListHead + kWorkersOfJobs + kListTail;
 
-const QString kProcessButtons = uR"(
+const QString kProcessButtons =
+    uR"(
 SELECT P.process_code, P.process_name
 FROM B_EQUIPMENT_TIME T
 INNER JOIN B_EQUIPMENT E ON E.equipment_code = T.equipment_code
@@ -52,14 +55,16 @@ INNER JOIN B_PROCESS P ON P.process_code = T.process_code
 WHERE E.ipaddress = ?
 GROUP BY P.process_code, P.process_name)"_s;
 
-const QString kProcessEquipment = uR"(
+const QString kProcessEquipment =
+    uR"(
 SELECT DISTINCT E.equipment_code AS [설비코드], E.equipment_name AS [설비명]
 FROM B_EQUIPMENT_TIME T
 INNER JOIN B_EQUIPMENT E ON E.equipment_code = T.equipment_code
 INNER JOIN B_PROCESS P ON P.process_code = T.process_code
 WHERE E.ipaddress = ? AND T.process_code = ?)"_s;
 
-const QString kOrderEquipment = uR"(
+const QString kOrderEquipment =
+    uR"(
 SELECT DISTINCT {isnull}(E.equipment_code, '') AS [설비코드], E.equipment_name AS [설비명]
 FROM B_PROCESS P
 INNER JOIN B_JAKUPJISI_MASTER A ON A.process_code = P.process_code
@@ -81,7 +86,9 @@ DbStatement WorkOrderListQuery(ListVariant variant, const ListFilter& filter, co
                         filter.equipmentCode, filter.processCode});
 }
 
-DbStatement ProcessButtonsQuery(const QString& terminalIp) { return DbStatement(kProcessButtons, {terminalIp}); }
+DbStatement ProcessButtonsQuery(const QString& terminalIp) {
+    return DbStatement(kProcessButtons, {terminalIp});
+}
 
 DbStatement ProcessEquipmentQuery(const QString& terminalIp, const QString& processCode) {
     return DbStatement(kProcessEquipment, {terminalIp, processCode});
@@ -92,4 +99,6 @@ DbStatement OrderEquipmentQuery(const QString& terminalIp, const QString& proces
     return DbStatement(kOrderEquipment, {terminalIp, processCode, equipmentCode, orderDate});
 }
 
-DbStatement JobOfOrderQuery(const QString& workOrderSeq) { return DbStatement(kJobOfOrder, {workOrderSeq}); }
+DbStatement JobOfOrderQuery(const QString& workOrderSeq) {
+    return DbStatement(kJobOfOrder, {workOrderSeq});
+}

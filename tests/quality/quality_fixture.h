@@ -16,6 +16,7 @@
 #include "runtime/clock.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
+#include "support/screen_driver.h"
 #include "support/test_support.h"
 
 // A small plant with one running job (R001, process P010, product W1001) that the running job screen shows.
@@ -66,64 +67,3 @@ class QualityTest : public ::testing::Test {
     std::unique_ptr<frm_S_dayReport> screen;
 };
 
-// Where a grid cell is on the screen: data rows from 1; the header row of a column as row 0.
-inline QPoint CellCenter(GridWidget* ss, int col, int row, QWidget** target) {
-    auto* view = ss->findChild<QTableView*>();
-    if (row == 0) {
-        QHeaderView* header = view->horizontalHeader();
-        *target = header->viewport();
-        return QPoint(header->sectionViewportPosition(col - 1) + header->sectionSize(col - 1) / 2,
-                      header->height() / 2);
-    }
-    *target = view->viewport();
-    return view->visualRect(view->model()->index(row - 1, col - 1)).center();
-}
-
-inline void TouchCell(GridWidget* ss, int col, int row) {
-    QWidget* target = nullptr;
-    const QPoint at = CellCenter(ss, col, row, &target);
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
-}
-
-// Touches a cell and works the numeric keypad it opens: keys by objectName ("cmd7", "Command13" to accept,
-// "Command14" to close). True when a keypad opened.
-inline bool EnterOnKeypad(GridWidget* ss, int col, int row, const QStringList& keys) {
-    bool looked = false;
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        looked = true;
-        auto* keypad = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!keypad || keypad->objectName() != QStringLiteral("frmKey2")) return;
-        opened = true;
-        for (const QString& key : keys) QTest::mouseClick(keypad->findChild<QPushButton*>(key), Qt::LeftButton);
-        // Steps that leave the keypad open would block the test.
-        if (keypad->isVisible()) keypad->reject();
-    });
-    TouchCell(ss, col, row);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, 2000));
-    return opened;
-}
-
-// Keys for a number typed on the keypad and accepted.
-inline QStringList Digits(const QString& number) {
-    QStringList keys;
-    for (QChar digit : number) keys.append(QStringLiteral("cmd") + digit);
-    keys.append(QStringLiteral("Command13"));
-    return keys;
-}
-
-// The visible columns of every row, joined by " | ".
-inline QStringList ShownRows(const clsSpread& spread, const QStringList& columns) {
-    QStringList rows;
-    for (int row = 1; row <= spread.rowCount(); ++row) {
-        QStringList cells;
-        for (const QString& column : columns) cells.append(spread.TextWithColID(column, row));
-        rows.append(cells.join(QStringLiteral(" | ")));
-    }
-    return rows;
-}
-
-inline void SaveScreenshot(QWidget* window, const QString& name) {
-    if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
-        window->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + QStringLiteral("/") + name);
-}

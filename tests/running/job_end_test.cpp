@@ -17,7 +17,7 @@ TEST(OutputLot, CharactersThreeToEightAndTheProcess) {
 const QDate kToday(2024, 5, 10);
 
 class JobEndTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SqlFile& sql = db.sql();
         Plant::AddProduct(sql, u"W1"_s, u"W-1"_s, u"용접 프레임"_s, u"반제품"_s);
@@ -33,14 +33,16 @@ protected:
         w.date = u"2024-05-10"_s;
         w.status = u"2"_s;
         Plant::AddWorkOrder(db.sql(), w);
-        db.sql().exec(u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Edate) VALUES (?, '20240510001', "
-                      "'20240510001001', '')"_s,
-                      {seq});
+        db.sql().exec(
+            u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Edate) VALUES (?, '20240510001', "
+            "'20240510001001', '')"_s,
+            {seq});
     }
 
     void ledger(const QString& table, const QString& product, const QString& date, int balance) {
-        db.sql().exec(u"INSERT INTO "_s + table + u" (PRODUCT_CODE, REG_DATE, JEGO_SU, lot_no) VALUES (?, ?, ?, 'L0')"_s,
-                      {product, date, balance});
+        db.sql().exec(
+            u"INSERT INTO "_s + table + u" (PRODUCT_CODE, REG_DATE, JEGO_SU, lot_no) VALUES (?, ?, ?, 'L0')"_s,
+            {product, date, balance});
     }
 
     JobEndInput input(const QString& product, const QString& kind, const QString& good, const QString& bad) {
@@ -108,8 +110,7 @@ TEST_F(JobEndTest, FinishedProductMovesOutOfWorkInProcessIntoFinishedStock) {
 
     EXPECT_EQ(movements(), QStringList({u"재공품추가 | F1 | 240510/P010 | 50 |  | 70 | 2024-05-10"_s,
                                         u"제품투입 | F1 | 240510/P010 |  | 50 | 20 | 2024-05-10"_s}));
-    EXPECT_EQ(movements(u"P_PRODUCT_STORE"_s),
-              QStringList({u"제품입고 | F1 | 240510/P010 | 50 | 350 | 2024-05-10"_s}));
+    EXPECT_EQ(movements(u"P_PRODUCT_STORE"_s), QStringList({u"제품입고 | F1 | 240510/P010 | 50 | 350 | 2024-05-10"_s}));
     EXPECT_EQ(db.sql().rows(u"SELECT ipgo_su, lot_no, operation_no_sub, last_time FROM P_PRODUCT_IPGO"_s),
               QStringList({u"50 | 240510/P010 | 20240510001001 | 173005"_s}));
     EXPECT_EQ(db.sql().scalar(u"SELECT JEGO_SU FROM S_PRODUCT_STORE WHERE REG_DATE = '2024-05-11'"_s).toInt(), 25)
@@ -145,7 +146,10 @@ TEST_F(JobEndTest, ValuesThatDoNotConvertStopBeforeAnything) {
         {"good count text", [](JobEndInput& in) { in.good = u"12a"_s; }},
         {"worker count empty", [](JobEndInput& in) { in.workers.clear(); }},
         {"worker count beyond 16 bits", [](JobEndInput& in) { in.workers = u"40000"_s; }},
-        {"input quantity text", [](JobEndInput& in) { in.materials = {{u"M1"_s, u"K"_s, u"x"_s}}; }},
+        {"input quantity text",
+         [](JobEndInput& in) {
+             in.materials = {{u"M1"_s, u"K"_s, u"x"_s}};
+         }},
     };
     for (const auto& c : cases) {
         JobEndInput in = input(u"W1"_s, u"반제품"_s, u"10"_s, u"0"_s);

@@ -59,7 +59,7 @@ TEST(LotProposal, EachMaterialDrawsOnItsOwnLotsAndAFailedListIsNoLots) {
 }
 
 class LotListTest : public ::testing::Test {
-protected:
+  protected:
     void receive(const QString& lot, int quantity, const QString& date) {
         db.sql().exec(u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, IPGO_SU, REG_DATE) VALUES ('M', ?, ?, ?)"_s,
                       {lot.isNull() ? QVariant() : QVariant(lot), quantity, date});
@@ -83,8 +83,9 @@ TEST_F(LotListTest, AdvanceStockFirstThenByNumberOnlyWithStockUpToToday) {
     receive(u"Z-선진행재고"_s, 10, u"2024-05-03"_s);
     receive(u"K-03"_s, 70, u"2024-05-11"_s);  // received after today
     receive(u"K-04"_s, 5, u"2024-05-01"_s);
-    db.sql().exec(u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, CULGO_SU, REG_DATE) VALUES "
-                  "('M', 'K-04', 5, '2024-05-02')"_s);  // used up
+    db.sql().exec(
+        u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, CULGO_SU, REG_DATE) VALUES "
+        "('M', 'K-04', 5, '2024-05-02')"_s);  // used up
     receive(QString(), 7, u"2024-05-01"_s);
     EXPECT_EQ(lots(), QStringList({u"Z-선진행재고=10"_s, u"0=7"_s, u"K-01=40"_s, u"K-02=100"_s}));
 }
@@ -93,16 +94,19 @@ TEST_F(LotListTest, MaterialsComeFromTheChildrenOfTheProductsNode) {
     Plant::AddProduct(db.sql(), u"F"_s, u"F-1"_s, u"제품"_s);
     Plant::AddProduct(db.sql(), u"M1"_s, u"M-1"_s, u"강판"_s, u"원자재"_s);
     Plant::AddProduct(db.sql(), u"M2"_s, u"M-2"_s, u"볼트"_s, u"원자재"_s);
-    db.sql().exec(u"INSERT INTO B_BOM (bom_code, high_bom_code, product_code, usage) VALUES "
-                  "('B1', '', 'F', 1), ('B2', 'B1', 'M1', 2.5), ('B3', 'B1', 'M2', 4), ('B4', 'B2', 'M2', 9)"_s);
+    db.sql().exec(
+        u"INSERT INTO B_BOM (bom_code, high_bom_code, product_code, usage) VALUES "
+        "('B1', '', 'F', 1), ('B2', 'B1', 'M1', 2.5), ('B3', 'B1', 'M2', 4), ('B4', 'B2', 'M2', 9)"_s);
     QStringList materials;
     for (const bool temp : {false, true}) {
         if (temp)
-            db.sql().exec(u"CREATE TABLE [##TEMP_REAL_LOT] (product_code TEXT, op_seq_sub TEXT, lot_no TEXT, "
-                          "lot_su NUMERIC)"_s);
+            db.sql().exec(
+                u"CREATE TABLE [##TEMP_REAL_LOT] (product_code TEXT, op_seq_sub TEXT, lot_no TEXT, "
+                "lot_su NUMERIC)"_s);
         if (temp)
-            db.sql().exec(u"INSERT INTO [##TEMP_REAL_LOT] VALUES ('M1', 'J1', 'T-1', 30), ('M1', 'J1', 'T-2', NULL), "
-                          "('M1', 'J9', 'T-9', 1)"_s);
+            db.sql().exec(
+                u"INSERT INTO [##TEMP_REAL_LOT] VALUES ('M1', 'J1', 'T-1', 30), ('M1', 'J1', 'T-2', NULL), "
+                "('M1', 'J9', 'T-9', 1)"_s);
         const bool exists = DbExists(DbSession::instance().dialect().tempRealLotExists(), true, u"x"_s);
         EXPECT_EQ(exists, temp);
         materials.clear();

@@ -3,11 +3,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "running/running_job.h"
+#include "running/running_job_screen.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/terminal_identity.h"
-#include "running/running_job.h"
-#include "running/running_job_screen.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
 
@@ -47,7 +47,7 @@ void typeOnNextKeypad(const QString& digits, bool accept = true) {
 }
 
 class RunningJobTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TerminalClock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(9, 30)));
         SqlFile& sql = db.sql();
@@ -58,9 +58,10 @@ protected:
         Plant::AddProduct(sql, u"F1"_s, u"DR-100"_s, u"앞문"_s);
         Plant::AddEmployee(sql, u"E1"_s, u"김하늘"_s);
         addRunningOrder(u"S1"_s, u"R001"_s, 100, 30, 5, QVariant());
-        sql.exec(u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Equipment_Code, Qty, Bad_Qty, Sdate, "
-                 "Stime, Etime, employee_Su, employee_No) VALUES ('S1', '20240510001', '20240510001001', 'R001', 12, "
-                 "3, '2024-05-10', '08:00', '', 2, 'E1')"_s);
+        sql.exec(
+            u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Equipment_Code, Qty, Bad_Qty, Sdate, "
+            "Stime, Etime, employee_Su, employee_No) VALUES ('S1', '20240510001', '20240510001001', 'R001', 12, "
+            "3, '2024-05-10', '08:00', '', 2, 'E1')"_s);
     }
     void TearDown() override { TerminalClock::setReal(); }
 
@@ -188,6 +189,45 @@ TEST_F(RunningJobTest, NoJobShownTouchesDoNothing) {
     QTest::mouseClick(screen.lblJakupsu, Qt::LeftButton);
     EXPECT_EQ(screen.lblOk_Cnt->text(), u"0"_s);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunningJobTest, FailedJobEndKeepsEveryValue) {
+    frm_S_dayReport screen;
+    screen.show();
+    screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
+    screen.Timer1_Timer();
+    db.sql().exec(u"DROP TABLE S_LOT_HISTORY"_s);
+    db.sql().exec(u"ALTER TABLE S_PRODUCT_STORE RENAME TO S_PRODUCT_STORE_GONE"_s);
+    QString message;
+    OnNextModal([&](QWidget* dialog) {
+        message = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+    });
+    QTest::mouseClick(screen.btnEnd, Qt::LeftButton);
+    EXPECT_EQ(message, u"저장 실패"_s);
+    EXPECT_EQ(screen.lblOp_seq_sub->text(), u"20240510001001"_s);
+    EXPECT_EQ(screen.lblOk_Cnt->text(), u"12"_s);
+    EXPECT_EQ(screen.lblMin->text(), u"90분"_s);
+    EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s).toString(), u"2"_s);
+}
+
+TEST_F(RunningJobTest, JobEndNeedsAProductionCount) {
+    frm_S_dayReport screen;
+    screen.show();
+    db.sql().exec(u"UPDATE P_SANGSAN_MASTER SET Qty = 0, Bad_Qty = 0"_s);
+    screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
+    QString message;
+    OnNextModal([&](QWidget* dialog) {
+        message = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+    });
+    QTest::mouseClick(screen.btnEnd, Qt::LeftButton);
+    EXPECT_EQ(message, u"생산수량이 0입니다."_s);
+    EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s).toString(), u"2"_s);
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST_F(WorkerDialogsTest, WithoutAJobNothingIsWritten) {
     ASSERT_FALSE(screen.jobShown());
     frm_S_employee employee(&screen, &screen);
     OnNextModal([&](QWidget* dialog) {
-        touchRow(dialog->findChild<GridWidget*>(u"ss"_s), 1);
+        touchRow(dialog->findChild<GridWidget*>(u"ss"_s), 2);
         press(dialog, u"cmdSave"_s);
     });
     employee.exec();
@@ -349,9 +349,11 @@ TEST_F(WorkerDialogsTest, DialogsShowTheirTextWholeAtEveryScreenSize) {
                 EXPECT_LE(metrics.horizontalAdvance(key->text()), key->width() - 8) << which;
             }
             if (size.width() == 1024) saveShot(dialog, dialog->objectName() + u"_1024x768"_s);
+            if (dialog == &employee) {
+                EXPECT_FALSE(employee.ss->view()->horizontalScrollBar()->isVisible()) << at << ": names cut off";
+            }
             dialog->hide();
         }
-        EXPECT_FALSE(employee.ss->view()->horizontalScrollBar()->isVisible()) << at << ": names hidden to the right";
 
         const QImage picture = start.grab().toImage();
         EXPECT_EQ(picture.pixelColor(3, 3), QColor(0x13, 0x96, 0xE3)) << at;

@@ -19,11 +19,12 @@ void AddEquipment(SqlFile& sql, const QString& code, const QString& name, const 
                  {code, process});
 }
 
-void AddProduct(SqlFile& sql, const QString& code, const QString& partNumber, const QString& name,
-                const QString& type, const QString& carCode) {
-    sql.exec(u"INSERT INTO B_PRODUCT_MASTER (product_code, PUMBUN, EONO, PRODUCT_NAME, standard, car_code, type) "
-             "VALUES (?, ?, 'A', ?, '', ?, ?)"_s,
-             {code, partNumber, name, carCode, type});
+void AddProduct(SqlFile& sql, const QString& code, const QString& partNumber, const QString& name, const QString& type,
+                const QString& carCode) {
+    sql.exec(
+        u"INSERT INTO B_PRODUCT_MASTER (product_code, PUMBUN, EONO, PRODUCT_NAME, standard, car_code, type) "
+        "VALUES (?, ?, 'A', ?, '', ?, ?)"_s,
+        {code, partNumber, name, carCode, type});
 }
 
 void AddEmployee(SqlFile& sql, const QString& number, const QString& name) {
@@ -31,12 +32,12 @@ void AddEmployee(SqlFile& sql, const QString& number, const QString& name) {
 }
 
 void AddWorkOrder(SqlFile& sql, const WorkOrder& order) {
-    sql.exec(u"INSERT INTO B_JAKUPJISI_MASTER (PROD_NO, SEQ, process_code, equipment_code, PRODUCT_CODE, "
-             "cproduct_code, jisi_date, juya_gubun, Plan_Qty, ORDER_QTY, QTY, bad_QTY, end_yn, employee_Su, "
-             "EMPLOYEE_No) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-             {order.prodNo, order.seq, order.process, order.equipment, order.product, order.product, order.date,
-              order.shift, order.orderQty, order.orderQty, order.qty, order.badQty, order.status, order.workers,
-              order.employeeNo});
+    sql.exec(
+        u"INSERT INTO B_JAKUPJISI_MASTER (PROD_NO, SEQ, process_code, equipment_code, PRODUCT_CODE, "
+        "cproduct_code, jisi_date, juya_gubun, Plan_Qty, ORDER_QTY, QTY, bad_QTY, end_yn, employee_Su, "
+        "EMPLOYEE_No) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+        {order.prodNo, order.seq, order.process, order.equipment, order.product, order.product, order.date, order.shift,
+         order.orderQty, order.orderQty, order.qty, order.badQty, order.status, order.workers, order.employeeNo});
 }
 
 }  // namespace Plant

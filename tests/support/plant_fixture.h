@@ -23,9 +23,9 @@ struct WorkOrder {
     QString process;
     QString equipment;
     QString product;
-    QString date;                                // jisi_date "yyyy-mm-dd"
-    QString status = QStringLiteral("1");        // end_yn
-    QVariant shift = QStringLiteral("1");        // juya_gubun; null allowed
+    QString date;                          // jisi_date "yyyy-mm-dd"
+    QString status = QStringLiteral("1");  // end_yn
+    QVariant shift = QStringLiteral("1");  // juya_gubun; null allowed
     int orderQty = 100;
     int qty = 0;
     int badQty = 0;

@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include "runtime/app_folder.h"
 #include "runtime/db_session.h"
@@ -141,4 +141,6 @@ void OnNextModal(const std::function<void(QWidget*)>& act) {
     timer->start(20);
 }
 
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 #include "runtime/notifier.h"
 

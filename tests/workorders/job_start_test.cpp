@@ -6,10 +6,10 @@
 
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
+#include "runtime/tables.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
-#include "runtime/tables.h"
 #include "workorders/job_start.h"
 #include "workorders/work_order_list_screen.h"
 
@@ -50,7 +50,7 @@ JobStartOrder orderOn(const QString& seq, const QString& date) {
 }
 
 class JobStartTest : public ::testing::Test {
-protected:
+  protected:
     void addOrder(const JobStartOrder& o, const QString& status = u"1"_s) {
         Plant::WorkOrder w;
         w.prodNo = o.prodNo;
@@ -89,8 +89,7 @@ TEST_F(JobStartTest, RunsOfADateCountOnAndAnOldOrderKeepsItsDate) {
     addOrder(yesterday);
     EXPECT_EQ(StartJob(DbSession::instance(), today, kNow), u"20240510010001"_s);
     EXPECT_EQ(StartJob(DbSession::instance(), yesterday, kNow), u"20240509001001"_s);
-    EXPECT_EQ(db.sql().scalar(u"SELECT Sdate FROM P_SANGSAN_MASTER WHERE Op_Seq = '20240509001'"_s),
-              u"2024-05-10"_s);
+    EXPECT_EQ(db.sql().scalar(u"SELECT Sdate FROM P_SANGSAN_MASTER WHERE Op_Seq = '20240509001'"_s), u"2024-05-10"_s);
 }
 
 TEST_F(JobStartTest, OrderStartedElsewhereMeanwhileWritesNothing) {

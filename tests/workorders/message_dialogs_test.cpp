@@ -10,7 +10,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 TEST(MessageDialogs, PlainMessageWrapsInsideItsLabel) {
-    const QString text = u"기준서 등록이 되어있지 않는 품번입니다. 품질팀에 문의하여 기준서를 먼저 등록하여 주십시오."_s;
+    const QString text =
+        u"기준서 등록이 되어있지 않는 품번입니다. 품질팀에 문의하여 기준서를 먼저 등록하여 주십시오."_s;
     frm_MSG_001 dialog;
     dialog.Lb_msg->setText(text);
     QRect labelBefore;

@@ -30,7 +30,7 @@ QString messageOfNextTouch(QWidget* button) {
 }
 
 class WorkOrderEntryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TerminalClock::setFixed(kNow);
         SqlFile& sql = db.sql();
@@ -39,8 +39,9 @@ protected:
         Plant::AddProduct(sql, u"F1"_s, u"DR-100"_s, u"앞문"_s);
         Plant::AddProduct(sql, u"F2"_s, u"DR-200"_s, u"뒷문"_s);
         sql.exec(u"UPDATE B_EQUIPMENT_TIME SET product_code = 'F1'"_s);
-        sql.exec(u"INSERT INTO B_EQUIPMENT_TIME (equipment_code, process_code, product_code) "
-                 "VALUES ('R001', 'P010', 'F2')"_s);
+        sql.exec(
+            u"INSERT INTO B_EQUIPMENT_TIME (equipment_code, process_code, product_code) "
+            "VALUES ('R001', 'P010', 'F2')"_s);
         for (const auto& [seq, status] : {std::pair{u"A"_s, u"1"_s}, {u"B"_s, u"2"_s}, {u"C"_s, u"3"_s}}) {
             Plant::WorkOrder w;
             w.prodNo = u"PROD-"_s + seq;

@@ -18,11 +18,13 @@ namespace {
 
 const QDate kToday(2024, 5, 10);
 
-QString day(int offset) { return DateText(kToday.addDays(offset)); }
+QString day(int offset) {
+    return DateText(kToday.addDays(offset));
+}
 
 // Two processes on this terminal's two machines, one machine of another terminal, and orders around today.
 class WorkOrderListTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TerminalClock::setFixed(QDateTime(kToday, QTime(9, 0)));
         ip = GetTerminalIp();
@@ -37,9 +39,9 @@ protected:
         Plant::AddEmployee(sql, u"E1"_s, u"김하늘"_s);
 
         order(u"T001"_s, u"R001"_s, u"P010"_s, day(0), u"1"_s, QVariant());  // shift null: day
-        order(u"T002"_s, u"R001"_s, u"P010"_s, day(0), u"1"_s, u"1"_s, 0);  // order quantity 0: never listed
+        order(u"T002"_s, u"R001"_s, u"P010"_s, day(0), u"1"_s, u"1"_s, 0);   // order quantity 0: never listed
         order(u"T003"_s, u"X001"_s, u"P010"_s, day(0), u"1"_s);              // another terminal's machine
-        order(u"T004"_s, u"R003"_s, u"P020"_s, day(0), u"3"_s, u"0"_s);       // night, finished
+        order(u"T004"_s, u"R003"_s, u"P020"_s, day(0), u"3"_s, u"0"_s);      // night, finished
         order(u"T005"_s, u"R002"_s, u"P010"_s, day(0), u"2"_s);
         order(u"Y001"_s, u"R001"_s, u"P010"_s, day(-1), u"2"_s);
         order(u"Y002"_s, u"R001"_s, u"P010"_s, day(-1), u"3"_s);
@@ -83,9 +85,9 @@ protected:
 };
 
 TEST_F(WorkOrderListTest, EachFormListsExactlyItsDays) {
-    EXPECT_EQ(listed(ListVariant::B), QStringList({u"D001 주간 진행중"_s, u"T001 주간 미완료"_s, u"T004 야간 완료"_s,
-                                                   u"T005 주간 진행중"_s, u"Y001 주간 진행중"_s,
-                                                   u"Y002 주간 완료"_s, u"Y003 주간 미완료"_s}));
+    EXPECT_EQ(listed(ListVariant::B),
+              QStringList({u"D001 주간 진행중"_s, u"T001 주간 미완료"_s, u"T004 야간 완료"_s, u"T005 주간 진행중"_s,
+                           u"Y001 주간 진행중"_s, u"Y002 주간 완료"_s, u"Y003 주간 미완료"_s}));
     EXPECT_EQ(listed(ListVariant::A, {ListFilter::Process, u"P010"_s, {}}),
               QStringList({u"T001 주간 미완료"_s, u"T005 주간 진행중"_s, u"Y001 주간 진행중"_s}));
     EXPECT_EQ(listed(ListVariant::A, {ListFilter::Process, u"P020"_s, {}}),
@@ -227,6 +229,19 @@ TEST_F(WorkOrderListTest, ScreenshotOfTheList) {
     if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
         list.grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/work_order_list.png"_s);
     EXPECT_FALSE(QImage(file).isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkOrderListTest, FailingQueriesLeaveAnEmptyListAndHiddenButtons) {
+    db.sql().exec(u"ALTER TABLE B_EQUIPMENT RENAME TO B_EQUIPMENT_GONE"_s);
+    frm_S_jakupjisi_list list;
+    EXPECT_EQ(list.Spread.rowCount(), 0);
+    for (TouchButton* button : list.btnEquipment) EXPECT_FALSE(button->isVisibleTo(&list));
+    const QString log = QString::fromLocal8Bit(ReadFileBytes(app.file(u"202405.err"_s)));
+    EXPECT_TRUE(log.contains(u"ERR LOCATION : frm_S_jakupjisi_list / "_s)) << log.toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "quality/defect_dialog.h"
+#include "quality/downtime_dialog.h"
+#include "running/running_job_screen.h"
+#include "runtime/clock.h"
+#include "runtime/terminal_identity.h"
+#include "support/plant_fixture.h"
+#include "support/screen_driver.h"
+#include "support/test_support.h"
+#include "workorders/main_windows.h"
+#include "workorders/work_order_list_screen.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One job from the list to its end, touched as an operator touches it, on a small plant: a press that
+// makes a bracket from sheet steel (two pieces a bracket) kept in two lots.
+class OperatorRoadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TerminalClock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+        SqlFile& sql = db.sql();
+        Plant::AddProcess(sql, u"P010"_s, u"프레스"_s);
+        Plant::AddEquipment(sql, u"R001"_s, u"프레스 1호기"_s, GetTerminalIp(), {u"P010"_s});
+        Plant::AddProduct(sql, u"W1"_s, u"BR-100"_s, u"브래킷"_s, u"반제품"_s);
+        Plant::AddProduct(sql, u"M1"_s, u"ST-1"_s, u"강판"_s, u"원자재"_s);
+        sql.exec(
+            u"INSERT INTO B_BOM (bom_code, high_bom_code, product_code, usage) VALUES ('B1', '', 'W1', 1), "
+            "('B2', 'B1', 'M1', 2)"_s);
+        sql.exec(
+            u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, IPGO_SU, JEGO_SU, REG_DATE) VALUES "
+            "('M1', 'A', 100, 100, '2024-05-01'), ('M1', 'B', 500, 600, '2024-05-02')"_s);
+        sql.exec(u"INSERT INTO B_PROCESSBAD (ProcessBad_code, PROCESSBAD_NAME) VALUES ('BD01', '찍힘')"_s);
+        sql.exec(u"INSERT INTO B_PROCESSBAD1 (processbad_code, process_code) VALUES ('BD01', 'P010')"_s);
+        sql.exec(u"INSERT INTO B_BIGADONG (bigadong_code, bigadong_name) VALUES ('BG01', '금형 교환')"_s);
+        Plant::WorkOrder order;
+        order.prodNo = u"20240510001"_s;
+        order.seq = u"20240510001001"_s;
+        order.process = u"P010"_s;
+        order.equipment = u"R001"_s;
+        order.product = u"W1"_s;
+        order.date = u"2024-05-10"_s;
+        Plant::AddWorkOrder(sql, order);
+    }
+    void TearDown() override { TerminalClock::setReal(); }
+
+    // Works the modal dialog the touch opens; false when none opened.
+    template <typename Dialog>
+    bool inDialog(QWidget* touched, const std::function<void(Dialog*)>& work) {
+        bool opened = false;
+        OnNextModal([&](QWidget* shown) {
+            auto* dialog = qobject_cast<Dialog*>(shown);
+            if (!dialog) return;
+            opened = true;
+            work(dialog);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        QTest::mouseClick(touched, Qt::LeftButton);
+        return opened;
+    }
+
+    void countOnKeypad(QWidget* touched, const QString& digits) {
+        OnNextModal([digits](QWidget* keypad) {
+            for (const QString& key : Digits(digits))
+                QTest::mouseClick(keypad->findChild<QPushButton*>(key), Qt::LeftButton);
+        });
+        QTest::mouseClick(touched, Qt::LeftButton);
+    }
+
+    QString messageOfNextTouch(QWidget* touched) {
+        QString text;
+        OnNextModal([&](QWidget* dialog) {
+            text = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(touched, Qt::LeftButton);
+        return text;
+    }
+
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    TestDatabase db;
+};
+
+TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
+    MainWindows windows;
+    frm_S_jakupjisi_list* list = windows.list();
+    list->show();
+    QTest::mouseClick(list->btnEquipment[0], Qt::LeftButton);
+    QTest::mouseClick(list->btnEquipment2[0], Qt::LeftButton);
+    ASSERT_EQ(list->Spread.rowCount(), 1);
+    list->Spread.SetFocus(2, 1);
+    QTest::mouseClick(list->btnStart, Qt::LeftButton);
+
+    frm_S_dayReport* job = windows.running();
+    ASSERT_EQ(job->lblOp_seq_sub->text(), u"20240510001001"_s);
+    EXPECT_TRUE(job->isVisible());
+    EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s).toString(), u"2"_s);
+    EXPECT_EQ(job->lblStTime->text(), u"09:00"_s);
+
+    countOnKeypad(job->lblOk_Cnt, u"100"_s);
+    EXPECT_EQ(job->lblJakup_Cnt->text(), u"100"_s);
+    EXPECT_EQ(ShownRows(job->Spread, {u"제품코드"_s, u"LOT NO"_s, u"투입수량"_s}),
+              QStringList({u"M1 | A | 100"_s, u"M1 | B | 100"_s}));
+
+    ASSERT_TRUE(inDialog<frm_S_badqty>(job->lblBad_Cnt, [](frm_S_badqty* dialog) {
+        EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1, Digits(u"3"_s));
+        QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+    }));
+    EXPECT_EQ(job->lblBad_Cnt->text(), u"3"_s);
+    EXPECT_EQ(job->lblJakup_Cnt->text(), u"103"_s);
+    EXPECT_EQ(ShownRows(job->Spread, {u"LOT NO"_s, u"투입수량"_s}), QStringList({u"A | 100"_s, u"B | 106"_s}));
+
+    countOnKeypad(job->lblJakupsu, u"2"_s);
+    EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 2);
+
+    ASSERT_TRUE(inDialog<frm_S_bigadong2>(job->btnBigadong, [](frm_S_bigadong2* dialog) {
+        EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"분"_s), 1, Digits(u"15"_s));
+        QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+    }));
+    EXPECT_EQ(db.sql().rows(u"SELECT Bigadong_Code, Min FROM P_BIGADONG"_s), QStringList({u"BG01 | 15"_s}));
+
+    TerminalClock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 15)));
+    job->Timer1_Timer();
+    EXPECT_EQ(job->lblMin->text(), u"75분"_s);
+    EXPECT_EQ(messageOfNextTouch(job->btnEnd), u"저장이 완료되었습니다."_s);
+
+    EXPECT_EQ(db.sql().rows(u"SELECT CULGO_TYPE, lot_no, IPGO_SU, CULGO_SU FROM S_PRODUCT_STORE "
+                            "WHERE CULGO_TYPE IS NOT NULL ORDER BY idx"_s),
+              QStringList({u"재공품추가 | 240510/P010 | 100 | "_s, u"재공품소모 | A |  | 100"_s,
+                           u"재공품소모 | B |  | 106"_s}));
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt(), 2);
+    EXPECT_EQ(db.sql().rows(u"SELECT end_yn, ORDER_QTY, QTY, bad_QTY FROM B_JAKUPJISI_MASTER"_s),
+              QStringList({u"3 | 100 | 100 | 3"_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT Qty, Bad_Qty, Etime, Min, employee_Su FROM P_SANGSAN_MASTER"_s),
+              QStringList({u"100 | 3 | 10:15 | 75 | 2"_s}));
+    EXPECT_TRUE(job->lblOp_seq_sub->text().isEmpty());
+    EXPECT_EQ(job->lblOk_Cnt->text(), u"0"_s);
+    EXPECT_EQ(job->Spread.rowCount(), 0);
+
+    QTest::mouseClick(job->btnJakupJisi, Qt::LeftButton);
+    EXPECT_EQ(list->Spread.TextWithColID(u"완료여부"_s, 1), u"완료"_s);
+}
+
+TEST_F(OperatorRoadTest, JobStartRefusalsInTheirOrder) {
+    Plant::AddEquipment(db.sql(), u"R006"_s, u"도장 부스"_s, GetTerminalIp(), {u"P010"_s});
+    for (const auto& [seq, equipment, status] :
+         {std::tuple{u"20240510002001"_s, u"R001"_s, u"2"_s}, std::tuple{u"20240510003001"_s, u"R001"_s, u"3"_s},
+          std::tuple{u"20240510004001"_s, u"R006"_s, u"2"_s}, std::tuple{u"20240510005001"_s, u"R006"_s, u"1"_s}}) {
+        Plant::WorkOrder order;
+        order.prodNo = seq.left(11);
+        order.seq = seq;
+        order.process = u"P010"_s;
+        order.equipment = equipment;
+        order.product = u"W1"_s;
+        order.date = u"2024-05-10"_s;
+        order.status = status;
+        Plant::AddWorkOrder(db.sql(), order);
+    }
+    frm_S_jakupjisi_list list;
+    list.show();
+    const auto startOn = [&](const QString& seq) {
+        for (int r = 1; r <= list.Spread.rowCount(); ++r)
+            if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.SetFocus(2, r);
+        return messageOfNextTouch(list.btnStart);
+    };
+    EXPECT_EQ(messageOfNextTouch(list.btnStart), u"공정을 먼저 선택하십시오."_s);
+    QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
+    EXPECT_EQ(startOn(u"20240510002001"_s), u"이미 진행중인 작업입니다."_s);
+    EXPECT_EQ(startOn(u"20240510003001"_s), u"이미 완료된 작업입니다."_s);
+    EXPECT_EQ(startOn(u"20240510001001"_s), u"설비를 선택해주십시오."_s);
+    QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);  // R001, running 002
+    EXPECT_EQ(startOn(u"20240510001001"_s), u"이미 가동중인 설비입니다."_s);
+
+    // R006 may run several orders at once.
+    QStringList started;
+    QObject::connect(&list, &frm_S_jakupjisi_list::runningJobRequested,
+                     [&](const QString&, const QString& seq, const QString&, const QString&) { started << seq; });
+    list.btnEquipment2[1]->click();
+    ASSERT_EQ(list.btnEquipment2[1]->tag(), u"R006"_s);
+    for (int r = 1; r <= list.Spread.rowCount(); ++r)
+        if (list.Spread.TextWithColID(u"지시순번"_s, r) == u"20240510005001"_s) list.Spread.SetFocus(2, r);
+    QTest::mouseClick(list.btnStart, Qt::LeftButton);
+    EXPECT_EQ(started, QStringList({u"20240510005001"_s}));
+
+    db.sql().exec(u"DELETE FROM B_JAKUPJISI_MASTER"_s);
+    QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);
+    EXPECT_EQ(messageOfNextTouch(list.btnStart), u"작업지시가 없습니다."_s);
+}
+
+}  // namespace
