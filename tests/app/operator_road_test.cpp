@@ -115,6 +115,8 @@ TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
     EXPECT_EQ(job->lblJakup_Cnt->text(), u"103"_s);
     EXPECT_EQ(ShownRows(job->Spread, {u"LOT NO"_s, u"투입수량"_s}), QStringList({u"A | 100"_s, u"B | 106"_s}));
 
+    job->resize(1280, 1024);
+    SaveScreenshot(job, u"frm_S_dayReport.png"_s);
     countOnKeypad(job->lblJakupsu, u"2"_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 2);
 
