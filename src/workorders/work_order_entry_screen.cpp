@@ -10,6 +10,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kScreenName = u"frm_S_Jakup"_s;
+constexpr int kDesignWidth = Twips(18195);
+constexpr int kDesignHeight = Twips(15000);
 
 QLineEdit* field(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
@@ -36,7 +38,7 @@ frm_S_Jakup::frm_S_Jakup(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"frm_S_Jakup { background-color: #1396E3; }"_s);
-    const QSize design(Twips(18195), Twips(15000));
+    const QSize design(kDesignWidth, kDesignHeight);
     auto* layout = new DesignLayout(this, design);
     resize(design);
     move(0, 0);
@@ -131,4 +133,9 @@ void frm_S_Jakup::cmdSave_Click() {
     }
     frm_MSG_001::showMessage(u"저장이 완료되었습니다."_s, this);
     close();
+}
+
+void frm_S_Jakup::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ss->setZoom(std::min(double(width()) / kDesignWidth, double(height()) / kDesignHeight));
 }

@@ -31,6 +31,10 @@ class frm_S_Jakup : public QWidget {
     QPushButton* cmdSave;
     QPushButton* Command14;
 
+  protected:
+    // The grid's fonts, widths and heights follow the window like every other control.
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void setupGrid();
     void cmdSave_Click();

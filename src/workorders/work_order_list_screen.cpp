@@ -28,6 +28,8 @@ constexpr QRgb kRunningRow = 0x00C000;
 
 // Design of the 1280 x 1024 terminal: top bar, title band, five rows of process buttons, the list, two rows of
 // equipment buttons, bottom bar.
+constexpr int kDesignWidth = 1280;
+constexpr int kDesignHeight = 1024;
 constexpr int kTopBarHeight = 64;
 constexpr int kTitleTop = 68, kTitleHeight = 48;
 constexpr int kProcessTop = 120, kButtonRowHeight = 50;
@@ -418,4 +420,9 @@ void frm_S_jakupjisi_list::Timer1_Timer() {
     const QDateTime now = TerminalClock::now();
     lblDate->setText(DateText(now.date()));
     lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
+}
+
+void frm_S_jakupjisi_list::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ss->setZoom(std::min(double(width()) / kDesignWidth, double(height()) / kDesignHeight));
 }

@@ -62,6 +62,10 @@ class frm_S_jakupjisi_list : public QWidget {
     void runningJobRequested(const QString& equipmentCode, const QString& workOrderSeq, const QString& processCode,
                              const QString& jobNumber);
 
+  protected:
+    // The grid's fonts, widths and heights follow the window like every other control.
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void buildControls();
     void setupGrid();

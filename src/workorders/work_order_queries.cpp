@@ -7,6 +7,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The columns before and after the worker count, which is all the two forms differ in besides the dates.
+// The jobs' worker and worker count are looked up per listed order (by the jobs' seq index) rather than
+// summarised over every job ever recorded, so a refresh stays quick on a year of orders.
 const QString kListHead =
     uR"(
 SELECT A.PROD_NO AS [작업지시번호], A.SEQ AS [지시번호],
@@ -18,7 +20,9 @@ SELECT A.PROD_NO AS [작업지시번호], A.SEQ AS [지시번호],
 )"_s;
 
 const QString kWorkersOfOrder = u"       A.EMPLOYEE_Su AS [작업인원],"_s;
-const QString kWorkersOfJobs = u"       {isnull}(S.employee_su, A.employee_Su) AS [작업인원],"_s;
+const QString kWorkersOfJobs =
+    u"       {isnull}((SELECT MAX(R.employee_su) FROM P_SANGSAN_MASTER R WHERE R.seq = A.SEQ), A.employee_Su) "
+    "AS [작업인원],"_s;
 
 const QString kListTail =
     uR"(
@@ -28,10 +32,8 @@ const QString kListTail =
 FROM B_JAKUPJISI_MASTER A
 INNER JOIN B_PRODUCT_MASTER M ON M.product_code = A.PRODUCT_CODE
 LEFT JOIN B_CAR C ON C.car_code = M.car_code
-LEFT JOIN (SELECT seq, MAX(employee_no) AS employee_no, MAX(employee_su) AS employee_su
-           FROM P_SANGSAN_MASTER GROUP BY seq) S ON S.seq = A.SEQ
 LEFT JOIN B_EMPLOYEE EA ON EA.EMPLOYEE_NO = A.EMPLOYEE_NO
-LEFT JOIN B_EMPLOYEE ES ON ES.EMPLOYEE_NO = S.employee_no
+LEFT JOIN B_EMPLOYEE ES ON ES.EMPLOYEE_NO = (SELECT MAX(R.employee_no) FROM P_SANGSAN_MASTER R WHERE R.seq = A.SEQ)
 LEFT JOIN B_PALETTE PL ON PL.palette_code = A.palette_code
 LEFT JOIN B_PROCESS P ON P.process_code = A.process_code
 INNER JOIN B_EQUIPMENT E ON E.equipment_code = A.equipment_code

@@ -4,6 +4,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
+#include "runtime/demo_database.h"
 #include "runtime/tables.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
@@ -242,6 +243,39 @@ TEST_F(WorkOrderListTest, FailingQueriesLeaveAnEmptyListAndHiddenButtons) {
     for (TouchButton* button : list.btnEquipment) EXPECT_FALSE(button->isVisibleTo(&list));
     const QString log = QString::fromLocal8Bit(ReadFileBytes(app.file(u"202405.err"_s)));
     EXPECT_TRUE(log.contains(u"ERR LOCATION : frm_S_jakupjisi_list / "_s)) << log.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The demo plant's list on the terminal's screen and on a wide one: every caption fits its button.
+TEST(WorkOrderListDemo, CaptionsFitOnEveryScreenSize) {
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    const QString file = app.file(u"demo.db"_s);
+    QString error;
+    ASSERT_TRUE(PrepareDemoDatabase(file, QDate::currentDate(), GetTerminalIp(), &error)) << error.toStdString();
+    DbSession::instance().useSqliteFile(file);
+    ASSERT_TRUE(DbSession::instance().open());
+    {
+        frm_S_jakupjisi_list list;
+        list.show();
+        QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
+        for (const QSize size : {QSize(1280, 1024), QSize(1920, 1080), QSize(1024, 768)}) {
+            list.resize(size);
+            QApplication::processEvents();
+            for (TouchButton* button : list.findChildren<TouchButton*>()) {
+                if (!button->isVisibleTo(&list)) continue;
+                EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
+                    << button->objectName().toStdString() << " at " << size.width();
+            }
+            if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
+                list.grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") +
+                                 u"/work_order_list_demo_%1x%2.png"_s.arg(size.width()).arg(size.height()));
+        }
+    }
+    DbSession::instance().release();
 }
 
 }  // namespace
