@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
 #include "running/job_end.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
@@ -179,5 +185,85 @@ TEST_F(JobEndTest, ProductUnknownToTheMasterWritesNoLedgerRow) {
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt(), 1);
     EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s), u"3"_s);
 }
+
+}  // namespace
+
+namespace {
+
+// The child side of the test below: runs a job end's statements in one transaction, says how far it got,
+// and waits inside the transaction until it is killed. Skipped unless the parent starts it.
+TEST(JobEndChild, WaitsInsideTheTransactionUntilKilled) {
+    const QString database = qEnvironmentVariable("JOB_END_CHILD_DB");
+    if (database.isEmpty()) GTEST_SKIP() << "started only by JobEndAtomicity";
+    DbSession session(u"job_end_child"_s);
+    session.useSqliteFile(database);
+    ASSERT_TRUE(session.open());
+    JobEndInput in;
+    in.seq = in.jobNumber = u"20240510001001"_s;
+    in.processCode = u"P010"_s;
+    in.productCode = u"F1"_s;
+    in.productKind = u"완제품"_s;
+    in.good = u"50"_s;
+    in.bad = in.goodBaseline = u"0"_s;
+    in.workers = u"1"_s;
+    in.minutes = u"10분"_s;
+    in.materials = {{u"M1"_s, u"K-01"_s, u"100"_s}};
+    in.today = kToday;
+    const auto plan = BuildJobEnd(in);
+    ASSERT_TRUE(plan);
+    const bool commitFirst = qEnvironmentVariableIsSet("JOB_END_CHILD_COMMIT");
+    const auto runAll = [&](DbTransaction& tx) {
+        for (const DbStatement& statement : plan->stockMoves) tx.execute(statement);
+        for (const DbStatement& statement : plan->closing) tx.executeExpect(statement, 1);
+        return !tx.failed();
+    };
+    if (commitFirst) {
+        ASSERT_TRUE(session.transact(u"child"_s, runAll));
+        WriteFileBytes(database + u".marker"_s, "committed");
+        for (;;) QThread::sleep(1);
+    }
+    session.transact(u"child"_s, [&](DbTransaction& tx) {
+        runAll(tx);
+        WriteFileBytes(database + u".marker"_s, "inside");
+        for (;;) QThread::sleep(1);
+        return true;
+    });
+}
+
+class JobEndAtomicity : public JobEndTest, public ::testing::WithParamInterface<bool> {};
+
+// A terminal killed in the middle of a job end leaves all of it or none of it.
+TEST_P(JobEndAtomicity, KilledTerminalLeavesAllOrNothing) {
+    const bool committed = GetParam();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"JOB_END_CHILD_DB"_s, db.path());
+    if (committed) environment.insert(u"JOB_END_CHILD_COMMIT"_s, u"1"_s);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=JobEndChild.*"_s});
+    ASSERT_TRUE(child.waitForStarted());
+    const QString marker = db.path() + u".marker"_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 30000)) << "the child never got there";
+    child.kill();  // SIGKILL: no rollback, no cleanup
+    child.waitForFinished();
+
+    SqlFile after(db.path());
+    const int ledgerRows = after.scalar(u"SELECT COUNT(*) FROM S_PRODUCT_STORE"_s).toInt();
+    const int history = after.scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt();
+    const QString status = after.scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s).toString();
+    if (committed) {
+        EXPECT_EQ(ledgerRows, 3);  // receipt, material issue, move out of work in process
+        EXPECT_EQ(history, 1);
+        EXPECT_EQ(status, u"3"_s);
+    } else {
+        EXPECT_EQ(ledgerRows, 0);
+        EXPECT_EQ(history, 0);
+        EXPECT_EQ(status, u"2"_s);
+    }
+    // The next terminal works on the file at once.
+    EXPECT_TRUE(DbExecute(DbStatement(u"UPDATE B_JAKUPJISI_MASTER SET user_id = 'next'"_s), u"x"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeAndAfterCommit, JobEndAtomicity, ::testing::Values(false, true));
 
 }  // namespace
