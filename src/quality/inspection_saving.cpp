@@ -207,14 +207,6 @@ DbStatement InspectorListQuery() {
     return DbStatement(kInspectors);
 }
 
-std::optional<QString> NextInspectionNumber(const QString& datePrefix, const QString& highest) {
-    if (highest.isEmpty()) return DayNumber(datePrefix, 1);
-    const std::optional<int> counter = DayCounter(highest);
-    if (highest.size() != 11 || !highest.startsWith(datePrefix) || !counter || *counter < 0 || *counter >= 999)
-        return std::nullopt;
-    return DayNumber(datePrefix, *counter + 1);
-}
-
 SaveOutcome Save(DbSession& session, const Record& record, const QDateTime& now) {
     if (record.items.isEmpty()) return SaveOutcome::NothingToSave;
     bool numberingFailed = false;
@@ -232,7 +224,7 @@ SaveOutcome Save(DbSession& session, const Record& record, const QDateTime& now)
                 const std::optional<QString> highest =
                     tx.queryValue(DbStatement(kHighestNumber, {DateText(record.date), prefix + u"%"_s}));
                 if (!highest) return false;
-                const std::optional<QString> next = NextInspectionNumber(prefix, *highest);
+                const std::optional<QString> next = NextDayNumber(prefix, *highest);
                 numberingFailed = !next;
                 if (!next) return false;
                 number = *next;

@@ -56,10 +56,6 @@ struct Record {
     QList<Item> items;
 };
 
-// The inspection number after the highest of the date: "yyyymmdd" + three digits. Nothing when the highest
-// is not such a number of that date or the day's 999 numbers are used up.
-std::optional<QString> NextInspectionNumber(const QString& datePrefix, const QString& highest);
-
 enum class SaveOutcome { Saved, NothingToSave, NumberingFailed, Failed };
 
 // Writes head and items in one transaction: inserted for a new inspection of the work order and shift,

@@ -105,8 +105,9 @@ std::optional<int> DayCounter(const QString& dayNumber) {
 std::optional<QString> NextDayNumber(const QString& datePrefix, const QString& largest) {
     if (largest.isEmpty()) return DayNumber(datePrefix, 1);
     const std::optional<int> counter = DayCounter(largest);
-    if (largest.size() != 11 || !counter || *counter >= 999) return std::nullopt;
-    return DayNumber(largest.left(8), *counter + 1);
+    if (largest.size() != 11 || !largest.startsWith(datePrefix) || !counter || *counter < 0 || *counter >= 999)
+        return std::nullopt;
+    return DayNumber(datePrefix, *counter + 1);
 }
 
 QString FirstSubNumber(const QString& number) {

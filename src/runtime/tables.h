@@ -88,8 +88,8 @@ QString DatePrefix(const QDate& date);  // "yyyymmdd", the head of every day-num
 QString DayNumber(const QString& datePrefix, int counter);
 // The counter of a day-numbered key, nothing when the key has no three-digit tail.
 std::optional<int> DayCounter(const QString& dayNumber);
-// The day-numbered key after the day's largest (empty when the day has none yet): the largest's first eight
-// characters and its counter plus one. Nothing when the largest is no such key or the day's 999 are used up.
+// The day-numbered key after the day's largest (empty when the day has none yet): the date and the largest's
+// counter plus one. Nothing when the largest is no such key of that date or the day's 999 are used up.
 std::optional<QString> NextDayNumber(const QString& datePrefix, const QString& largest);
 // The first sub-number of a key: SEQ of an order entered at the terminal, Op_Seq_sub of a job.
 QString FirstSubNumber(const QString& number);

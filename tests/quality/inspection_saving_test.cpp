@@ -5,6 +5,7 @@
 
 #include "quality/inspection_saving.h"
 #include "runtime/db_session.h"
+#include "runtime/tables.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -31,8 +32,7 @@ TEST(InspectionNumbering, NextNumberCountsWithinTheDate) {
         {u"202405100011"_s, std::nullopt},
         {u"20240509004"_s, std::nullopt},  // another day's number
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Inspection::NextInspectionNumber(u"20240510"_s, c.highest), c.next) << c.highest.toStdString();
+    for (const auto& c : cases) EXPECT_EQ(NextDayNumber(u"20240510"_s, c.highest), c.next) << c.highest.toStdString();
 }
 
 TEST(InspectionShift, OnlyTheDayCaptionIsTheDayShift) {
