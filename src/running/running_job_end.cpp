@@ -1,0 +1,194 @@
+#include "running/running_job_screen.h"
+
+#include "running/job_end.h"
+#include "running/material_lots.h"
+#include "running/running_job.h"
+#include "runtime/clock.h"
+#include "runtime/db_session.h"
+#include "runtime/tables.h"
+#include "workorders/message_dialogs.h"
+
+using namespace Qt::StringLiterals;
+using namespace RunningJob;
+
+// The running job's material grid, its lot proposal and the job end.
+
+namespace {
+
+const QString kCaption = u"작업지시목록"_s;
+
+}  // namespace
+
+namespace {
+
+struct MaterialColumn {
+    QString id;
+    QString caption;
+    int width;
+    int type;
+    bool hidden;
+    bool locked;
+    bool popup;
+    int align;
+};
+
+const QList<MaterialColumn>& materialColumns() {
+    static const QList<MaterialColumn> columns = {
+        {u"제품코드"_s, u"제품코드"_s, 6, CellType::Edit, true, true, false, 0},
+        {u"차종명"_s, u"차종명"_s, 12, CellType::Edit, false, true, false, 0},
+        {u"구분"_s, u"구분"_s, 8, CellType::Edit, false, true, false, 0},
+        {u"품번"_s, u"품번"_s, 32, CellType::Edit, false, true, false, 0},
+        {u"Rev.No"_s, u"Rev.No"_s, 8, CellType::Edit, true, true, false, 0},
+        {u"제품명"_s, u"품명"_s, 35, CellType::Edit, false, true, false, 0},
+        {u"usage"_s, u"usage"_s, 7, CellType::Edit, false, true, false, 1},
+        {u"LOT NO"_s, u"LOT NO"_s, 25, CellType::Edit, false, true, true, 0},
+        {u"LOT재고"_s, u"LOT\n재고"_s, 12, CellType::Number, false, true, false, 1},
+        {u"투입수량"_s, u"투입수량"_s, 12, CellType::Number, false, false, false, 1},
+        {u"단위"_s, u"단위"_s, 6, CellType::Edit, false, true, false, 2},
+    };
+    return columns;
+}
+
+}  // namespace
+
+void frm_S_dayReport::lsGridInit() {
+    Spread.SetInit(0, 11, 35, 0, 12, true, true, false, u"1"_s, true);
+    int col = 1;
+    for (const MaterialColumn& c : materialColumns()) {
+        const bool number = c.type == CellType::Number;
+        Spread.SetColType(col++, c.caption, c.id, c.width, c.type, number ? 9 : 0, 0, number, c.align, 2, c.hidden,
+                          c.locked, c.popup, false, u"-1000"_s);
+    }
+}
+
+void frm_S_dayReport::lsBottomQuery() {
+    // The other party's temporary lot table is read only while it exists.
+    const bool tempLots = DbExists(DbSession::instance().dialect().tempRealLotExists(), true, kCaption);
+    Spread.SetbindRS(BillOfMaterialsQuery(lblProduct_code->text(), lblOp_seq_sub->text(), tempLots),
+                     u"frm_S_dayReport"_s);
+}
+
+void frm_S_dayReport::lsTuip_Sum() {
+    if (lblBad_Cnt->text().isEmpty()) lblBad_Cnt->setText(u"0"_s);
+    if (lblJakup_Cnt->text().isEmpty()) return;
+    QList<MaterialRow> rows;
+    for (int row = 1; row <= Spread.rowCount(); ++row) {
+        MaterialRow material;
+        material.productCode = Spread.TextWithColID(u"제품코드"_s, row);
+        material.usage = Spread.ValueWithColID(u"usage"_s, row).toDouble();
+        material.lotNo = Spread.TextWithColID(u"LOT NO"_s, row);
+        rows.append(material);
+    }
+    const double increase = double(CountOf(lblOk_Cnt->text())) - CountOf(lblOk_Cnt2->text()) +
+                            CountOf(lblBad_Cnt->text()) - CountOf(lblBad_Cnt2->text());
+    const QString today = DateText(TerminalClock::today());
+    const LotListSource lots = [&](const QString& product) -> std::optional<QList<MaterialLot>> {
+        std::optional<QList<MaterialLot>> list;
+        if (DbExists(LotListQuery(product, today), false, kCaption)) {
+            list.emplace();
+            for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
+                list->append({r.text(u"lot_no"_s), r.field(u"stock"_s).toDouble()});
+        }
+        DbSession::instance().closeResult();
+        return list;
+    };
+    showProposal(ProposeLots(rows, increase, lots));
+}
+
+// Writes the proposed rows back into the grid, the continuation rows inserted below their material; every
+// row then carries its mark, "▶" for a new row and "√" for a recalculated one.
+void frm_S_dayReport::showProposal(const QList<MaterialRow>& proposal) {
+    int row = 0;
+    int blankColumn = Spread.columnOf(u"LOT NO"_s);
+    for (const MaterialRow& material : proposal) {
+        if (material.continuation) {
+            Spread.SetFocus(blankColumn, row);
+            Spread.CopyRow(row, blankColumn);
+        }
+        ++row;
+        Spread.SetTextWithColID(u"LOT NO"_s, row, material.lotNo);
+        Spread.SetCellText(u"LOT재고"_s, row, material.lotStock);
+        Spread.SetValueWithColID(u"투입수량"_s, row, material.inputQuantity);
+        int key = 0;
+        Spread.KeyUpdateChk(key, row, this);
+    }
+}
+
+// ---- job end
+
+void frm_S_dayReport::btnEnd_Click() {
+    if (lblProduct_name->text().isEmpty() && lblOp_seq_sub->text().isEmpty() && lbl_juya->text().isEmpty() &&
+        lblJakupdate->text().isEmpty())
+        return;
+    if (CountOf(lblJakup_Cnt->text()) == 0) {
+        frm_MSG_001::showMessage(u"생산수량이 0입니다."_s, this);
+        return;
+    }
+    JobEndInput input;
+    input.seq = lbl_jakupjisi_num->text();
+    input.jobNumber = lblOp_seq_sub->text();
+    input.processCode = lblWC_code->text();
+    input.productCode = lblProduct_code->text();
+    input.productKind = lblProduct_Gubun->text();
+    input.equipmentCode = lvEquipment_code;
+    input.good = lblOk_Cnt->text();
+    input.bad = lblBad_Cnt->text();
+    input.goodBaseline = lblOk_Cnt2->text();
+    input.workerNo = lblemployee_no->text();
+    input.workers = lblJakupsu->text();
+    input.minutes = lblMin->text();
+    input.orderDate = lblJakupdate->text();
+    input.startTime = lblStTime->text();
+    for (int row = 1; row <= Spread.rowCount(); ++row) {
+        input.materials.append({Spread.TextWithColID(u"제품코드"_s, row), Spread.TextWithColID(u"LOT NO"_s, row),
+                                Spread.ValueWithColID(u"투입수량"_s, row).toString()});
+    }
+    const QDateTime now = TerminalClock::now();
+    input.today = now.date();
+    input.now = now.time();
+
+    // A value that cannot be converted stops the end before anything is written.
+    const std::optional<JobEndPlan> plan = BuildJobEnd(input);
+    if (!plan) return;
+    lblLotno->setText(plan->lotNumber);
+    if (!RunJobEnd(DbSession::instance(), *plan)) {
+        frm_MSG_001::showMessage(u"저장 실패"_s, this);
+        return;
+    }
+    frm_MSG_001::showMessage(u"저장이 완료되었습니다."_s, this);
+    clearAfterJobEnd();
+}
+
+void frm_S_dayReport::clearAfterJobEnd() {
+    for (QLabel* field : {lblJakupdate,
+                          lbl_juya,
+                          static_cast<QLabel*>(lblEmployee_name),
+                          static_cast<QLabel*>(lblEdTime),
+                          static_cast<QLabel*>(lblJakupsu),
+                          lbl_jakupjisi_num,
+                          lblOp_seq_sub,
+                          lblWC_code,
+                          lblWC_name,
+                          lblProduct_code,
+                          lblPumbun,
+                          lblProduct_name,
+                          lblCar_name,
+                          lblStandard,
+                          lblStDate,
+                          static_cast<QLabel*>(lblStTime),
+                          lblMin,
+                          lblemployee_no,
+                          lblseq,
+                          lblJakup_Cnt,
+                          lblEquipment_code,
+                          lblProduct_type_code,
+                          lblProduct_Gubun,
+                          lblLotno,
+                          lblCar_code})
+        field->clear();
+    for (QLabel* count :
+         {lblJisi_Cnt, static_cast<QLabel*>(lblBad_Cnt), static_cast<QLabel*>(lblOk_Cnt), lbl_okcnt2, lbl_badcnt2})
+        count->setText(u"0"_s);
+    ss->setRowCount(0);
+    Timer2->stop();
+}
