@@ -221,11 +221,9 @@ SaveOutcome Save(DbSession& session, const Record& record, const QDateTime& now)
             QString number = record.number;
             if (number.isEmpty()) {
                 const QString prefix = DatePrefix(record.date);
-                const std::optional<QString> highest =
-                    tx.queryValue(DbStatement(kHighestNumber, {DateText(record.date), prefix + u"%"_s}));
-                if (!highest) return false;
-                const std::optional<QString> next = NextDayNumber(prefix, *highest);
-                numberingFailed = !next;
+                const std::optional<QString> next =
+                    TakeDayNumber(tx, DbStatement(kHighestNumber, {DateText(record.date), prefix + u"%"_s}), prefix);
+                numberingFailed = !next && !tx.failed();
                 if (!next) return false;
                 number = *next;
             }

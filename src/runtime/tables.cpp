@@ -1,5 +1,7 @@
 #include "runtime/tables.h"
 
+#include "runtime/db_session.h"
+
 using namespace Qt::StringLiterals;
 
 QStringList Table::All() {
@@ -108,6 +110,13 @@ std::optional<QString> NextDayNumber(const QString& datePrefix, const QString& l
     if (largest.size() != 11 || !largest.startsWith(datePrefix) || !counter || *counter < 0 || *counter >= 999)
         return std::nullopt;
     return DayNumber(datePrefix, *counter + 1);
+}
+
+std::optional<QString> TakeDayNumber(DbTransaction& transaction, const DbStatement& largestQuery,
+                                     const QString& datePrefix) {
+    const std::optional<QString> largest = transaction.queryValue(largestQuery);
+    if (!largest) return std::nullopt;
+    return NextDayNumber(datePrefix, *largest);
 }
 
 QString FirstSubNumber(const QString& number) {

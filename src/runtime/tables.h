@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <optional>
 
+#include "runtime/db_types.h"
+
+class DbTransaction;
+
 // The plant's tables, the codes their columns carry and the number formats of the shop floor. The database
 // belongs to the office systems; the terminal relies only on what is listed here.
 
@@ -91,5 +95,10 @@ std::optional<int> DayCounter(const QString& dayNumber);
 // The day-numbered key after the day's largest (empty when the day has none yet): the date and the largest's
 // counter plus one. Nothing when the largest is no such key of that date or the day's 999 are used up.
 std::optional<QString> NextDayNumber(const QString& datePrefix, const QString& largest);
+// Takes the next day-numbered key inside the transaction that writes it: `largestQuery` returns the day's
+// largest key, read under the numbering lock (its text puts {lock} after the table). Nothing when the query
+// failed (the transaction is then failed) or the day has no number left.
+std::optional<QString> TakeDayNumber(DbTransaction& transaction, const DbStatement& largestQuery,
+                                     const QString& datePrefix);
 // The first sub-number of a key: SEQ of an order entered at the terminal, Op_Seq_sub of a job.
 QString FirstSubNumber(const QString& number);

@@ -57,9 +57,8 @@ std::optional<QString> StartJob(DbSession& session, const JobStartOrder& order, 
 
     std::optional<QString> jobNumber;
     const bool written = session.transact(kScreenName, [&](DbTransaction& tx) {
-        const std::optional<QString> largest = tx.queryValue(DbStatement(kLargestRun, {datePrefix + u"%"_s}));
-        if (!largest) return false;
-        const std::optional<QString> runNumber = NextDayNumber(datePrefix, *largest);
+        const std::optional<QString> runNumber =
+            TakeDayNumber(tx, DbStatement(kLargestRun, {datePrefix + u"%"_s}), datePrefix);
         if (!runNumber) return false;
         const QString sub = FirstSubNumber(*runNumber);
         const QString today = DateText(now.date());

@@ -43,9 +43,8 @@ std::optional<QString> SaveNewWorkOrder(DbSession& session, const NewWorkOrder& 
     const QString today = DateText(now.date());
     std::optional<QString> prodNo;
     const bool saved = session.transact(kEntryScreen, [&](DbTransaction& tx) {
-        const std::optional<QString> largest = tx.queryValue(DbStatement(kLargestOrder, {datePrefix + u"%"_s}));
-        if (!largest) return false;
-        const std::optional<QString> number = NextDayNumber(datePrefix, *largest);
+        const std::optional<QString> number =
+            TakeDayNumber(tx, DbStatement(kLargestOrder, {datePrefix + u"%"_s}), datePrefix);
         if (!number) return false;
         tx.executeExpect(DbStatement(kInsertOrder, {*number, FirstSubNumber(*number), order.processCode, today,
                                                     order.equipmentCode.trimmed(), order.productCode, order.productCode,
