@@ -63,24 +63,6 @@ class OperatorRoadTest : public ::testing::Test {
         return opened;
     }
 
-    void countOnKeypad(QWidget* touched, const QString& digits) {
-        OnNextModal([digits](QWidget* keypad) {
-            for (const QString& key : Digits(digits))
-                QTest::mouseClick(keypad->findChild<QPushButton*>(key), Qt::LeftButton);
-        });
-        QTest::mouseClick(touched, Qt::LeftButton);
-    }
-
-    QString messageOfNextTouch(QWidget* touched) {
-        QString text;
-        OnNextModal([&](QWidget* dialog) {
-            text = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
-            QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
-        });
-        QTest::mouseClick(touched, Qt::LeftButton);
-        return text;
-    }
-
     TempAppFolder app;
     RecordingNotifier boxes;
     TestDatabase db;
@@ -102,7 +84,8 @@ TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
     EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s).toString(), u"2"_s);
     EXPECT_EQ(job->lblStTime->text(), u"09:00"_s);
 
-    countOnKeypad(job->lblOk_Cnt, u"100"_s);
+    TypeOnNextKeypad(u"100"_s);
+    QTest::mouseClick(job->lblOk_Cnt, Qt::LeftButton);
     EXPECT_EQ(job->lblJakup_Cnt->text(), u"100"_s);
     EXPECT_EQ(ShownRows(job->Spread, {u"제품코드"_s, u"LOT NO"_s, u"투입수량"_s}),
               QStringList({u"M1 | A | 100"_s, u"M1 | B | 100"_s}));
@@ -117,7 +100,8 @@ TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
 
     job->resize(1280, 1024);
     SaveScreenshot(job, u"frm_S_dayReport.png"_s);
-    countOnKeypad(job->lblJakupsu, u"2"_s);
+    TypeOnNextKeypad(u"2"_s);
+    QTest::mouseClick(job->lblJakupsu, Qt::LeftButton);
     EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 2);
 
     ASSERT_TRUE(inDialog<frm_S_bigadong2>(job->btnBigadong, [](frm_S_bigadong2* dialog) {
@@ -129,7 +113,7 @@ TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
     TerminalClock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 15)));
     job->Timer1_Timer();
     EXPECT_EQ(job->lblMin->text(), u"75분"_s);
-    EXPECT_EQ(messageOfNextTouch(job->btnEnd), u"저장이 완료되었습니다."_s);
+    EXPECT_EQ(MessageOfNextTouch(job->btnEnd), u"저장이 완료되었습니다."_s);
 
     EXPECT_EQ(db.sql().rows(u"SELECT CULGO_TYPE, lot_no, IPGO_SU, CULGO_SU FROM S_PRODUCT_STORE "
                             "WHERE CULGO_TYPE IS NOT NULL ORDER BY idx"_s),
@@ -168,9 +152,9 @@ TEST_F(OperatorRoadTest, JobStartRefusalsInTheirOrder) {
     const auto startOn = [&](const QString& seq) {
         for (int r = 1; r <= list.Spread.rowCount(); ++r)
             if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.SetFocus(2, r);
-        return messageOfNextTouch(list.btnStart);
+        return MessageOfNextTouch(list.btnStart);
     };
-    EXPECT_EQ(messageOfNextTouch(list.btnStart), u"공정을 먼저 선택하십시오."_s);
+    EXPECT_EQ(MessageOfNextTouch(list.btnStart), u"공정을 먼저 선택하십시오."_s);
     QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
     EXPECT_EQ(startOn(u"20240510002001"_s), u"이미 진행중인 작업입니다."_s);
     EXPECT_EQ(startOn(u"20240510003001"_s), u"이미 완료된 작업입니다."_s);
@@ -191,7 +175,7 @@ TEST_F(OperatorRoadTest, JobStartRefusalsInTheirOrder) {
 
     db.sql().exec(u"DELETE FROM B_JAKUPJISI_MASTER"_s);
     QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);
-    EXPECT_EQ(messageOfNextTouch(list.btnStart), u"작업지시가 없습니다."_s);
+    EXPECT_EQ(MessageOfNextTouch(list.btnStart), u"작업지시가 없습니다."_s);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "runtime/db_session.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
+#include "support/screen_driver.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -35,15 +36,6 @@ TEST(ElapsedMinutes, MinuteBoundariesFromTheStart) {
             << c.now.toString().toStdString();
     EXPECT_EQ(RunningJob::ElapsedMinutes(u"2013-05-10"_s, u"8시"_s, u""_s, u"주간"_s, QDateTime::currentDateTime()),
               std::nullopt);
-}
-
-// Enters digits on the numeric keypad that the next touch opens, then accepts them (or cancels).
-void typeOnNextKeypad(const QString& digits, bool accept = true) {
-    OnNextModal([digits, accept](QWidget* keypad) {
-        for (const QChar digit : digits)
-            QTest::mouseClick(keypad->findChild<QPushButton*>(u"cmd"_s + digit), Qt::LeftButton);
-        QTest::mouseClick(keypad->findChild<QPushButton*>(accept ? u"Command13"_s : u"Command14"_s), Qt::LeftButton);
-    });
 }
 
 class RunningJobTest : public ::testing::Test {
@@ -139,24 +131,24 @@ TEST_F(RunningJobTest, CountsByTouch) {
     screen.show();
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
 
-    typeOnNextKeypad(u"120"_s);
+    TypeOnNextKeypad(u"120"_s);
     QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
     EXPECT_EQ(screen.lblOk_Cnt->text(), u"120"_s);
     EXPECT_EQ(screen.lblJakup_Cnt->text(), u"123"_s);
     EXPECT_FALSE(screen.Timer2->isActive());
     EXPECT_EQ(db.sql().scalar(u"SELECT Qty FROM P_SANGSAN_MASTER"_s).toInt(), 12) << "the good count waits for the end";
 
-    typeOnNextKeypad(u"5"_s, false);
+    TypeOnNextKeypad(u"5"_s, false);
     QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
     EXPECT_EQ(screen.lblOk_Cnt->text(), u"120"_s);
     EXPECT_TRUE(screen.Timer2->isActive()) << "the totals refresh also after a cancel";
 
-    typeOnNextKeypad(u"3"_s);
+    TypeOnNextKeypad(u"3"_s);
     QTest::mouseClick(screen.lblJakupsu, Qt::LeftButton);
     EXPECT_EQ(screen.lblJakupsu->text(), u"3"_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 3);
 
-    typeOnNextKeypad(u"99999999999"_s);
+    TypeOnNextKeypad(u"99999999999"_s);
     QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
     EXPECT_EQ(screen.lblOk_Cnt->text(), u"120"_s) << "a count beyond 32 bits is refused";
     EXPECT_EQ(boxes.boxes().size(), 1);
@@ -202,13 +194,7 @@ TEST_F(RunningJobTest, FailedJobEndKeepsEveryValue) {
     screen.Timer1_Timer();
     db.sql().exec(u"DROP TABLE S_LOT_HISTORY"_s);
     db.sql().exec(u"ALTER TABLE S_PRODUCT_STORE RENAME TO S_PRODUCT_STORE_GONE"_s);
-    QString message;
-    OnNextModal([&](QWidget* dialog) {
-        message = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
-    });
-    QTest::mouseClick(screen.btnEnd, Qt::LeftButton);
-    EXPECT_EQ(message, u"저장 실패"_s);
+    EXPECT_EQ(MessageOfNextTouch(screen.btnEnd), u"저장 실패"_s);
     EXPECT_EQ(screen.lblOp_seq_sub->text(), u"20240510001001"_s);
     EXPECT_EQ(screen.lblOk_Cnt->text(), u"12"_s);
     EXPECT_EQ(screen.lblMin->text(), u"90분"_s);
@@ -220,13 +206,7 @@ TEST_F(RunningJobTest, JobEndNeedsAProductionCount) {
     screen.show();
     db.sql().exec(u"UPDATE P_SANGSAN_MASTER SET Qty = 0, Bad_Qty = 0"_s);
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
-    QString message;
-    OnNextModal([&](QWidget* dialog) {
-        message = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
-    });
-    QTest::mouseClick(screen.btnEnd, Qt::LeftButton);
-    EXPECT_EQ(message, u"생산수량이 0입니다."_s);
+    EXPECT_EQ(MessageOfNextTouch(screen.btnEnd), u"생산수량이 0입니다."_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s).toString(), u"2"_s);
 }
 

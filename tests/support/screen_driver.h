@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include "grid/cls_spread.h"
+#include "support/test_support.h"
 
 // Drives screens the way an operator does: touches on grid cells and the numeric keypad they open.
 
@@ -74,4 +76,27 @@ inline QStringList ShownRows(const clsSpread& spread, const QStringList& columns
 inline void SaveScreenshot(QWidget* window, const QString& name) {
     if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
         window->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + QStringLiteral("/") + name);
+}
+
+// Touches a control that opens the message dialog, confirms it, and returns its text (empty when none opened).
+inline QString MessageOfNextTouch(QWidget* touched) {
+    QString text;
+    OnNextModal([&](QWidget* dialog) {
+        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("Lb_msg"))) text = label->text();
+        if (auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("Command14")))
+            QTest::mouseClick(confirm, Qt::LeftButton);
+    });
+    QTest::mouseClick(touched, Qt::LeftButton);
+    return text;
+}
+
+// Enters digits on the numeric keypad that the next touch opens, then accepts them (or closes the keypad).
+inline void TypeOnNextKeypad(const QString& digits, bool accept = true) {
+    OnNextModal([digits, accept](QWidget* keypad) {
+        for (const QChar digit : digits)
+            QTest::mouseClick(keypad->findChild<QPushButton*>(QStringLiteral("cmd") + digit), Qt::LeftButton);
+        QTest::mouseClick(
+            keypad->findChild<QPushButton*>(accept ? QStringLiteral("Command13") : QStringLiteral("Command14")),
+            Qt::LeftButton);
+    });
 }

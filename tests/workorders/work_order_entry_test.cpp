@@ -7,6 +7,7 @@
 #include "runtime/clock.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
+#include "support/screen_driver.h"
 #include "support/test_support.h"
 #include "workorders/work_order_entry.h"
 #include "workorders/work_order_entry_screen.h"
@@ -17,17 +18,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 10), QTime(10, 11, 12));
-
-// Answers the message dialog the next touch opens and keeps its text.
-QString messageOfNextTouch(QWidget* button) {
-    QString text;
-    OnNextModal([&](QWidget* dialog) {
-        text = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    return text;
-}
 
 class WorkOrderEntryTest : public ::testing::Test {
   protected:
@@ -72,12 +62,12 @@ TEST_F(WorkOrderEntryTest, OnlyANotStartedOrderIsCancelled) {
     list.show();
     for (const QString& seq : {u"B"_s, u"C"_s}) {
         selectRow(list, seq);
-        EXPECT_EQ(messageOfNextTouch(list.btnCancel), u"이미 진행,완료 된 품번입니다."_s) << seq.toStdString();
+        EXPECT_EQ(MessageOfNextTouch(list.btnCancel), u"이미 진행,완료 된 품번입니다."_s) << seq.toStdString();
     }
     EXPECT_EQ(orders(), QStringList({u"A"_s, u"B"_s, u"C"_s}));
 
     selectRow(list, u"A"_s);
-    EXPECT_EQ(messageOfNextTouch(list.btnCancel), u"작업취소가 완료되었습니다."_s);
+    EXPECT_EQ(MessageOfNextTouch(list.btnCancel), u"작업취소가 완료되었습니다."_s);
     EXPECT_EQ(orders(), QStringList({u"B"_s, u"C"_s}));
     EXPECT_EQ(list.Spread.rowCount(), 2) << "the list is refreshed";
 }
@@ -87,7 +77,7 @@ TEST_F(WorkOrderEntryTest, OrderStartedElsewhereSinceTheListWasReadIsNotCancelle
     list.show();
     selectRow(list, u"A"_s);
     db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '2' WHERE SEQ = 'A'"_s);
-    EXPECT_EQ(messageOfNextTouch(list.btnCancel), u"취소 실패"_s);
+    EXPECT_EQ(MessageOfNextTouch(list.btnCancel), u"취소 실패"_s);
     EXPECT_EQ(orders(), QStringList({u"A"_s, u"B"_s, u"C"_s}));
 }
 
@@ -107,7 +97,7 @@ TEST_F(WorkOrderEntryTest, EnteredOrdersAreNumberedPerDayWithEveryValue) {
 
     entry->Spread.SetFocus(4, 1);
     const QString firstProduct = entry->Spread.TextWithColID(u"product_code"_s, 1);
-    EXPECT_EQ(messageOfNextTouch(entry->cmdSave), u"저장이 완료되었습니다."_s);
+    EXPECT_EQ(MessageOfNextTouch(entry->cmdSave), u"저장이 완료되었습니다."_s);
     EXPECT_FALSE(entry->isVisible());
     EXPECT_EQ(db.sql().rows(u"SELECT prod_no, seq, process_code, jisi_date, equipment_code, cproduct_code, "
                             "product_code, palette_code, Plan_Qty, order_qty, end_yn, employee_Su, employee, "
@@ -118,7 +108,7 @@ TEST_F(WorkOrderEntryTest, EnteredOrdersAreNumberedPerDayWithEveryValue) {
 
     list.OpenWorkOrderEntry();
     entry->Spread.SetFocus(4, 2);
-    EXPECT_EQ(messageOfNextTouch(entry->cmdSave), u"저장이 완료되었습니다."_s);
+    EXPECT_EQ(MessageOfNextTouch(entry->cmdSave), u"저장이 완료되었습니다."_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT MAX(seq) FROM B_JAKUPJISI_MASTER WHERE seq LIKE '2024%'"_s).toString(),
               u"20240510002001"_s);
 }
@@ -135,7 +125,7 @@ TEST_F(WorkOrderEntryTest, EntryAfterARowClickCarriesTheButtonsLastPressed) {
     EXPECT_TRUE(entry->txtequipment_code->text().isEmpty());
     EXPECT_EQ(entry->Spread.rowCount(), 0);
 
-    EXPECT_EQ(messageOfNextTouch(entry->cmdSave), u"제품을 먼저 선택하십시오."_s);
+    EXPECT_EQ(MessageOfNextTouch(entry->cmdSave), u"제품을 먼저 선택하십시오."_s);
     EXPECT_EQ(orders().size(), 3) << "nothing is written without a product";
     EXPECT_TRUE(entry->isVisible());
 }
@@ -143,9 +133,9 @@ TEST_F(WorkOrderEntryTest, EntryAfterARowClickCarriesTheButtonsLastPressed) {
 TEST_F(WorkOrderEntryTest, EntryNeedsProcessThenEquipment) {
     frm_S_jakupjisi_list list;
     list.show();
-    EXPECT_EQ(messageOfNextTouch(list.btnJakup), u"공정을 먼저 선택하십시오."_s);
+    EXPECT_EQ(MessageOfNextTouch(list.btnJakup), u"공정을 먼저 선택하십시오."_s);
     QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
-    EXPECT_EQ(messageOfNextTouch(list.btnJakup), u"설비를 선택해주십시오."_s);
+    EXPECT_EQ(MessageOfNextTouch(list.btnJakup), u"설비를 선택해주십시오."_s);
     EXPECT_EQ(list.entryScreen(), nullptr);
 }
 
