@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/stock_ledger.h"
 #include "runtime/tables.h"
 
 using namespace Qt::StringLiterals;
@@ -12,11 +13,9 @@ namespace {
 
 const QString kScreenName = u"frm_S_dayReport"_s;
 
-// The running balance of a product on a day, read inside the insert so it sees the rows written before it.
-#define BALANCE(ledger)                             \
-    u"{isnull}((SELECT {top1} JEGO_SU FROM " ledger \
-    " WHERE PRODUCT_CODE = ? AND REG_DATE <= ? "    \
-    "ORDER BY REG_DATE DESC, idx DESC {limit1}), 0)"
+// The running balance of a product on a day, read inside the insert so it sees the rows written before it;
+// a product without a balance counts from 0.
+#define BALANCE(ledger) u"{isnull}((" STOCK_LEDGER_BALANCE_SQL(ledger) "), 0)"
 
 const QString kJobLot = u"UPDATE P_SANGSAN_MASTER SET lot_no = ? WHERE Op_seq_sub = ?"_s;
 

@@ -6,17 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kMaterialBalance =
-    uR"(
-SELECT {top1} JEGO_SU FROM S_PRODUCT_STORE
-WHERE PRODUCT_CODE = ? AND REG_DATE <= ?
-ORDER BY REG_DATE DESC, idx DESC {limit1})"_s;
-
-const QString kFinishedBalance =
-    uR"(
-SELECT {top1} JEGO_SU FROM P_PRODUCT_STORE
-WHERE PRODUCT_CODE = ? AND REG_DATE <= ?
-ORDER BY REG_DATE DESC, idx DESC {limit1})"_s;
+const QString kMaterialBalance = u"" STOCK_LEDGER_BALANCE_SQL("S_PRODUCT_STORE") ""_s;
+const QString kFinishedBalance = u"" STOCK_LEDGER_BALANCE_SQL("P_PRODUCT_STORE") ""_s;
 
 }  // namespace
 

@@ -14,6 +14,13 @@ enum class Ledger {
     FinishedGoods,              // P_PRODUCT_STORE
 };
 
+// The balance look-up as statement text, binding the product and the day. A macro, so statements that read
+// the balance inside themselves (the job end's ledger inserts) are fixed texts built from this one rule.
+#define STOCK_LEDGER_BALANCE_SQL(ledgerTable)             \
+    "SELECT {top1} JEGO_SU FROM " ledgerTable             \
+    " WHERE PRODUCT_CODE = ? AND REG_DATE <= ? ORDER BY " \
+    "REG_DATE DESC, idx DESC {limit1}"
+
 DbStatement RunningBalanceQuery(Ledger ledger, const QString& productCode, const QDate& day);
 
 // Read inside the transaction that writes the next movement, so it sees the rows written before it.
