@@ -1,6 +1,5 @@
 #include "running/job_end.h"
 
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -83,22 +82,24 @@ std::optional<qint16> workerCount(const QString& text) {
     return value;
 }
 
-// "75분": the whole number in front of "분".
-std::optional<qint32> minutesOf(const QString& text) {
-    static const QRegularExpression pattern(u"^\\s*(-?\\d+)\\s*분"_s);
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    return wholeNumber(match.captured(1));
-}
-
-// The issued quantity of a material row: rounded down, then without its sign.
+// The issued quantity of a material row, rounded down; nothing when it is not a number within range.
 std::optional<qint64> issuedQuantity(const QString& text) {
     if (text.trimmed().isEmpty()) return 0;
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value) || std::abs(value) > double(std::numeric_limits<qint32>::max()))
         return std::nullopt;
-    return std::llabs(static_cast<qint64>(std::floor(value)));
+    return static_cast<qint64>(std::floor(value));
+}
+
+// Which field stops the end, named by the caption the operator sees on the screen.
+QString fieldRefusal(const QString& caption, const QString& text) {
+    if (text.trimmed().isEmpty()) return caption + u"이 입력되지 않았습니다."_s;
+    return caption + u" 값이 올바르지 않습니다."_s;
+}
+
+JobEndBuild refused(const QString& reason) {
+    return {std::nullopt, reason};
 }
 
 }  // namespace
@@ -107,15 +108,35 @@ QString OutputLotNumber(const QString& seq, const QString& processCode) {
     return seq.left(8).right(6) + u"/"_s + (processCode.isEmpty() ? u"Empty"_s : processCode);
 }
 
-std::optional<JobEndPlan> BuildJobEnd(const JobEndInput& in) {
+JobEndBuild BuildJobEnd(const JobEndInput& in) {
     const auto good = wholeNumber(in.good);
+    if (!good) return refused(fieldRefusal(u"양품 수량"_s, in.good));
     const auto bad = wholeNumber(in.bad);
-    const auto baseline = wholeNumber(in.goodBaseline);
+    if (!bad) return refused(fieldRefusal(u"불량 수량"_s, in.bad));
     const auto workers = workerCount(in.workers);
-    const auto minutes = minutesOf(in.minutes);
-    if (!good || !bad || !baseline || !workers || !minutes) return std::nullopt;
+    if (!workers) return refused(fieldRefusal(u"작업 인원"_s, in.workers));
+    if (!in.minutes) return refused(u"경과시간을 알 수 없습니다. 시작일자와 시작시간을 확인하십시오."_s);
+    if (*in.minutes < 0) return refused(u"경과시간이 0보다 작습니다. 시작시간과 종료시간을 확인하십시오."_s);
+    // The baselines come from the job as loaded; guessing them would book the counts a second time.
+    const auto goodBooked = wholeNumber(in.goodBaseline);
+    const auto badBooked = wholeNumber(in.badBaseline);
+    if (!goodBooked || !badBooked) return refused(u"등록된 수량을 읽을 수 없습니다. 작업을 다시 불러오십시오."_s);
 
-    const qint64 increase = qint64(*good) - *baseline;
+    // A count below what the last end booked would receive output negatively while its material is still
+    // issued: the operator corrects the count instead.
+    const qint64 increase = qint64(*good) - *goodBooked;
+    if (increase < 0)
+        return refused(u"양품 수량은 이미 등록된 수량(%1)보다 적을 수 없습니다."_s.arg(*goodBooked));
+    if (increase + (qint64(*bad) - *badBooked) < 0)
+        return refused(u"불량 수량은 이미 등록된 수량(%1)보다 적을 수 없습니다."_s.arg(*badBooked));
+    QList<qint64> issued;
+    for (const MaterialUse& material : in.materials) {
+        const auto quantity = issuedQuantity(material.inputQuantity);
+        if (!quantity || *quantity < 0)
+            return refused(u"자재 %1의 투입수량 값이 올바르지 않습니다."_s.arg(material.productCode));
+        issued.append(*quantity);
+    }
+
     const QString op = in.jobNumber.left(11);
     const QString ops = in.jobNumber;
     const QString process = in.processCode.isEmpty() ? u"Empty"_s : in.processCode;
@@ -130,12 +151,11 @@ std::optional<JobEndPlan> BuildJobEnd(const JobEndInput& in) {
     moves << DbStatement(kShiftLaterMaterialBalances, {increase, in.productCode, today});
     moves << DbStatement(kWorkInProcessReceipt, {op, ops, in.productCode, increase, lot, in.productCode, today,
                                                  increase, today, in.productCode});
-    for (const MaterialUse& material : in.materials) {
-        const auto issued = issuedQuantity(material.inputQuantity);
-        if (!issued) return std::nullopt;
-        moves << DbStatement(kShiftLaterMaterialBalances, {-*issued, material.productCode, today});
-        moves << DbStatement(kMaterialIssue, {op, ops, material.productCode, *issued, material.lotNo,
-                                              material.productCode, today, *issued, today, material.productCode});
+    for (qsizetype i = 0; i < in.materials.size(); ++i) {
+        const MaterialUse& material = in.materials[i];
+        moves << DbStatement(kShiftLaterMaterialBalances, {-issued[i], material.productCode, today});
+        moves << DbStatement(kMaterialIssue, {op, ops, material.productCode, issued[i], material.lotNo,
+                                              material.productCode, today, issued[i], today, material.productCode});
         moves << DbStatement(kLotHistory, {ops, in.productCode, lot, material.productCode, material.lotNo, process,
                                            in.equipmentCode, today});
     }
@@ -151,8 +171,8 @@ std::optional<JobEndPlan> BuildJobEnd(const JobEndInput& in) {
 
     plan.closing << DbStatement(kCloseWorkOrder, {*good, *good, *bad, in.seq});
     plan.closing << DbStatement(kCloseJob, {*good, *bad, today, ClockTime(in.now), in.orderDate, in.startTime,
-                                            QString::number(*minutes), *workers, in.workerNo, today, stamp, ops});
-    return plan;
+                                            QString::number(*in.minutes), *workers, in.workerNo, today, stamp, ops});
+    return {plan, QString()};
 }
 
 bool RunJobEnd(DbSession& session, const JobEndPlan& plan) {

@@ -23,12 +23,13 @@ struct JobEndInput {
     QString productCode;
     QString productKind;  // "완제품" marks a finished product
     QString equipmentCode;
-    QString good;  // counts and their baseline
+    QString good;  // counts and what the last job end booked of them
     QString bad;
     QString goodBaseline;
+    QString badBaseline;
     QString workerNo;
     QString workers;
-    QString minutes;  // "75분"
+    std::optional<qint64> minutes;  // the job's elapsed minutes; nothing when they cannot be known
     QString orderDate;
     QString startTime;
     QList<MaterialUse> materials;
@@ -49,8 +50,15 @@ struct JobEndPlan {
 // ("Empty" when there is none).
 QString OutputLotNumber(const QString& seq, const QString& processCode);
 
-// Nothing when a count, the worker count, the minutes or an input quantity cannot be converted.
-std::optional<JobEndPlan> BuildJobEnd(const JobEndInput& input);
+// A job end either has its statements or a reason, for the operator, why nothing may be written: a field
+// that cannot be converted or is empty, minutes that are unknown or negative, or counts lowered below what
+// the last job end booked (stock would be received and issued in opposite directions).
+struct JobEndBuild {
+    std::optional<JobEndPlan> plan;
+    QString refusal;
+};
+
+JobEndBuild BuildJobEnd(const JobEndInput& input);
 
 // Runs the whole end in one transaction (logged under the running screen's name); false writes nothing.
 bool RunJobEnd(DbSession& session, const JobEndPlan& plan);

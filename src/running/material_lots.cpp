@@ -155,6 +155,19 @@ QList<MaterialRow> ProposeLots(QList<MaterialRow> rows, double increase, const L
     return rows;
 }
 
+QList<int> RepeatedMaterialRows(const QList<MaterialRow>& rows) {
+    QList<int> repeated;
+    for (int r = 1; r < rows.size(); ++r) {
+        for (int earlier = 0; earlier < r; ++earlier) {
+            if (rows[earlier].productCode == rows[r].productCode && rows[earlier].usage == rows[r].usage) {
+                repeated.append(r + 1);
+                break;
+            }
+        }
+    }
+    return repeated;
+}
+
 DbStatement LotListQuery(const QString& productCode, const QString& today) {
     return DbStatement(kLotList, {productCode, today});
 }

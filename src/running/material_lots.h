@@ -33,6 +33,11 @@ using LotListSource = std::function<std::optional<QList<MaterialLot>>(const QStr
 // grid order with the continuation rows below their material.
 QList<MaterialRow> ProposeLots(QList<MaterialRow> rows, double increase, const LotListSource& lots);
 
+// Rows (from 1) that repeat an earlier row's material with the same usage. The other party's temporary lot
+// table gives a material one row per lot it chose, yet the proposal draws the material's requirement from
+// the lots once: the repeats go before it runs.
+QList<int> RepeatedMaterialRows(const QList<MaterialRow>& rows);
+
 // The lot list of a material as of a day, from the stock ledger.
 DbStatement LotListQuery(const QString& productCode, const QString& today);
 // The job's materials from the bill of materials, with or without the other party's temporary lot table.

@@ -25,6 +25,7 @@ SELECT {top1} A.seq AS [작업지시번호], A.jisi_date AS [지시일자], S.op
        CASE WHEN {isnull}(A.ORDER_QTY, 0) - {isnull}(A.Qty, 0) >= 0
             THEN {isnull}(A.ORDER_QTY, 0) - {isnull}(A.Qty, 0) - {isnull}(A.bad_Qty, 0) ELSE 0 END AS [지시수량],
        {isnull}(S.QTY, 0) AS [양품수량], {isnull}(S.bad_qty, 0) AS [불량수량],
+       CASE WHEN S.Edate IS NULL OR S.Edate = '' THEN 0 ELSE {isnull}(S.bad_qty, 0) END AS [불량기준수량],
        S.EMPLOYEE_Su AS [작업인원], {isnull}(EM.employee_name, '') AS [작업자], S.EMPLOYEE_No AS [작업자사번],
        S.sdate AS [시작일자], S.stime AS [시작시간], S.Etime AS [종료시간], M.type AS [제품구분]
 FROM B_JAKUPJISI_MASTER A
@@ -75,19 +76,16 @@ DbStatement SaveWorkerCount(const QString& jobNumber, qint32 workers) {
 }
 
 std::optional<qint64> ElapsedMinutes(const QString& startDate, const QString& startTime, const QString& endTime,
-                                     const QString& shiftCaption, const QDateTime& now) {
-    const auto at = [&](const QString& time) {
-        return QDateTime::fromString(startDate.trimmed() + u" "_s + time.trimmed(), u"yyyy-MM-dd HH:mm"_s);
-    };
-    const QDateTime start = at(startTime);
+                                     const QDateTime& now) {
+    const QDateTime start =
+        QDateTime::fromString(startDate.trimmed() + u" "_s + startTime.trimmed(), u"yyyy-MM-dd HH:mm"_s);
     if (!start.isValid()) return std::nullopt;
-    QDateTime end;
-    if (endTime.isEmpty())
-        end = minuteOf(now);
-    else if (shiftCaption == ShiftCaption(Shift::Day))
-        end = at(endTime);
+    if (endTime.isEmpty()) return start.secsTo(minuteOf(now)) / 60;
+    const QTime end = QTime::fromString(endTime.trimmed(), u"HH:mm"_s);
     if (!end.isValid()) return std::nullopt;
-    return start.secsTo(end) / 60;
+    // An end before the start on the clock is past midnight: night shifts, and day jobs that run late.
+    const QDate endDate = end < start.time() ? start.date().addDays(1) : start.date();
+    return start.secsTo(QDateTime(endDate, end)) / 60;
 }
 
 qint32 CountOf(const QString& text) {

@@ -66,11 +66,11 @@ void frm_S_dayReport::lsBottomQuery() {
     const bool tempLots = DbExists(DbSession::instance().dialect().tempRealLotExists(), true, kCaption);
     Spread.SetbindRS(BillOfMaterialsQuery(lblProduct_code->text(), lblOp_seq_sub->text(), tempLots),
                      u"frm_S_dayReport"_s);
+    const QList<int> repeated = RepeatedMaterialRows(materialRows());
+    for (auto row = repeated.crbegin(); row != repeated.crend(); ++row) ss->deleteRows(*row);
 }
 
-void frm_S_dayReport::lsTuip_Sum() {
-    if (lblBad_Cnt->text().isEmpty()) lblBad_Cnt->setText(u"0"_s);
-    if (lblJakup_Cnt->text().isEmpty()) return;
+QList<MaterialRow> frm_S_dayReport::materialRows() {
     QList<MaterialRow> rows;
     for (int row = 1; row <= Spread.rowCount(); ++row) {
         MaterialRow material;
@@ -79,6 +79,13 @@ void frm_S_dayReport::lsTuip_Sum() {
         material.lotNo = Spread.TextWithColID(u"LOT NO"_s, row);
         rows.append(material);
     }
+    return rows;
+}
+
+void frm_S_dayReport::lsTuip_Sum() {
+    if (lblBad_Cnt->text().isEmpty()) lblBad_Cnt->setText(u"0"_s);
+    if (lblJakup_Cnt->text().isEmpty()) return;
+    const QList<MaterialRow> rows = materialRows();
     const double increase = double(CountOf(lblOk_Cnt->text())) - CountOf(lblOk_Cnt2->text()) +
                             CountOf(lblBad_Cnt->text()) - CountOf(lblBad_Cnt2->text());
     const QString today = DateText(TerminalClock::today());
@@ -134,9 +141,9 @@ void frm_S_dayReport::btnEnd_Click() {
     input.good = lblOk_Cnt->text();
     input.bad = lblBad_Cnt->text();
     input.goodBaseline = lblOk_Cnt2->text();
+    input.badBaseline = lblBad_Cnt2->text();
     input.workerNo = lblemployee_no->text();
     input.workers = lblJakupsu->text();
-    input.minutes = lblMin->text();
     input.orderDate = lblJakupdate->text();
     input.startTime = lblStTime->text();
     for (int row = 1; row <= Spread.rowCount(); ++row) {
@@ -146,12 +153,18 @@ void frm_S_dayReport::btnEnd_Click() {
     const QDateTime now = TerminalClock::now();
     input.today = now.date();
     input.now = now.time();
+    // The minutes of this job at this moment, as the clock tick shows them.
+    input.minutes = ElapsedMinutes(lblStDate->text(), lblStTime->text(), lblEdTime->text(), now);
 
-    // A value that cannot be converted stops the end before anything is written.
-    const std::optional<JobEndPlan> plan = BuildJobEnd(input);
-    if (!plan) return;
-    lblLotno->setText(plan->lotNumber);
-    if (!RunJobEnd(DbSession::instance(), *plan)) {
+    // What cannot be booked soundly stops the end before anything is written, and the operator is told why.
+    const JobEndBuild build = BuildJobEnd(input);
+    if (!build.plan) {
+        frm_MSG_001::showMessage(build.refusal, this);
+        return;
+    }
+    const JobEndPlan& plan = *build.plan;
+    lblLotno->setText(plan.lotNumber);
+    if (!RunJobEnd(DbSession::instance(), plan)) {
         frm_MSG_001::showMessage(u"저장 실패"_s, this);
         return;
     }

@@ -240,6 +240,9 @@ void frm_S_dayReport::lsQuery() {
     if (DbExists(JobQuery(lvEquipment_code, lblOp_seq_sub->text()), false, kCaption)) {
         fillJob(DbSession::instance().result());
         DbSession::instance().closeResult();
+        // The minutes shown are this job's from the first moment, never the last job's.
+        lblMin->clear();
+        Timer1_Timer();
         Timer2_Timer();
         Timer2->start();
     } else {
@@ -269,7 +272,7 @@ void frm_S_dayReport::fillJob(const DbResult& row) {
     lblOk_Cnt->setText(row.text(u"양품수량"_s));
     lblOk_Cnt2->setText(row.text(u"양품수량"_s));
     lblBad_Cnt->setText(row.text(u"불량수량"_s));
-    lblBad_Cnt2->setText(row.text(u"불량수량"_s));
+    lblBad_Cnt2->setText(row.text(u"불량기준수량"_s));
     lblJakupsu->setText(row.text(u"작업인원"_s));
     lblEmployee_name->setText(row.text(u"작업자"_s));
     lblemployee_no->setText(row.text(u"작업자사번"_s));
@@ -312,8 +315,7 @@ void frm_S_dayReport::Timer1_Timer() {
     lblDate->setText(DateText(now.date()));
     lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
     if (lblStDate->text().isEmpty()) return;
-    if (const auto minutes =
-            ElapsedMinutes(lblStDate->text(), lblStTime->text(), lblEdTime->text(), lbl_juya->text(), now))
+    if (const auto minutes = ElapsedMinutes(lblStDate->text(), lblStTime->text(), lblEdTime->text(), now))
         lblMin->setText(QString::number(*minutes) + u"분"_s);
     updateProductionCount();
 }

@@ -110,6 +110,7 @@ class frm_S_dayReport : public QWidget {
     void lblJakupsu_Click();
     void btnBigadong_Click();
     void updateProductionCount();
+    QList<struct MaterialRow> materialRows();
     void showProposal(const QList<struct MaterialRow>& proposal);
     void btnEnd_Click();
     void clearAfterJobEnd();

@@ -145,8 +145,11 @@ void frm_S_employee::fitGridColumns() {
     if (needed > available) ss->setZoom(scale * available / needed);
 }
 
+// The first employee is the active row once the list fills, so confirming without a touch takes it.
 void frm_S_employee::lsQuery() {
-    Spread.SetbindRS(WorkerEntry::EmployeeQuery(txtemployee_name->text(), txtemployee_no->text()), objectName());
+    if (Spread.SetbindRS(WorkerEntry::EmployeeQuery(txtemployee_name->text(), txtemployee_no->text()), objectName()) >
+        0)
+        Spread.SetFocus(Spread.columnOf(u"작업자명"_s), 1);
 }
 
 void frm_S_employee::cmdSave_Click() {

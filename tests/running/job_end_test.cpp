@@ -62,9 +62,10 @@ class JobEndTest : public ::testing::Test {
         in.good = good;
         in.bad = bad;
         in.goodBaseline = u"0"_s;
+        in.badBaseline = u"0"_s;
         in.workerNo = u"E1"_s;
         in.workers = u"2"_s;
-        in.minutes = u"75분"_s;
+        in.minutes = 75;
         in.orderDate = u"2024-05-09"_s;
         in.startTime = u"08:00"_s;
         in.today = kToday;
@@ -73,9 +74,9 @@ class JobEndTest : public ::testing::Test {
     }
 
     bool end(const JobEndInput& in) {
-        const auto plan = BuildJobEnd(in);
-        EXPECT_TRUE(plan);
-        return plan && RunJobEnd(DbSession::instance(), *plan);
+        const JobEndBuild build = BuildJobEnd(in);
+        EXPECT_TRUE(build.plan) << build.refusal.toStdString();
+        return build.plan && RunJobEnd(DbSession::instance(), *build.plan);
     }
 
     QStringList movements(const QString& table = u"S_PRODUCT_STORE"_s) {
@@ -127,7 +128,7 @@ TEST_F(JobEndTest, LaterBalancesShiftAndEachLookupSeesTheRowsBeforeIt) {
     ledger(u"S_PRODUCT_STORE"_s, u"M1"_s, u"2024-05-01"_s, 500);
     ledger(u"S_PRODUCT_STORE"_s, u"M1"_s, u"2024-05-12"_s, 480);
     JobEndInput in = input(u"W1"_s, u"반제품"_s, u"10"_s, u"0"_s);
-    in.materials = {{u"M1"_s, u"K-01"_s, u"30.7"_s}, {u"M1"_s, u"K-02"_s, u"-4.2"_s}, {u"M1"_s, u"0"_s, u""_s}};
+    in.materials = {{u"M1"_s, u"K-01"_s, u"30.7"_s}, {u"M1"_s, u"K-02"_s, u"5.9"_s}, {u"M1"_s, u"0"_s, u""_s}};
     ASSERT_TRUE(end(in));
     EXPECT_EQ(db.sql().rows(u"SELECT lot_no, CULGO_SU, JEGO_SU FROM S_PRODUCT_STORE WHERE CULGO_TYPE = '재공품소모' "
                             "ORDER BY idx"_s),
@@ -136,31 +137,63 @@ TEST_F(JobEndTest, LaterBalancesShiftAndEachLookupSeesTheRowsBeforeIt) {
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt(), 3);
 }
 
-TEST_F(JobEndTest, LoweredGoodCountReceivesANegativeQuantity) {
-    JobEndInput in = input(u"W1"_s, u"반제품"_s, u"40"_s, u"0"_s);
-    in.goodBaseline = u"50"_s;
-    ASSERT_TRUE(end(in));
-    EXPECT_EQ(db.sql().scalar(u"SELECT IPGO_SU FROM S_PRODUCT_STORE WHERE CULGO_TYPE = '재공품추가'"_s).toInt(), -10);
+// Stock is never received and issued in opposite directions: a count below what the last end booked is
+// refused, and so is a material row that would return stock.
+TEST_F(JobEndTest, CountsLoweredBelowTheBookedOnesAreRefused) {
+    const struct {
+        const char* name;
+        QString good, bad, goodBooked, badBooked;
+        QString inputQuantity;
+        QString refusal;  // empty: the end is built
+    } cases[] = {
+        {"good lowered", u"40"_s, u"0"_s, u"50"_s, u"0"_s, u"10"_s,
+         u"양품 수량은 이미 등록된 수량(50)보다 적을 수 없습니다."_s},
+        {"defects lowered", u"50"_s, u"1"_s, u"50"_s, u"4"_s, u"0"_s,
+         u"불량 수량은 이미 등록된 수량(4)보다 적을 수 없습니다."_s},
+        {"good moved to defects", u"45"_s, u"9"_s, u"50"_s, u"4"_s, u"0"_s,
+         u"양품 수량은 이미 등록된 수량(50)보다 적을 수 없습니다."_s},
+        {"material returned", u"60"_s, u"0"_s, u"50"_s, u"0"_s, u"-10"_s,
+         u"자재 M1의 투입수량 값이 올바르지 않습니다."_s},
+        {"counts as booked", u"50"_s, u"4"_s, u"50"_s, u"4"_s, u"0"_s, u""_s},
+    };
+    for (const auto& c : cases) {
+        JobEndInput in = input(u"W1"_s, u"반제품"_s, c.good, c.bad);
+        in.goodBaseline = c.goodBooked;
+        in.badBaseline = c.badBooked;
+        in.materials = {{u"M1"_s, u"K-01"_s, c.inputQuantity}};
+        const JobEndBuild build = BuildJobEnd(in);
+        EXPECT_EQ(build.refusal, c.refusal) << c.name;
+        EXPECT_EQ(bool(build.plan), c.refusal.isEmpty()) << c.name;
+    }
 }
 
-TEST_F(JobEndTest, ValuesThatDoNotConvertStopBeforeAnything) {
+// Every end that cannot be built tells the operator which field stops it; nothing is written.
+TEST_F(JobEndTest, ValuesThatDoNotConvertNameTheirField) {
     const struct {
         const char* name;
         void (*spoil)(JobEndInput&);
+        QString refusal;
     } cases[] = {
-        {"minutes empty", [](JobEndInput& in) { in.minutes.clear(); }},
-        {"good count text", [](JobEndInput& in) { in.good = u"12a"_s; }},
-        {"worker count empty", [](JobEndInput& in) { in.workers.clear(); }},
-        {"worker count beyond 16 bits", [](JobEndInput& in) { in.workers = u"40000"_s; }},
-        {"input quantity text",
-         [](JobEndInput& in) {
-             in.materials = {{u"M1"_s, u"K"_s, u"x"_s}};
-         }},
+        {"minutes unknown", [](JobEndInput& in) { in.minutes.reset(); },
+         u"경과시간을 알 수 없습니다. 시작일자와 시작시간을 확인하십시오."_s},
+        {"minutes negative", [](JobEndInput& in) { in.minutes = -1275; },
+         u"경과시간이 0보다 작습니다. 시작시간과 종료시간을 확인하십시오."_s},
+        {"good count text", [](JobEndInput& in) { in.good = u"12a"_s; }, u"양품 수량 값이 올바르지 않습니다."_s},
+        {"defect count empty", [](JobEndInput& in) { in.bad.clear(); }, u"불량 수량이 입력되지 않았습니다."_s},
+        {"worker count empty", [](JobEndInput& in) { in.workers.clear(); }, u"작업 인원이 입력되지 않았습니다."_s},
+        {"worker count beyond 16 bits", [](JobEndInput& in) { in.workers = u"40000"_s; },
+         u"작업 인원 값이 올바르지 않습니다."_s},
+        {"baseline unreadable", [](JobEndInput& in) { in.goodBaseline.clear(); },
+         u"등록된 수량을 읽을 수 없습니다. 작업을 다시 불러오십시오."_s},
+        {"input quantity text", [](JobEndInput& in) { in.materials = {{u"M1"_s, u"K"_s, u"x"_s}}; },
+         u"자재 M1의 투입수량 값이 올바르지 않습니다."_s},
     };
     for (const auto& c : cases) {
         JobEndInput in = input(u"W1"_s, u"반제품"_s, u"10"_s, u"0"_s);
         c.spoil(in);
-        EXPECT_FALSE(BuildJobEnd(in)) << c.name;
+        const JobEndBuild build = BuildJobEnd(in);
+        EXPECT_FALSE(build.plan) << c.name;
+        EXPECT_EQ(build.refusal, c.refusal) << c.name;
     }
 }
 
@@ -204,12 +237,12 @@ TEST(JobEndChild, WaitsInsideTheTransactionUntilKilled) {
     in.productCode = u"F1"_s;
     in.productKind = u"완제품"_s;
     in.good = u"50"_s;
-    in.bad = in.goodBaseline = u"0"_s;
+    in.bad = in.goodBaseline = in.badBaseline = u"0"_s;
     in.workers = u"1"_s;
-    in.minutes = u"10분"_s;
+    in.minutes = 10;
     in.materials = {{u"M1"_s, u"K-01"_s, u"100"_s}};
     in.today = kToday;
-    const auto plan = BuildJobEnd(in);
+    const auto plan = BuildJobEnd(in).plan;
     ASSERT_TRUE(plan);
     const bool commitFirst = qEnvironmentVariableIsSet("JOB_END_CHILD_COMMIT");
     const auto runAll = [&](DbTransaction& tx) {

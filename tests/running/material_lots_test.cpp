@@ -58,6 +58,14 @@ TEST(LotProposal, EachMaterialDrawsOnItsOwnLotsAndAFailedListIsNoLots) {
               QStringList({u"M1 A:30"_s, u"M1 B:20"_s, u"M2 0:100"_s, u"M3 X:5"_s, u"M3 0:45"_s}));
 }
 
+// One row per lot of the other party's temporary table would draw a material's requirement once a row.
+TEST(LotProposal, RepeatsOfAMaterialWithTheSameUsageGoBeforeTheProposal) {
+    const QList<MaterialRow> rows = {material(u"M1"_s, 2), material(u"M1"_s, 2), material(u"M2"_s, 1),
+                                     material(u"M1"_s, 3), material(u"M2"_s, 1), material(u"M1"_s, 2)};
+    EXPECT_EQ(RepeatedMaterialRows(rows), QList<int>({2, 5, 6}));
+    EXPECT_EQ(RepeatedMaterialRows({material(u"M1"_s, 2)}), QList<int>());
+}
+
 class LotListTest : public ::testing::Test {
   protected:
     void receive(const QString& lot, int quantity, const QString& date) {

@@ -19,23 +19,27 @@ namespace {
 TEST(ElapsedMinutes, MinuteBoundariesFromTheStart) {
     const QDate may10(2013, 5, 10);
     const struct {
+        QString start;
         QString end;
-        QString shift;
         QDateTime now;
         std::optional<qint64> minutes;
     } cases[] = {
-        {u""_s, u"주간"_s, QDateTime(may10, QTime(8, 59, 59)), 59},
-        {u""_s, u"주간"_s, QDateTime(may10, QTime(9, 0, 0)), 60},
-        {u""_s, u"야간"_s, QDateTime(may10.addDays(1), QTime(1, 30, 0)), 1050},
-        {u""_s, u"주간"_s, QDateTime(may10, QTime(7, 30, 0)), -30},
-        {u"17:30"_s, u"주간"_s, QDateTime(may10, QTime(20, 0)), 570},
-        {u"05:00"_s, u"야간"_s, QDateTime(may10, QTime(20, 0)), std::nullopt},  // night: stays as it was
+        {u"08:00"_s, u""_s, QDateTime(may10, QTime(8, 59, 59)), 59},
+        {u"08:00"_s, u""_s, QDateTime(may10, QTime(9, 0, 0)), 60},
+        {u"08:00"_s, u""_s, QDateTime(may10.addDays(1), QTime(1, 30, 0)), 1050},
+        {u"08:00"_s, u""_s, QDateTime(may10, QTime(7, 30, 0)), -30},  // a start set after now
+        {u"08:00"_s, u"17:30"_s, QDateTime(may10, QTime(20, 0)), 570},
+        {u"08:00"_s, u"08:00"_s, QDateTime(may10, QTime(20, 0)), 0},
+        // Past midnight: a night shift, and a day job that ran late.
+        {u"21:00"_s, u"05:00"_s, QDateTime(may10, QTime(22, 0)), 480},
+        {u"21:15"_s, u"00:00"_s, QDateTime(may10.addDays(1), QTime(0, 5)), 165},
+        {u"8시"_s, u""_s, QDateTime(may10, QTime(9, 0)), std::nullopt},
+        {u"08:00"_s, u"17:75"_s, QDateTime(may10, QTime(9, 0)), std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RunningJob::ElapsedMinutes(u"2013-05-10"_s, u"08:00"_s, c.end, c.shift, c.now), c.minutes)
-            << c.now.toString().toStdString();
-    EXPECT_EQ(RunningJob::ElapsedMinutes(u"2013-05-10"_s, u"8시"_s, u""_s, u"주간"_s, QDateTime::currentDateTime()),
-              std::nullopt);
+        EXPECT_EQ(RunningJob::ElapsedMinutes(u"2013-05-10"_s, c.start, c.end, c.now), c.minutes)
+            << c.start.toStdString() << " to " << c.end.toStdString();
+    EXPECT_EQ(RunningJob::ElapsedMinutes(u""_s, u"08:00"_s, u""_s, QDateTime(may10, QTime(9, 0))), std::nullopt);
 }
 
 class RunningJobTest : public ::testing::Test {
@@ -87,7 +91,8 @@ TEST_F(RunningJobTest, OpeningAJobFillsItsFields) {
     EXPECT_EQ(screen.lbl_juya->text(), u"주간"_s);
     EXPECT_EQ(screen.lblJisi_Cnt->text(), u"65"_s);
     EXPECT_EQ(screen.lblOk_Cnt->text(), u"12"_s);
-    EXPECT_EQ(screen.lblBad_Cnt2->text(), u"3"_s);
+    EXPECT_EQ(screen.lblBad_Cnt->text(), u"3"_s);
+    EXPECT_EQ(screen.lblBad_Cnt2->text(), u"0"_s) << "no end has booked the stored defects yet";
     EXPECT_EQ(screen.lblJakup_Cnt->text(), u"15"_s);
     EXPECT_EQ(screen.lblEmployee_name->text(), u"김하늘"_s);
     EXPECT_EQ(screen.lblProduct_Gubun->text(), u"완제품"_s);

@@ -178,6 +178,31 @@ TEST_F(WorkerDialogsTest, ChosenWorkerIsSavedAtOnce) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// The operator who sees the list and confirms takes the employee at its top, also after a search.
+TEST_F(WorkerDialogsTest, ConfirmWithoutATouchTakesTheFirstListedEmployee) {
+    const struct {
+        QString nameFilter;
+        QString name;
+        QString number;
+    } cases[] = {{u"김"_s, u"김_솔"_s, u"E2"_s}, {u"이"_s, u"이!별"_s, u"E4"_s}};
+    for (const auto& c : cases) {
+        bool stayedOpen = false;
+        OnNextModal([&](QWidget* dialog) {
+            // Hangul comes through the input method, not as key clicks.
+            dialog->findChild<QLineEdit*>(u"txtemployee_name"_s)->setText(c.nameFilter);
+            press(dialog, u"cmd_query(0)"_s);
+            press(dialog, u"cmdSave"_s);
+            stayedOpen = QApplication::activeModalWidget() == dialog;
+            if (stayedOpen) press(dialog, u"Command14"_s);
+        });
+        QTest::mouseClick(screen.lblEmployee_name, Qt::LeftButton);
+        EXPECT_FALSE(stayedOpen) << "confirm closes the dialog";
+        EXPECT_EQ(screen.lblEmployee_name->text(), c.name);
+        EXPECT_EQ(screen.lblemployee_no->text(), c.number);
+        EXPECT_EQ(storedWorker(), c.number);
+    }
+}
+
 TEST_F(WorkerDialogsTest, WorkerStaysWhenNothingIsChosenOrTheDialogIsClosed) {
     bool openAfterConfirm = false;
     OnNextModal([&](QWidget* dialog) {
