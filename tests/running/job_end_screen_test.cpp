@@ -199,7 +199,14 @@ TEST_F(JobEndScreenTest, RefusedEndNamesTheFieldAndWritesNothing) {
         db.sql().exec(QString::fromUtf8(c.change));
         open();
         enterGood(u"10"_s);
-        EXPECT_EQ(endJob(), c.message) << c.name;
+        QString shown;
+        OnNextModal([&](QWidget* dialog) {
+            shown = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
+            SaveScreenshot(dialog, u"job_end_refusal_%1.png"_s.arg(&c - cases));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(screen.btnEnd, Qt::LeftButton);
+        EXPECT_EQ(shown, c.message) << c.name;
         EXPECT_EQ(status(), u"2"_s) << c.name;
         EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt(), 0) << c.name;
         EXPECT_EQ(screen.lblOk_Cnt->text(), u"10"_s) << c.name;
@@ -218,6 +225,7 @@ TEST_F(JobEndScreenTest, MinutesAreThoseOfTheJobShown) {
     db.sql().exec(u"UPDATE P_SANGSAN_MASTER SET Sdate = '2024-05-09', Stime = '21:00', Etime = '05:00'"_s);
     open();
     EXPECT_EQ(screen.lblMin->text(), u"480분"_s);
+    SaveScreenshot(&screen, u"frm_S_dayReport_night_job.png"_s);
     enterGood(u"10"_s);
     EXPECT_EQ(endJob(), u"저장이 완료되었습니다."_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT Min FROM P_SANGSAN_MASTER"_s).toInt(), 480);
