@@ -61,6 +61,7 @@ class JobEndScreenTest : public ::testing::Test {
     void open() {
         screen.openJob(u"R001"_s, u"20240510001"_s, u"P010"_s, kJob);
         ASSERT_TRUE(screen.jobShown());
+        screen.Timer1_Timer();  // as a second passes on the floor
     }
     void enterGood(const QString& count) {
         TypeOnNextKeypad(count);
