@@ -1,6 +1,8 @@
 #include "running/material_lots.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +47,14 @@ WHERE B1.product_code = ?)"_s;
 // A proposal never needs more rows than this; a stop is better than a screen that hangs.
 constexpr int kMaxRows = 10000;
 
+// The largest quantity one ledger row takes: the job end reads input quantities as 32-bit counts.
+constexpr double kLargestQuantity = std::numeric_limits<qint32>::max();
+
+// A lot's stock as the proposal uses it: more than any requirement can take counts as that much.
+double boundedStock(double stock) {
+    return std::min(stock, kLargestQuantity);
+}
+
 QString wholeText(double value) {
     return QString::number(static_cast<qint64>(std::trunc(value)));
 }
@@ -61,7 +71,14 @@ struct Proposal {
     const LotListSource& lots;
     int lotIndex = 1;
 
-    QList<MaterialLot> lotsOf(const QString& product) const { return lots(product).value_or(QList<MaterialLot>()); }
+    QList<MaterialLot> lotsOf(const QString& product) const {
+        QList<MaterialLot> list;
+        for (const MaterialLot& lot : lots(product).value_or(QList<MaterialLot>())) {
+            // Only stock there is can be used; a stock that is no number is none.
+            if (lot.stock > 0) list.append({lot.lotNo, boundedStock(lot.stock)});
+        }
+        return list;
+    }
 
     // Copies a row below itself with its lot blanked, as a continuation for the rest of the requirement.
     void copyBelow(int row, const QString& input) {
@@ -143,7 +160,17 @@ struct Proposal {
 
 }  // namespace
 
+QString MaterialBeyondRange(const QList<MaterialRow>& rows, double increase) {
+    for (const MaterialRow& row : rows) {
+        const double need = increase * row.usage;
+        if (!std::isfinite(row.usage) || !std::isfinite(need) || std::abs(need) > kLargestQuantity)
+            return row.productCode;
+    }
+    return {};
+}
+
 QList<MaterialRow> ProposeLots(QList<MaterialRow> rows, double increase, const LotListSource& lots) {
+    if (!std::isfinite(increase) || !MaterialBeyondRange(rows, increase).isEmpty()) return rows;
     Proposal proposal{rows, increase, lots};
     for (int r = 0; r < rows.size() && rows.size() < kMaxRows; ++r) {
         if (proposal.first(r)) ++r;  // the continuation row waits for the second pass

@@ -27,10 +27,15 @@ struct MaterialLot {
 // when the query failed, which counts as a material without lots.
 using LotListSource = std::function<std::optional<QList<MaterialLot>>(const QString& productCode)>;
 
+// The first material whose requirement (increase x usage) is no whole number a ledger row can hold: a
+// usage that is not finite, or so large that the requirement leaves the range of a count. Empty when every
+// requirement fits; the proposal is then refused and nothing may be booked from it.
+QString MaterialBeyondRange(const QList<MaterialRow>& rows, double increase);
+
 // Proposes the lots for the counted production since the counts were loaded (`increase`): each material's
 // requirement (increase x usage) is drawn from its lots in list order, one lot a row, adding a continuation
 // row while a lot is not enough, and the rest to the lot "0" once every lot is used. The rows come back in
-// grid order with the continuation rows below their material.
+// grid order with the continuation rows below their material; unchanged when a material is beyond range.
 QList<MaterialRow> ProposeLots(QList<MaterialRow> rows, double increase, const LotListSource& lots);
 
 // Rows (from 1) that repeat an earlier row's material with the same usage. The other party's temporary lot

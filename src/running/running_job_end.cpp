@@ -83,11 +83,17 @@ QList<MaterialRow> frm_S_dayReport::materialRows() {
 }
 
 void frm_S_dayReport::lsTuip_Sum() {
+    proposalRefusal_.clear();
     if (lblBad_Cnt->text().isEmpty()) lblBad_Cnt->setText(u"0"_s);
     if (lblJakup_Cnt->text().isEmpty()) return;
     const QList<MaterialRow> rows = materialRows();
     const double increase = double(CountOf(lblOk_Cnt->text())) - CountOf(lblOk_Cnt2->text()) +
                             CountOf(lblBad_Cnt->text()) - CountOf(lblBad_Cnt2->text());
+    // A bill of materials whose requirement no ledger row can hold proposes nothing; the job end says why.
+    if (const QString material = MaterialBeyondRange(rows, increase); !material.isEmpty()) {
+        proposalRefusal_ = u"자재 %1의 소요량이 범위를 벗어났습니다. BOM을 확인하십시오."_s.arg(material);
+        return;
+    }
     const QString today = DateText(TerminalClock::today());
     const LotListSource lots = [&](const QString& product) -> std::optional<QList<MaterialLot>> {
         std::optional<QList<MaterialLot>> list;
@@ -129,6 +135,10 @@ void frm_S_dayReport::btnEnd_Click() {
         return;
     if (CountOf(lblJakup_Cnt->text()) == 0) {
         frm_MSG_001::showMessage(u"생산수량이 0입니다."_s, this);
+        return;
+    }
+    if (!proposalRefusal_.isEmpty()) {
+        frm_MSG_001::showMessage(proposalRefusal_, this);
         return;
     }
     JobEndInput input;

@@ -123,4 +123,6 @@ class frm_S_dayReport : public QWidget {
     }
 
     DesignLayout* layout_;
+    // Why the last lot proposal was refused; empty when it was made. The job end books nothing while set.
+    QString proposalRefusal_;
 };

@@ -214,6 +214,19 @@ TEST_F(JobEndScreenTest, RefusedEndNamesTheFieldAndWritesNothing) {
     }
 }
 
+// A bill of materials whose requirement no ledger row can hold refuses the proposal; the end names the
+// material and books nothing.
+TEST_F(JobEndScreenTest, UsageBeyondRangeRefusesTheEndNamingTheMaterial) {
+    for (const char* usage : {"1e300", "9e999", "-9e999", "1e9"}) {
+        db.sql().exec(u"UPDATE B_BOM SET usage = "_s + QString::fromLatin1(usage) + u" WHERE bom_code = 'B2'"_s);
+        open();
+        enterGood(u"10"_s);
+        EXPECT_EQ(endJob(), u"자재 M1의 소요량이 범위를 벗어났습니다. BOM을 확인하십시오."_s) << usage;
+        EXPECT_EQ(status(), u"2"_s) << usage;
+        EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_PRODUCT_STORE"_s).toInt(), 2) << usage;
+    }
+}
+
 // The minutes shown and stored are the job's own: never those of the job shown before it.
 TEST_F(JobEndScreenTest, MinutesAreThoseOfTheJobShown) {
     EXPECT_EQ(screen.lblMin->text(), u"120분"_s);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "running/material_lots.h"
 #include "runtime/db_session.h"
 #include "support/plant_fixture.h"
@@ -64,6 +67,30 @@ TEST(LotProposal, RepeatsOfAMaterialWithTheSameUsageGoBeforeTheProposal) {
                                      material(u"M1"_s, 3), material(u"M2"_s, 1), material(u"M1"_s, 2)};
     EXPECT_EQ(RepeatedMaterialRows(rows), QList<int>({2, 5, 6}));
     EXPECT_EQ(RepeatedMaterialRows({material(u"M1"_s, 2)}), QList<int>());
+}
+
+// A requirement must be a count a ledger row can hold; a lot's stock may be anything the ledger sums to.
+TEST(LotProposal, QuantitiesBeyondRangeRefuseOrAreBounded) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double increase;
+        double usage;
+        QString refused;
+    } cases[] = {
+        {1, 1e300, u"M"_s},         {1, infinity, u"M"_s}, {1, std::nan(""), u"M"_s},
+        {100, 3e7, u"M"_s},         {-100, 3e7, u"M"_s},   {100, 2e7, u""_s},
+        {0, 1e300, u""_s},          {1, 2, u""_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MaterialBeyondRange({material(u"M"_s, c.usage)}, c.increase), c.refused)
+            << c.increase << " x " << c.usage;
+    }
+    const auto lots = [](const QString&) {
+        return std::optional<QList<MaterialLot>>({{u"A"_s, std::nan("")}, {u"B"_s, 1e300}});
+    };
+    EXPECT_EQ(shown(ProposeLots({material(u"M"_s, 2)}, 100, lots)), QStringList({u"M B:200"_s}));
+    EXPECT_EQ(shown(ProposeLots({material(u"M"_s, 1e300)}, 1, lots)), QStringList({u"M 0:"_s}))
+        << "a refused proposal leaves its rows as they are";
 }
 
 class LotListTest : public ::testing::Test {
