@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <algorithm>
@@ -68,6 +70,30 @@ void DrawFittedText(QPainter* painter, const QRect& rect, int flags, const QStri
     }
     painter->drawText(rect, flags, text);
 }
+
+// The screens' touch buttons take no focus, so pressing one leaves the cell editor open and focused, and the
+// entry would never reach its cell. A press anywhere outside the editor therefore takes the entry, before the
+// pressed widget acts on it: a save reads the grid in its click handler, and the screen's Change handler
+// (judging, row marks) has then already seen the entry.
+class OutsidePressCommit : public QObject {
+  public:
+    explicit OutsidePressCommit(GridView* view) : QObject(view), view_(view) { qApp->installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !view_->isEditing())
+            return false;
+        // The editor's own parts count as inside, also a combo's list, which is a window of its own.
+        const QWidget* editor = view_->indexWidget(view_->currentIndex());
+        for (auto* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget())
+            if (widget == editor) return false;
+        view_->commitEditor();
+        return false;
+    }
+
+  private:
+    GridView* view_;
+};
 
 }  // namespace
 
@@ -205,6 +231,7 @@ GridView::GridView(GridWidget* grid, GridModel* model) : QTableView(grid), grid_
     connect(rows, &QHeaderView::sectionClicked, this, [this](int section) { emit cellClicked(0, section + 1); });
     connect(rows, &QHeaderView::sectionDoubleClicked, this,
             [this](int section) { emit cellDoubleClicked(0, section + 1); });
+    new OutsidePressCommit(this);
 }
 
 void GridView::installStyle(QStyle* style) {
@@ -220,6 +247,19 @@ bool GridView::startEditing() {
     const QModelIndex index = currentIndex();
     if (!index.isValid()) return false;
     return edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+}
+
+bool GridView::commitEditor() {
+    if (!isEditing()) return false;
+    // The view edits only its current cell: moving the current cell closes the editor.
+    const QPointer<QWidget> editor = indexWidget(currentIndex());
+    if (!editor) return false;
+    // A Hangul syllable still being composed is part of what the operator typed.
+    if (editor->hasFocus()) QGuiApplication::inputMethod()->commit();
+    commitData(editor);
+    // The Change handler may have rebound the grid or moved the current cell, closing the editor itself.
+    if (editor && indexWidget(currentIndex()) == editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void GridView::refreshGeometry() {

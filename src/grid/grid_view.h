@@ -37,6 +37,9 @@ class GridView : public QTableView {
 
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     bool startEditing();
+    // Takes what the open cell editor holds into its cell and closes it, as Enter does but without moving on.
+    // False when no editor is open.
+    bool commitEditor();
     void refreshGeometry();  // after header rows or heights changed
     void repaintHeaders();
     void installStyle(QStyle* style);

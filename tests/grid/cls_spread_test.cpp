@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -17,6 +18,7 @@
 #include "runtime/db_session.h"
 #include "runtime/error_log.h"
 #include "runtime/local_text.h"
+#include "runtime/touch_button.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -376,6 +378,62 @@ TEST_F(SpreadTest, OperatorEditSendsChangeAndEnterMovesDown) {
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(spread.TextWithColID(u"수량"_s, 1), u"1,234"_s);
+}
+
+// The screens' touch buttons take no focus, so an open cell editor keeps it while one is pressed. The press
+// itself has to take the entry, and before the button's handler runs: a save reads the grid there, and the
+// screen's Change handler (judging, row marks) must have seen the entry by then.
+TEST_F(SpreadTest, PressOutsideTheOpenEditorTakesTheEntryBeforeTheButtonActs) {
+    const struct {
+        int col;
+        QString typed;
+        QString shown;
+        bool pressLabel;
+    } cases[] = {
+        {2, u"washer"_s, u"washer"_s, false},
+        {3, u"1234"_s, u"1,234"_s, false},
+        {2, u"spring"_s, u"spring"_s, true},
+    };
+    for (const auto& c : cases) {
+        QWidget screen;
+        screen.resize(640, 420);
+        auto* ss = new GridWidget(&screen);
+        ss->setGeometry(0, 0, 640, 300);
+        auto* save = new TouchButton(u"cmdSave"_s, u"등록"_s, &screen);
+        save->setGeometry(0, 320, 150, 80);
+        auto* label = new QLabel(u"합계"_s, &screen);
+        label->setGeometry(200, 320, 150, 80);
+        clsSpread wrapper;
+        wrapper.Spr(ss);
+        DeclareThree(wrapper);
+        ss->setRowCount(2);
+        wrapper.SetTextWithColID(u"이름"_s, 1, u"볼트"_s);
+        wrapper.SetValueWithColID(u"수량"_s, 1, 5);
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+
+        QStringList seen;
+        QObject::connect(ss, &GridWidget::Change,
+                         [&](int col, int row) { seen.append(u"change "_s + wrapper.GetText(col, row)); });
+        QObject::connect(save, &QPushButton::clicked, [&] { seen.append(u"save "_s + wrapper.GetText(c.col, 1)); });
+
+        wrapper.SetFocus(c.col, 1);
+        QTest::keyClicks(ss->view(), c.typed.left(1));
+        auto* editor = ss->view()->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, c.typed.mid(1));
+        QTest::mouseClick(editor, Qt::LeftButton);
+        EXPECT_TRUE(ss->isEditing()) << "a press inside the editor keeps it open";
+        EXPECT_TRUE(seen.isEmpty());
+
+        QTest::mouseClick(c.pressLabel ? static_cast<QWidget*>(label) : save, Qt::LeftButton);
+        EXPECT_FALSE(ss->isEditing()) << c.typed.toStdString();
+        QStringList expected{u"change "_s + c.shown};
+        if (!c.pressLabel) expected.append(u"save "_s + c.shown);
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(wrapper.GetText(c.col, 1), c.shown);
+        EXPECT_EQ(ss->activeRow(), 1) << "unlike Enter, the press does not move the active cell";
+    }
 }
 
 TEST_F(SpreadTest, ClicksReportCellsHeadersAndCheckBoxes) {

@@ -88,6 +88,27 @@ TEST_F(DefectDialogTest, SavedQuantitiesReachTheTablesAndTheRunningScreen) {
     EXPECT_TRUE(notifier.boxes().isEmpty()) << notifier.texts().join(u'\n').toStdString();
 }
 
+// A remark typed on a keyboard and not closed with Enter: 등록 takes no focus, and the save still has to see it.
+TEST_F(DefectDialogTest, RemarkStillBeingTypedIsSaved) {
+    frm_S_dayReport& job = showJob();
+    frm_S_badqty dialog(&job, &job);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EnterOnKeypad(dialog.ss, quantityColumn(dialog), 2, Digits(u"3"_s));
+    TouchCell(dialog.ss, dialog.Spread.columnOf(u"비고"_s), 1);
+    TypeIntoCell(dialog.ss, u"dent 2mm"_s);
+    ASSERT_TRUE(dialog.ss->isEditing());
+
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(db.sql().rows(u"SELECT ProcessBad_code, Bad_Qty, Bigo FROM P_BADQTY WHERE Op_seq_sub = ? "
+                            "ORDER BY ProcessBad_code"_s,
+                            {kJob}),
+              (QStringList{u"BD01 | 3 | "_s, u"BD02 | 5 | dent 2mm"_s}));
+    EXPECT_EQ(jobDefects(), u"8"_s);
+    EXPECT_EQ(job.lblBad_Cnt->text(), u"8"_s);
+}
+
 TEST_F(DefectDialogTest, CancelledOrOversizedKeypadLeavesTheCell) {
     const struct {
         QStringList keys;

@@ -97,6 +97,22 @@ TEST_F(DowntimeDialogTest, StoredRowsAreRewrittenByJobAndCode) {
               (QStringList{u"30 | 3 | 2025-03-01 | "_s, u"30 | 3 | 2025-03-01 | "_s}));
 }
 
+// Minutes typed on a keyboard after closing the keypad, without Enter: 등록 takes no focus and must still see them.
+TEST_F(DowntimeDialogTest, MinutesStillBeingTypedAreSaved) {
+    frm_S_dayReport& job = showJob();
+    frm_S_bigadong2 dialog(&job, &job);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(EnterOnKeypad(dialog.ss, minutesColumn(dialog), 1, {u"Command14"_s}));
+    TypeIntoCell(dialog.ss, u"35"_s);
+    ASSERT_TRUE(dialog.ss->isEditing());
+
+    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(downtimeRows(), (QStringList{kJob + u" |  | 45 | 2025-02-27"_s, kJob + u" | BG01 | 35 | 2025-03-01"_s,
+                                           kJob + u" | BG02 | 20 | 2025-03-01"_s}));
+}
+
 TEST_F(DowntimeDialogTest, WorkerCountThatIsNoNumberIsWrittenAsZero) {
     frm_S_dayReport& job = showJob();
     for (const QString& workers : {u""_s, u"세명"_s}) {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -52,6 +53,12 @@ inline bool EnterOnKeypad(GridWidget* ss, int col, int row, const QStringList& k
     TouchCell(ss, col, row);
     EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, 2000));
     return opened;
+}
+
+// Types on a keyboard into the active cell: the first key opens the cell's editor, the others go to it.
+inline void TypeIntoCell(GridWidget* ss, const QString& text) {
+    QTest::keyClicks(ss->findChild<QTableView*>(), text.left(1));
+    if (auto* editor = ss->findChild<QLineEdit*>()) QTest::keyClicks(editor, text.mid(1));
 }
 
 // Keys for a number typed on the keypad and accepted.
