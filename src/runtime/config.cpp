@@ -1,7 +1,11 @@
 #include "runtime/config.h"
 
 #include "runtime/app_folder.h"
+#include "runtime/error_log.h"
+#include "runtime/platform.h"
 #include "runtime/profile_file.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -30,6 +34,12 @@ void WriteConfigDefaults() {
     const QString path = ConfigFilePath();
     WriteProfileString(path, QStringLiteral("DB_SETTING"), QStringLiteral("DBNAME"), QStringLiteral("MES_TORVANEL"));
     WriteProfileString(path, QStringLiteral("FTP_SETTING"), QStringLiteral("FTPPort"), QStringLiteral("21"));
+}
+
+void NoteReadablePassword(const QString& location) {
+    if (Config().DBPWD.isEmpty() || !Platform::readableByOthers(ConfigFilePath())) return;
+    AppendErrorLog({}, u"conf.ini holds DBPWD and users other than its owner can read it; its mode is left as it is"_s,
+                   location);
 }
 
 TerminalConfig ReadConfig(const QString& iniPath) {

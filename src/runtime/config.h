@@ -33,6 +33,10 @@ void WriteConfigDefaults();
 // Reads conf.ini of the application folder into the process-wide configuration.
 void LoadConfig();
 
+// Notes in the error log, under `location`, that conf.ini holds the database password while others can read
+// it. The file keeps its mode: who else needs it is the installation's business. The password is never logged.
+void NoteReadablePassword(const QString& location);
+
 // The configuration of a conf.ini at any path; keys that are absent get their defaults.
 TerminalConfig ReadConfig(const QString& iniPath);
 

@@ -231,7 +231,7 @@ bool DbSession::transact(const QString& location, const std::function<bool(DbTra
         logFailure(ErrorFrom(sqlError), location);
         return false;
     }
-    DbTransaction transaction(db, *dialect_);
+    DbTransaction transaction(db, *dialect_, location);
     const bool wanted = work(transaction);
     if (wanted && !transaction.failed()) {
         if (dialect_->commit(db, &sqlError)) {

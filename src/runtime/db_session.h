@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "runtime/db_types.h"
 #include "runtime/dialect.h"
@@ -15,7 +16,11 @@ class QSqlError;
 // than expected, marks the transaction failed; nothing after it runs and the whole is rolled back.
 class DbTransaction {
   public:
-    DbTransaction(QSqlDatabase& db, const Dialect& dialect) : db_(db), dialect_(dialect) {}
+    DbTransaction(QSqlDatabase& db, const Dialect& dialect, QString location = QString())
+        : db_(db), dialect_(dialect), location_(std::move(location)) {}
+
+    // Where the transaction runs (the screen's name or caption), for the log.
+    const QString& location() const { return location_; }
 
     // Reads inside the transaction see its own writes.
     std::optional<DbResult> query(const DbStatement& statement);
@@ -32,6 +37,7 @@ class DbTransaction {
 
     QSqlDatabase& db_;
     const Dialect& dialect_;
+    QString location_;
     bool failed_ = false;
     DbError error_;
 };

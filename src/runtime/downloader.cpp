@@ -1,11 +1,14 @@
 #include "runtime/downloader.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -31,24 +34,41 @@ bool answerIsFinal(const QNetworkReply* reply) {
     return !redirect;
 }
 
-// Processes events until `done` holds. A finished reply always ends the wait, and the request's transfer
-// time-out finishes a reply that stays silent, so the wait is bounded.
-void waitFor(QNetworkReply* reply, const std::function<bool()>& done) {
-    if (reply->isFinished() || done()) return;
+// Processes events until `done` holds or the reply finished; false when the deadline came first. The request's
+// transfer time-out finishes a reply that stays silent, the deadline ends one that keeps trickling.
+bool waitFor(QNetworkReply* reply, const std::function<bool()>& done, const QDeadlineTimer& deadline) {
+    const auto over = [&] { return reply->isFinished() || done(); };
+    if (over()) return true;
+    if (deadline.hasExpired()) return false;
     QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     const auto check = [&] {
-        if (reply->isFinished() || done()) loop.quit();
+        if (over()) loop.quit();
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, check);
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, check);
     QObject::connect(reply, &QNetworkReply::finished, &loop, check);
+    timer.start(std::chrono::milliseconds(deadline.remainingTime()));
     loop.exec();
+    return over();
 }
 
 QNetworkRequest requestFor(const QString& url, int timeoutMs) {
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(timeoutMs);
     return request;
+}
+
+// The length a 2xx answer announces, however large; nothing when it announces none.
+std::optional<qint64> announcedLength(const QNetworkReply* reply) {
+    if (!isSuccess(statusOf(reply)) || !reply->hasRawHeader("Content-Length")) return std::nullopt;
+    bool ok = false;
+    const qlonglong length = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return length;
 }
 
 std::optional<qint32> contentLength(const QNetworkReply* reply) {
@@ -81,11 +101,13 @@ bool DownLoad::GetFileInformation() {
     QNetworkRequest request = requestFor(Url, TransferTimeoutMs);
     // Without compression the announced Content-Length is the number of bytes the file will hold.
     request.setRawHeader("Accept-Encoding", "identity");
+    deadline_ = QDeadlineTimer(DeadlineMs, Qt::PreciseTimer);
     reply_ = network_.get(request);
-    waitFor(reply_, [this] { return answerIsFinal(reply_); });
+    const auto headersIn = [this] { return answerIsFinal(reply_); };
+    const bool answered = waitFor(reply_, headersIn, deadline_);
 
     const int status = statusOf(reply_);
-    if (status == 0) {
+    if (!answered || status == 0) {
         release();
         return false;
     }
@@ -95,7 +117,7 @@ bool DownLoad::GetFileInformation() {
         return true;
     }
     const std::optional<qint32> length = contentLength(reply_);
-    if (!length) {
+    if (!length || *length > MaxFileSize) {
         release();
         return false;
     }
@@ -114,9 +136,11 @@ bool DownLoad::DownLoadFile() {
     const qint64 chunk = std::max<qint32>(CHUNK, 1);
     qint64 received = 0;
     bool writeFailed = false;
+    bool late = false;
+    const auto bytesIn = [this] { return reply_->bytesAvailable() > 0; };
     while (!writeFailed) {
-        waitFor(reply_, [this] { return reply_->bytesAvailable() > 0; });
-        if (!reply_->isOpen()) break;  // a timed-out transfer is closed
+        late = !waitFor(reply_, bytesIn, deadline_);
+        if (late || !reply_->isOpen()) break;  // a timed-out transfer is closed
         const QByteArray bytes = reply_->read(chunk);
         if (bytes.isEmpty()) {
             if (reply_->isFinished()) break;
@@ -127,7 +151,7 @@ bool DownLoad::DownLoadFile() {
     }
     // A connection that drops early, or a server that sends less than it announced, must not leave half a
     // file in place of a good one.
-    const bool complete = !writeFailed && reply_->error() == QNetworkReply::NoError && received == fileSize_;
+    const bool complete = !late && !writeFailed && reply_->error() == QNetworkReply::NoError && received == fileSize_;
     release();
     if (!complete) {
         file.cancelWriting();
@@ -136,12 +160,24 @@ bool DownLoad::DownLoadFile() {
     return file.commit();
 }
 
-std::optional<QByteArray> FetchUrlText(const QString& url, int timeoutMs) {
+std::optional<QByteArray> FetchUrlText(const QString& url, int timeoutMs, int deadlineMs, qint64 maxBytes) {
+    const QDeadlineTimer deadline(deadlineMs, Qt::PreciseTimer);
     QNetworkAccessManager network;
     std::unique_ptr<QNetworkReply> reply(network.get(requestFor(url, timeoutMs)));
-    waitFor(reply.get(), [] { return false; });  // until the whole answer is in
-    if (reply->error() != QNetworkReply::NoError || !isSuccess(statusOf(reply.get()))) return std::nullopt;
-    return reply->readAll();
+    QByteArray text;
+    // Taken as it comes and never more than one byte past the cap, so that an answer without end is stopped
+    // there instead of piling up in memory.
+    const auto pastCap = [&] {
+        text += reply->read(maxBytes + 1 - text.size());
+        const std::optional<qint64> announced = announcedLength(reply.get());
+        return text.size() > maxBytes || (announced && *announced > maxBytes);
+    };
+    const bool inTime = waitFor(reply.get(), pastCap, deadline);
+    if (!inTime || pastCap() || reply->error() != QNetworkReply::NoError || !isSuccess(statusOf(reply.get()))) {
+        reply->abort();
+        return std::nullopt;
+    }
+    return text;
 }
 
 QString JoinUrl(const QString& base, const QString& relativePath) {

@@ -1,18 +1,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QString>
 #include <QtGlobal>
+#include <limits>
 #include <optional>
 
 class QNetworkReply;
 
 // Fetches one file over HTTP into a local path in two calls: GetFileInformation() sends the request and
 // judges the answer's status and size, DownLoadFile() then writes the pending body in chunks of CHUNK bytes.
-// Both block the caller while the user interface keeps processing events, and every wait is bounded by
-// TransferTimeoutMs (a transfer that stays silent that long is given up).
+// Both block the caller while the user interface keeps processing events. A transfer that stays silent for
+// TransferTimeoutMs is given up, and so is one that is not over DeadlineMs after GetFileInformation() asked,
+// however steadily the server sends.
 class DownLoad {
   public:
     DownLoad();
@@ -24,6 +27,9 @@ class DownLoad {
     QString SaveLocation = QStringLiteral("C:\\File1.tmp");
     qint32 CHUNK = 1024;
     int TransferTimeoutMs = 30000;
+    int DeadlineMs = 120000;
+    // A larger file is not fetched: its GetFileInformation() fails.
+    qint64 MaxFileSize = std::numeric_limits<qint32>::max();
 
     // Size in bytes of the file the last GetFileInformation() found; 0 when it was refused, missing or the
     // request failed.
@@ -46,13 +52,15 @@ class DownLoad {
 
     QNetworkAccessManager network_;
     QPointer<QNetworkReply> reply_;
+    QDeadlineTimer deadline_;  // of the request GetFileInformation() sent
     qint32 fileSize_ = 0;
     bool fileExists_ = false;
 };
 
 // Fetches a URL synchronously and returns the body of a 2xx answer; nothing on any other answer, a failed
-// connection or when the transfer stays silent for timeoutMs.
-std::optional<QByteArray> FetchUrlText(const QString& url, int timeoutMs);
+// connection, a transfer that stays silent for timeoutMs or is not over after deadlineMs, or a body (announced
+// or received) of more than maxBytes.
+std::optional<QByteArray> FetchUrlText(const QString& url, int timeoutMs, int deadlineMs, qint64 maxBytes);
 
 // base + "/" + relativePath, each part of the path percent-encoded (UTF-8), so that a Korean file name reaches
 // the server as it expects. A trailing slash of the base is not doubled.

@@ -37,7 +37,10 @@ void WriteErrorLog(const DbError& error, const QString& message, const QString& 
     if (!session.isOpen()) session.reconnect();
     if (!message.isEmpty()) ShowMessage(BoxIcon::None, kAppTitle, message);
     Notify().setBusy(false);
+    AppendErrorLog(error, message, location);
+}
 
+void AppendErrorLog(const DbError& error, const QString& message, const QString& location) {
     const QDateTime now = TerminalClock::now();
     QFile file(ErrorLogPath(now));
     // One open-append-close per entry, so no handle stays open; a folder that cannot be written loses it.

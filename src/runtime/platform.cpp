@@ -1,6 +1,7 @@
 #include "runtime/platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <cerrno>
@@ -15,6 +16,11 @@
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
+
+#ifdef Q_OS_WIN
+// Qt reads a file's access list only while this is raised; otherwise every file looks readable by everyone.
+extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
 #endif
 
 using namespace Qt::StringLiterals;
@@ -97,6 +103,17 @@ bool setSystemClock(const QDateTime& localTime) {
     moment.tv_sec = static_cast<time_t>(localTime.toSecsSinceEpoch());
     return clock_settime(CLOCK_REALTIME, &moment) == 0;
 #endif
+}
+
+bool readableByOthers(const QString& path) {
+#ifdef Q_OS_WIN
+    ++qt_ntfs_permission_lookup;
+#endif
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+#ifdef Q_OS_WIN
+    --qt_ntfs_permission_lookup;
+#endif
+    return permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
 QString singleInstanceLockPath() {

@@ -18,6 +18,9 @@ QStringList interfaceIPv4();
 // Sets the system clock to a local date and time. False when the system refuses (missing right).
 bool setSystemClock(const QDateTime& localTime);
 
+// Whether users other than the file's owner may read it.
+bool readableByOthers(const QString& path);
+
 // Where the one-running-copy lock of this user lives.
 QString singleInstanceLockPath();
 

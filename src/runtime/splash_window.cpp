@@ -43,6 +43,7 @@ bool FrmSplash::Form_Load() {
     }
     WriteConfigDefaults();
     LoadConfig();
+    NoteReadablePassword(objectName());
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
     show();

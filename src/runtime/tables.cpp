@@ -1,6 +1,9 @@
 #include "runtime/tables.h"
 
+#include <algorithm>
+
 #include "runtime/db_session.h"
+#include "runtime/error_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -98,25 +101,53 @@ QString DayNumber(const QString& datePrefix, int counter) {
 
 std::optional<int> DayCounter(const QString& dayNumber) {
     if (dayNumber.size() < 3) return std::nullopt;
-    bool ok = false;
-    const int counter = dayNumber.right(3).toInt(&ok);
-    if (!ok) return std::nullopt;
+    int counter = 0;
+    for (const QChar c : dayNumber.last(3)) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        counter = counter * 10 + (c.unicode() - u'0');
+    }
     return counter;
+}
+
+namespace {
+
+constexpr qsizetype kDayNumberLength = 11;
+
+QString withoutTrailingBlanks(QString key) {
+    while (key.endsWith(u' ')) key.chop(1);
+    return key;
+}
+
+}  // namespace
+
+bool IsDayNumberOf(const QString& key, const QString& datePrefix) {
+    const QString compared = withoutTrailingBlanks(key);
+    return datePrefix.size() == kDayNumberLength - 3 && compared.size() == kDayNumberLength &&
+           compared.startsWith(datePrefix) && DayCounter(compared).has_value();
 }
 
 std::optional<QString> NextDayNumber(const QString& datePrefix, const QString& largest) {
     if (largest.isEmpty()) return DayNumber(datePrefix, 1);
-    const std::optional<int> counter = DayCounter(largest);
-    if (largest.size() != 11 || !largest.startsWith(datePrefix) || !counter || *counter < 0 || *counter >= 999)
-        return std::nullopt;
-    return DayNumber(datePrefix, *counter + 1);
+    if (!IsDayNumberOf(largest, datePrefix)) return std::nullopt;
+    const int counter = *DayCounter(withoutTrailingBlanks(largest));
+    if (counter >= 999) return std::nullopt;
+    return DayNumber(datePrefix, counter + 1);
 }
 
-std::optional<QString> TakeDayNumber(DbTransaction& transaction, const DbStatement& largestQuery,
+std::optional<QString> TakeDayNumber(DbTransaction& transaction, const DbStatement& dayKeysQuery,
                                      const QString& datePrefix) {
-    const std::optional<QString> largest = transaction.queryValue(largestQuery);
-    if (!largest) return std::nullopt;
-    return NextDayNumber(datePrefix, *largest);
+    const std::optional<DbResult> keys = transaction.query(dayKeysQuery);
+    if (!keys) return std::nullopt;
+    QString largest;
+    for (const QVariantList& row : keys->rows()) {
+        const QString key = row.value(0).toString();
+        if (IsDayNumberOf(key, datePrefix)) {
+            largest = std::max(largest, withoutTrailingBlanks(key));
+        } else {
+            AppendErrorLog({}, u"skipped a key that is no day number: \""_s + key + u"\""_s, transaction.location());
+        }
+    }
+    return NextDayNumber(datePrefix, largest);
 }
 
 QString FirstSubNumber(const QString& number) {

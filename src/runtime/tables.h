@@ -90,15 +90,19 @@ QString ClockTime(const QTime& time);   // "HH:MM"
 QString DatePrefix(const QDate& date);  // "yyyymmdd", the head of every day-numbered key
 // A day-numbered key: "yyyymmdd" + three-digit counter (PROD_NO, Op_Seq, process_num).
 QString DayNumber(const QString& datePrefix, int counter);
-// The counter of a day-numbered key, nothing when the key has no three-digit tail.
+// The counter of a day-numbered key, nothing when the key does not end in three digits.
 std::optional<int> DayCounter(const QString& dayNumber);
+// Whether a key is a day-numbered key of that date: the date, then exactly three digits. Trailing blanks are
+// ignored, as the plant's server ignores them when it compares keys (and pads fixed-width columns with them).
+bool IsDayNumberOf(const QString& key, const QString& datePrefix);
 // The day-numbered key after the day's largest (empty when the day has none yet): the date and the largest's
 // counter plus one. Nothing when the largest is no such key of that date or the day's 999 are used up.
 std::optional<QString> NextDayNumber(const QString& datePrefix, const QString& largest);
-// Takes the next day-numbered key inside the transaction that writes it: `largestQuery` returns the day's
-// largest key, read under the numbering lock (its text puts {lock} after the table). Nothing when the query
-// failed (the transaction is then failed) or the day has no number left.
-std::optional<QString> TakeDayNumber(DbTransaction& transaction, const DbStatement& largestQuery,
+// Takes the next day-numbered key inside the transaction that writes it: `dayKeysQuery` returns the keys that
+// begin with the date, read under the numbering lock (its text puts {lock} after the table). Other programs
+// write keys into the same columns, so only day-numbered keys count; any other is skipped and logged. Nothing
+// when the query failed (the transaction is then failed) or the day has no number left.
+std::optional<QString> TakeDayNumber(DbTransaction& transaction, const DbStatement& dayKeysQuery,
                                      const QString& datePrefix);
 // The first sub-number of a key: SEQ of an order entered at the terminal, Op_Seq_sub of a job.
 QString FirstSubNumber(const QString& number);

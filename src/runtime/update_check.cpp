@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
-#include <utility>
 
 #include "runtime/app_folder.h"
 #include "runtime/config.h"
@@ -60,12 +59,19 @@ QString withoutByteOrderMark(QString text) {
 
 enum class Fetched { Saved, Missing, Failed };
 
-Fetched fetchSupportFile(DownLoad& dn, const QString& url, const QString& target) {
-    dn.Url = url;
+struct SupportFile {
+    QString name;
+    QString target;
+    qint64 maxSize;
+};
+
+Fetched fetchSupportFile(DownLoad& dn, const QString& supportUrl, const SupportFile& file) {
+    dn.Url = JoinUrl(supportUrl, file.name);
+    dn.MaxFileSize = file.maxSize;
     if (!dn.GetFileInformation()) return Fetched::Failed;
     if (dn.FileSize() <= 0) return Fetched::Missing;
-    if (!QDir().mkpath(QFileInfo(target).absolutePath())) return Fetched::Failed;
-    dn.SaveLocation = target;
+    if (!QDir().mkpath(QFileInfo(file.target).absolutePath())) return Fetched::Failed;
+    dn.SaveLocation = file.target;
     const bool saved = dn.DownLoadFile();
     QCoreApplication::processEvents();
     return saved ? Fetched::Saved : Fetched::Failed;
@@ -130,18 +136,19 @@ UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn) {
 
     const std::optional<QString> local = ReadLocalVersion(QDir(settings.appFolder).filePath(kVersionFileName));
     if (!local) return UpdateOutcome::ServerError;
-    const std::optional<QByteArray> remote =
-        FetchUrlText(JoinUrl(settings.updateUrl, kVersionPath), settings.timeoutMs);
+    const std::optional<QByteArray> remote = FetchUrlText(JoinUrl(settings.updateUrl, kVersionPath), settings.timeoutMs,
+                                                          settings.versionDeadlineMs, kMaxVersionTextSize);
     if (!remote) return UpdateOutcome::ServerError;
     if (!UpdateNeeded(*local, withoutByteOrderMark(QString::fromUtf8(*remote)))) return UpdateOutcome::NoUpdate;
 
     dn.TransferTimeoutMs = settings.timeoutMs;
-    const QList<std::pair<QString, QString>> files = {
-        {kFontFileName, settings.fontPath},
-        {kTemplateFileName, TemplatePath(settings.appFolder)},
+    dn.DeadlineMs = settings.supportDeadlineMs;
+    const QList<SupportFile> files = {
+        {kFontFileName, settings.fontPath, kMaxFontFileSize},
+        {kTemplateFileName, TemplatePath(settings.appFolder), kMaxTemplateFileSize},
     };
-    for (const auto& [name, target] : files) {
-        switch (fetchSupportFile(dn, JoinUrl(settings.supportUrl, name), target)) {
+    for (const SupportFile& file : files) {
+        switch (fetchSupportFile(dn, settings.supportUrl, file)) {
             case Fetched::Saved:
                 break;
             case Fetched::Missing:

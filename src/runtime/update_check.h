@@ -14,17 +14,31 @@ enum class UpdateOutcome {
     ServerError,     // the server could not be reached or a step failed; the terminal shows the server box and ends
 };
 
-struct UpdateSettings {
-    QString updateUrl;   // base URL of the update server; empty: no check
-    QString supportUrl;  // base URL of the support files
-    QString appFolder;   // holds the version file, the Excel template folder and the updater
-    QString fontPath;    // where the font support file is installed
-    int timeoutMs = 30000;
-};
-
 inline const QString kVersionFileName = QStringLiteral("Panel_Torvanel_version.txt");
 inline const QString kFontFileName = QStringLiteral("V100020_.TTF");
 inline const QString kTemplateFileName = QStringLiteral("바코드.xls");
+
+// What one request of the check may bring. A version text is a number, perhaps with a note after it; the font
+// and the workbook template are small files. The caps leave them ample room and keep a server that answers
+// without end from filling the terminal's memory or disk.
+inline constexpr qint64 kMaxVersionTextSize = 4 * 1024;
+inline constexpr qint64 kMaxFontFileSize = 32 * 1024 * 1024;
+inline constexpr qint64 kMaxTemplateFileSize = 16 * 1024 * 1024;
+
+// How long one request of the check may take as a whole, from asking to the last byte, however steadily the
+// server sends: the splash stays up meanwhile. A support file's time allows its cap over a slow plant link.
+inline constexpr int kVersionDeadlineMs = 20 * 1000;
+inline constexpr int kSupportFileDeadlineMs = 120 * 1000;
+
+struct UpdateSettings {
+    QString updateUrl;      // base URL of the update server; empty: no check
+    QString supportUrl;     // base URL of the support files
+    QString appFolder;      // holds the version file, the Excel template folder and the updater
+    QString fontPath;       // where the font support file is installed
+    int timeoutMs = 30000;  // a request that stays silent this long is given up
+    int versionDeadlineMs = kVersionDeadlineMs;
+    int supportDeadlineMs = kSupportFileDeadlineMs;  // each support file
+};
 
 // The settings of this installation: the URLs of conf.ini, the application folder, this system's font folder.
 UpdateSettings UpdateSettingsFromConfig();

@@ -19,7 +19,7 @@ WHERE T.process_code = ? AND T.equipment_code = ?)"_s;
 // Only an order that is still not started: one started elsewhere since the list was read must stay.
 const QString kCancel = u"DELETE FROM B_JAKUPJISI_MASTER WHERE PROD_NO = ? AND SEQ = ? AND end_yn = '1'"_s;
 
-const QString kLargestOrder = u"SELECT MAX(PROD_NO) FROM B_JAKUPJISI_MASTER {lock} WHERE PROD_NO LIKE ?"_s;
+const QString kLargestOrder = u"SELECT PROD_NO FROM B_JAKUPJISI_MASTER {lock} WHERE PROD_NO LIKE ?"_s;
 
 const QString kInsertOrder =
     uR"(

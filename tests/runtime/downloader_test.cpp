@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -164,8 +165,45 @@ TEST_F(DownLoadTest, SilentServerIsGivenUpAfterTheTimeout) {
     clock.start();
     EXPECT_FALSE(dn.GetFileInformation());
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_FALSE(FetchUrlText(dn.Url, 300).has_value());
+    EXPECT_FALSE(FetchUrlText(dn.Url, 300, 60000, 1024).has_value());
     EXPECT_LT(clock.elapsed(), 10000);
+}
+
+// The deadline bounds the whole request however steadily the server sends; the silence time-out never fires.
+TEST_F(DownLoadTest, TricklingServerIsGivenUpAtTheDeadline) {
+    dn.DeadlineMs = 300;
+    for (const bool head : {true, false}) {
+        SCOPED_TRACE(head ? "head trickles" : "body trickles");
+        WriteFileBytes(target(), "old contents");
+        HttpTestServer::Response trickling = Answer(200, bodyOf(100));
+        trickling.trickleMs = 40;
+        trickling.trickleHead = head;
+        server.serve("/file.bin", trickling);
+        dn.Url = server.url(u"/file.bin"_s);
+
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(dn.GetFileInformation(), !head);
+        EXPECT_FALSE(dn.DownLoadFile());
+        EXPECT_LT(clock.elapsed(), 1500);
+        EXPECT_EQ(ReadFileBytes(target()), "old contents");
+        EXPECT_EQ(filesInDir(), QStringList{u"target.bin"_s});
+    }
+}
+
+TEST_F(DownLoadTest, FileLargerThanAllowedIsNotFetched) {
+    dn.MaxFileSize = 2500;
+    for (const int size : {2500, 2501}) {
+        SCOPED_TRACE(size);
+        QFile::remove(target());
+        server.serve("/file.bin", Answer(200, bodyOf(size)));
+        dn.Url = server.url(u"/file.bin"_s);
+        const bool allowed = size <= dn.MaxFileSize;
+        EXPECT_EQ(dn.GetFileInformation(), allowed);
+        EXPECT_EQ(dn.FileSize(), allowed ? size : 0);
+        EXPECT_EQ(dn.DownLoadFile(), allowed);
+        EXPECT_EQ(QFileInfo::exists(target()), allowed);
+    }
 }
 
 TEST(FetchUrlText, OnlyATwoHundredAnswerGivesItsText) {
@@ -173,10 +211,44 @@ TEST(FetchUrlText, OnlyATwoHundredAnswerGivesItsText) {
     server.serve("/v.txt", Answer(200, "1.02\r\n"));
     server.serve("/gone.txt", Answer(404, "<html>not found</html>"));
     server.serve("/error.txt", Answer(500, "1.99"));
-    EXPECT_EQ(FetchUrlText(server.url(u"/v.txt"_s), 3000), QByteArray("1.02\r\n"));
-    EXPECT_FALSE(FetchUrlText(server.url(u"/gone.txt"_s), 3000).has_value());
-    EXPECT_FALSE(FetchUrlText(server.url(u"/error.txt"_s), 3000).has_value());
-    EXPECT_FALSE(FetchUrlText(unreachableUrl(), 3000).has_value());
+    const auto fetch = [](const QString& url) { return FetchUrlText(url, 3000, 3000, 1024); };
+    EXPECT_EQ(fetch(server.url(u"/v.txt"_s)), QByteArray("1.02\r\n"));
+    EXPECT_FALSE(fetch(server.url(u"/gone.txt"_s)).has_value());
+    EXPECT_FALSE(fetch(server.url(u"/error.txt"_s)).has_value());
+    EXPECT_FALSE(fetch(unreachableUrl()).has_value());
+}
+
+TEST(FetchUrlText, TextPastItsCapOrDeadlineIsAFailure) {
+    HttpTestServer server;
+    const auto flooding = [](qint64 bytes, const std::optional<QByteArray>& announced) {
+        HttpTestServer::Response r = Answer(200, "1");
+        r.flood = bytes;
+        r.contentLength = announced;
+        return r;
+    };
+    HttpTestServer::Response trickling = Answer(200, "1.02");
+    trickling.trickleMs = 150;
+    struct Case {
+        const char* name;
+        HttpTestServer::Response response;
+        std::optional<QByteArray> text;
+    };
+    const QList<Case> cases = {
+        {"at the cap", Answer(200, QByteArray(16, '1')), QByteArray(16, '1')},
+        {"at the cap, no length", flooding(16, std::nullopt), QByteArray(16, '1')},
+        {"past the cap", Answer(200, QByteArray(17, '1')), std::nullopt},
+        {"past the cap, no length", flooding(17, std::nullopt), std::nullopt},
+        {"announced past the cap", flooding(16, QByteArray("17")), std::nullopt},
+        {"slower than the deadline", trickling, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.serve("/v.txt", c.response);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(FetchUrlText(server.url(u"/v.txt"_s), 3000, 400, 16), c.text);
+        EXPECT_LT(clock.elapsed(), 1500);
+    }
 }
 
 TEST(JoinUrl, EncodesEachPartOfTheFileName) {

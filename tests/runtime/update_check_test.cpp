@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "runtime/downloader.h"
+#include "runtime/local_text.h"
 #include "runtime/splash_window.h"
 #include "runtime/terminal_identity.h"
 #include "runtime/update_check.h"
@@ -242,6 +243,77 @@ TEST_F(UpdateCheckTest, FailureOnTheWayIsAServerError) {
     }
 }
 
+// A server that trickles, answers without end or announces far more than the file can be must not hold the
+// terminal's start: each request gives up at its deadline or its size cap, and the check fails.
+TEST_F(UpdateCheckTest, MisbehavingServerFailsTheCheckInTime) {
+    const QByteArray versionTarget = "/upd/Torvanel/Panel_Torvanel_version.txt";
+    const QByteArray fontTarget = "/support/V100020_.TTF";
+    constexpr qint64 kFlood = 64 * 1024 * 1024;
+    const auto trickling = [](const QByteArray& body) {
+        HttpTestServer::Response r = Answer(200, body);
+        r.trickleMs = 50;
+        return r;
+    };
+    const auto flooding = [&](const QByteArray& announced) {
+        HttpTestServer::Response r = Answer(200);
+        r.flood = kFlood;
+        if (!announced.isEmpty()) r.contentLength = announced;
+        return r;
+    };
+    HttpTestServer::Response tricklingHead = trickling("1.1\r\n");
+    tricklingHead.trickleHead = true;
+    struct Case {
+        const char* name;
+        QByteArray target;
+        HttpTestServer::Response response;
+    };
+    const QList<Case> cases = {
+        {"version head trickles", versionTarget, tricklingHead},
+        {"version text trickles", versionTarget, trickling("1.1" + QByteArray(60, ' '))},
+        {"version text without end", versionTarget, flooding({})},
+        {"version text announced at 300 MB", versionTarget, flooding("300000000")},
+        {"font trickles", fontTarget, trickling(QByteArray(100, 'f'))},
+        {"font larger than a font can be", fontTarget, flooding(QByteArray::number(kMaxFontFileSize + 1))},
+        {"template larger than a template can be", kTemplateTarget,
+         flooding(QByteArray::number(kMaxTemplateFileSize + 1))},
+    };
+    settings.versionDeadlineMs = 400;
+    settings.supportDeadlineMs = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(fontDir.filePath(u"fonts"_s));
+        WriteFileBytes(settings.fontPath, "old font");
+        QFile::remove(templatePath());
+        QFile::remove(marker());
+        localVersion("1.0");
+        remoteVersion("1.1");
+        supportFiles(200, 200);
+        server.serve(c.target, c.response);
+        const qint64 sentBefore = server.bytesSent(c.target);
+
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(check(), UpdateOutcome::ServerError);
+        EXPECT_LT(clock.elapsed(), 2000) << "the silence time-out (3 s) is never reached";
+        EXPECT_LT(server.bytesSent(c.target) - sentBefore, kFlood / 4) << "the answer is not read to its end";
+        EXPECT_EQ(ReadFileBytes(settings.fontPath), c.target == kTemplateTarget ? "new font" : "old font");
+        EXPECT_FALSE(QFileInfo::exists(templatePath()));
+        EXPECT_FALSE(updaterRun(0));
+    }
+}
+
+// The caps leave room for any version text and support file an installation publishes.
+TEST_F(UpdateCheckTest, FilesUpToTheirCapsAreFetched) {
+    localVersion("1.0");
+    remoteVersion("1.1" + QByteArray(kMaxVersionTextSize - 3, ' '));
+    server.serve("/support/V100020_.TTF", Answer(200, QByteArray(kMaxFontFileSize, 'f')));
+    server.serve(kTemplateTarget, Answer(200, QByteArray(kMaxTemplateFileSize, 't')));
+    EXPECT_EQ(check(), UpdateOutcome::UpdaterStarted);
+    EXPECT_EQ(QFileInfo(settings.fontPath).size(), kMaxFontFileSize);
+    EXPECT_EQ(QFileInfo(templatePath()).size(), kMaxTemplateFileSize);
+    EXPECT_TRUE(updaterRun(5000));
+}
+
 TEST_F(UpdateCheckTest, InstallationWithoutAnUpdateServerSkipsTheCheck) {
     settings.updateUrl = u"  "_s;
     remoteVersion("9.9");
@@ -314,6 +386,52 @@ TEST_F(SplashTest, DatabaseThatCannotBeOpenedEndsWithTheServerBox) {
     EXPECT_EQ(ending.first().first().toInt(), 1);
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(boxes.texts(), QStringList{kServerBoxText});
+}
+
+// An installation's conf.ini keeps the mode it was given (others may need it, and the terminal cannot know),
+// but a password others can read is worth a line in the log; the password itself never goes there.
+TEST_F(SplashTest, ConfigFileWithAPasswordOthersCanReadIsLoggedAndLeftAsItIs) {
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions modeBits = owner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::WriteOther | QFileDevice::ExeOther;
+    struct Case {
+        const char* name;
+        QByteArray password;
+        QFileDevice::Permissions mode;
+        bool logged;
+    };
+    const QList<Case> cases = {
+        {"readable by everyone", "Pw-4711-geheim", owner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true},
+        {"readable by the group", "Pw-4711-geheim", owner | QFileDevice::ReadGroup, true},
+        {"readable by its owner only", "Pw-4711-geheim", owner, false},
+        {"no password", "", owner | QFileDevice::ReadGroup | QFileDevice::ReadOther, false},
+    };
+    const QString conf = app.file(u"conf.ini"_s);
+    const auto logText = [this] {
+        QString text;
+        for (const QString& name : QDir(app.path()).entryList({u"*.err"_s}, QDir::Files))
+            text += FromLocalText(ReadFileBytes(app.file(name)));
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(app.path()).entryList({u"*.err"_s}, QDir::Files)) QFile::remove(app.file(name));
+        WriteFileBytes(conf, "[DB_SETTING]\r\nDBUSER=panel\r\nDBPWD=" + c.password + "\r\n");
+        ASSERT_TRUE(QFile::setPermissions(conf, c.mode));
+        {
+            FrmSplash splash;
+            EXPECT_TRUE(splash.Form_Load());
+        }
+        ReleaseSingleInstance();
+
+        EXPECT_EQ(QFile::permissions(conf) & modeBits, c.mode) << "the mode stays as the installation set it";
+        EXPECT_TRUE(ReadFileBytes(conf).contains("DBPWD=" + c.password));
+        const QString log = logText();
+        EXPECT_EQ(log.contains(u"DBPWD"_s), c.logged) << log.toStdString();
+        EXPECT_FALSE(log.contains(u"4711"_s)) << "the password never reaches the log";
+        EXPECT_TRUE(boxes.boxes().isEmpty());
+    }
 }
 
 }  // namespace

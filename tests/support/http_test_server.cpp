@@ -4,6 +4,9 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -39,15 +42,60 @@ void HttpTestServer::answer(QTcpSocket* socket) {
     const Response response = responses_.value(target, Answer(404));
     if (response.silent) return;
 
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, target](qint64 bytes) { sent_[target] += bytes; });
+
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " Test\r\n";
-    const QByteArray length = response.contentLength.value_or(QByteArray::number(response.body.size()));
+    const QByteArray bodyLength = response.flood > 0 ? QByteArray() : QByteArray::number(response.body.size());
+    const QByteArray length = response.contentLength.value_or(bodyLength);
     if (!length.isEmpty()) reply += "Content-Length: " + length + "\r\n";
     reply += "Connection: close\r\n";
     for (const auto& [name, value] : response.headers) reply += name + ": " + value + "\r\n";
     reply += "\r\n";
-    reply += response.sendOnly ? response.body.left(*response.sendOnly) : response.body;
-    socket->write(reply);
+    if (response.flood > 0) {
+        socket->write(reply);
+        flood(socket, response);
+        return;
+    }
+    const QByteArray body = response.sendOnly ? response.body.left(*response.sendOnly) : response.body;
+    if (response.trickleMs > 0) {
+        if (!response.trickleHead) socket->write(reply);
+        trickle(socket, response.trickleHead ? reply + body : body, response);
+        return;
+    }
+    socket->write(reply + body);
     if (!response.keepOpen) socket->disconnectFromHost();
+}
+
+void HttpTestServer::trickle(QTcpSocket* socket, const QByteArray& bytes, const Response& response) {
+    auto* timer = new QTimer(socket);
+    auto left = std::make_shared<QByteArray>(bytes);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, left, keepOpen = response.keepOpen] {
+        if (left->isEmpty()) {
+            timer->stop();
+            if (!keepOpen) socket->disconnectFromHost();
+            return;
+        }
+        socket->write(left->left(1));
+        left->remove(0, 1);
+    });
+    timer->start(response.trickleMs);
+}
+
+void HttpTestServer::flood(QTcpSocket* socket, const Response& response) {
+    QByteArray unit = response.body.isEmpty() ? QByteArray("9") : response.body;
+    while (unit.size() < 64 * 1024) unit += unit;
+    auto left = std::make_shared<qint64>(response.flood);
+    // Only a little is queued ahead, so what was sent tells how much the client really took.
+    const auto topUp = [socket, unit, left] {
+        while (*left > 0 && socket->bytesToWrite() < 256 * 1024) {
+            const QByteArray chunk = unit.left(std::min<qint64>(unit.size(), *left));
+            if (socket->write(chunk) != chunk.size()) return;
+            *left -= chunk.size();
+            if (*left == 0) socket->disconnectFromHost();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
 }
 
 HttpTestServer::Response Answer(int status, const QByteArray& body) {

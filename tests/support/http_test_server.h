@@ -27,6 +27,13 @@ class HttpTestServer : public QObject {
         bool keepOpen = false;
         // Never answers: the connection stays open and silent.
         bool silent = false;
+        // Sends the body one byte every this many milliseconds (0: all at once); with trickleHead the head too.
+        int trickleMs = 0;
+        bool trickleHead = false;
+        // After the head, sends this many bytes of filler (the body repeated) as fast as the client takes them,
+        // then closes: an answer without end for any client that means to stop early. The Content-Length
+        // header is left out unless contentLength names one.
+        qint64 flood = 0;
         QList<std::pair<QByteArray, QByteArray>> headers;
     };
 
@@ -37,14 +44,19 @@ class HttpTestServer : public QObject {
     QString url(const QString& path = QString()) const;
     // The request targets received so far, in order.
     const QList<QByteArray>& requests() const { return requests_; }
+    // Bytes of the answers to a target the client has taken so far, heads included.
+    qint64 bytesSent(const QByteArray& target) const { return sent_.value(target); }
 
   private:
     void accept();
     void answer(QTcpSocket* socket);
+    void trickle(QTcpSocket* socket, const QByteArray& bytes, const Response& response);
+    void flood(QTcpSocket* socket, const Response& response);
 
     QTcpServer server_;
     QHash<QByteArray, Response> responses_;
     QList<QByteArray> requests_;
+    QHash<QByteArray, qint64> sent_;
 };
 
 // A response with the given status and body.
