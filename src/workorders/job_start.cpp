@@ -8,11 +8,14 @@ namespace {
 
 const QString kScreenName = u"frm_S_jakupjisi_list"_s;
 
-const QString kBusyEquipment = u"SELECT end_yn FROM B_JAKUPJISI_MASTER WHERE equipment_code = ? AND end_yn = '2'"_s;
+// On the plant's server the lock also covers where a running order of the equipment would be, so a second
+// terminal's check waits for this start's transaction and then sees its order running.
+const QString kBusyEquipment =
+    u"SELECT end_yn FROM B_JAKUPJISI_MASTER {lock} WHERE equipment_code = ? AND end_yn = '2'"_s;
 
 const QString kLargestRun =
     uR"(
-SELECT MAX(OP_SEQ) FROM P_SANGSAN_MASTER {lock} WHERE OP_SEQ LIKE ?)"_s;
+SELECT OP_SEQ FROM P_SANGSAN_MASTER {lock} WHERE OP_SEQ LIKE ?)"_s;
 
 const QString kInsertRun =
     uR"(
@@ -49,17 +52,29 @@ DbStatement BusyEquipmentQuery(const QString& equipmentCode) {
     return DbStatement(kBusyEquipment, {equipmentCode});
 }
 
-std::optional<QString> StartJob(DbSession& session, const JobStartOrder& order, const QDateTime& now) {
+bool RefusesAnotherOrder(const QString& equipmentCode, const QString& busyValue) {
+    return busyValue == u"2"_s && !IsMultiOrderEquipment(equipmentCode);
+}
+
+JobStart StartJob(DbSession& session, const JobStartOrder& order, const QDateTime& now) {
     const QDate orderDate = QDate::fromString(order.orderDate, u"yyyy-MM-dd"_s);
-    if (!orderDate.isValid()) return std::nullopt;
+    if (!orderDate.isValid()) return {};
     // The prefix is eight digits of a valid date, so it holds no pattern characters.
     const QString datePrefix = DatePrefix(orderDate);
 
-    std::optional<QString> jobNumber;
+    JobStart start;
     const bool written = session.transact(kScreenName, [&](DbTransaction& tx) {
+        // Numbered before the equipment is checked: the production results' lock first, then the work orders',
+        // the order in which a job end takes them too, so that neither waits for the other in a circle.
         const std::optional<QString> runNumber =
             TakeDayNumber(tx, DbStatement(kLargestRun, {datePrefix + u"%"_s}), datePrefix);
         if (!runNumber) return false;
+        const std::optional<QString> busy = tx.queryValue(BusyEquipmentQuery(order.equipmentCode));
+        if (!busy) return false;
+        if (RefusesAnotherOrder(order.equipmentCode, *busy)) {
+            start.outcome = JobStartOutcome::EquipmentBusy;
+            return false;
+        }
         const QString sub = FirstSubNumber(*runNumber);
         const QString today = DateText(now.date());
         tx.executeExpect(
@@ -68,9 +83,10 @@ std::optional<QString> StartJob(DbSession& session, const JobStartOrder& order, 
                                      order.orderDate, order.workers, order.employeeNo, today, StampTime(now.time())}),
             1);
         tx.executeExpect(DbStatement(kSetRunning, {order.prodNo, order.seq}), 1);
-        jobNumber = sub;
+        start.jobNumber = sub;
         return true;
     });
-    if (!written) return std::nullopt;
-    return jobNumber;
+    if (!written) return {start.outcome, QString()};
+    start.outcome = JobStartOutcome::Started;
+    return start;
 }

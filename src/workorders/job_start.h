@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <optional>
 
 #include "runtime/db_session.h"
 
@@ -25,10 +24,20 @@ QString JobStartRefusal(bool processSelected, bool listHasRows, const QString& s
 
 // Equipment that may run several work orders at once.
 bool IsMultiOrderEquipment(const QString& equipmentCode);
-// end_yn '2' when the equipment already runs a work order.
+// end_yn '2' when the equipment already runs a work order. Inside a transaction it is read under the numbering
+// lock: no other terminal can then start on the equipment until that transaction ends.
 DbStatement BusyEquipmentQuery(const QString& equipmentCode);
+// Whether the busy-equipment query's value refuses another order on the equipment.
+bool RefusesAnotherOrder(const QString& equipmentCode, const QString& busyValue);
 
-// Numbers the run and writes it in one transaction: the production result and the work order set running.
-// The number is taken inside the transaction under the numbering lock, so two terminals never share one.
-// The new job's Op_Seq_sub; nothing when the start was refused or failed (nothing is then written).
-std::optional<QString> StartJob(DbSession& session, const JobStartOrder& order, const QDateTime& now);
+enum class JobStartOutcome { Started, EquipmentBusy, Failed };
+
+struct JobStart {
+    JobStartOutcome outcome = JobStartOutcome::Failed;
+    QString jobNumber;  // Op_Seq_sub of the started job
+};
+
+// Checks the equipment, numbers the run and writes it in one transaction: the production result and the work
+// order set running. The check and the number are read under the numbering lock, so two terminals never share a
+// number and never both start on equipment that runs one order at a time. Nothing is written unless it started.
+JobStart StartJob(DbSession& session, const JobStartOrder& order, const QDateTime& now);

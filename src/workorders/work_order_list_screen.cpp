@@ -22,6 +22,7 @@ frm_S_jakupjisi_list* gListWindow = nullptr;
 
 const QString kCaption = u"작업지시목록"_s;
 const QString kScreenName = u"frm_S_jakupjisi_list"_s;
+const QString kEquipmentBusy = u"이미 가동중인 설비입니다."_s;
 
 constexpr QRgb kFinishedRow = 0xFF8080;
 constexpr QRgb kRunningRow = 0x00C000;
@@ -366,17 +367,24 @@ void frm_S_jakupjisi_list::btnStart_Click() {
     order.employeeNo = Spread.TextWithColID(u"작업자코드"_s, row);
     order.workers = Spread.ValueWithColID(u"작업인원"_s, row).toLongLong();
 
+    // The look-up tells the operator at once; the start checks again inside its transaction, where it decides.
     const QString busy = DbQueryValue(BusyEquipmentQuery(order.equipmentCode), kCaption).value_or(QString());
-    if (busy == u"2"_s && !IsMultiOrderEquipment(order.equipmentCode)) {
-        frm_MSG_001::showMessage(u"이미 가동중인 설비입니다."_s, this);
+    if (RefusesAnotherOrder(order.equipmentCode, busy)) {
+        frm_MSG_001::showMessage(kEquipmentBusy, this);
         return;
     }
-    const std::optional<QString> job = StartJob(DbSession::instance(), order, TerminalClock::now());
-    if (!job) {
-        ShowMessage(BoxIcon::Critical, u"오류"_s, u"저장실패"_s);
-        return;
+    const JobStart start = StartJob(DbSession::instance(), order, TerminalClock::now());
+    switch (start.outcome) {
+        case JobStartOutcome::Started:
+            emit runningJobRequested(order.equipmentCode, order.seq, order.processCode, start.jobNumber);
+            return;
+        case JobStartOutcome::EquipmentBusy:
+            frm_MSG_001::showMessage(kEquipmentBusy, this);
+            return;
+        case JobStartOutcome::Failed:
+            ShowMessage(BoxIcon::Critical, u"오류"_s, u"저장실패"_s);
+            return;
     }
-    emit runningJobRequested(order.equipmentCode, order.seq, order.processCode, *job);
 }
 
 void frm_S_jakupjisi_list::CancelWorkOrder() {

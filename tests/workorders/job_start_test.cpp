@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -9,7 +11,9 @@
 #include "runtime/tables.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
+#include "support/screen_driver.h"
 #include "support/test_support.h"
+#include "support/transaction_hold.h"
 #include "workorders/job_start.h"
 #include "workorders/work_order_list_screen.h"
 
@@ -51,6 +55,8 @@ JobStartOrder orderOn(const QString& seq, const QString& date) {
 
 class JobStartTest : public ::testing::Test {
   protected:
+    void TearDown() override { TerminalClock::setReal(); }
+
     void addOrder(const JobStartOrder& o, const QString& status = u"1"_s) {
         Plant::WorkOrder w;
         w.prodNo = o.prodNo;
@@ -70,7 +76,7 @@ class JobStartTest : public ::testing::Test {
 TEST_F(JobStartTest, FirstRunOfTheDateIsNumberedOneAndWrittenWholly) {
     const JobStartOrder order = orderOn(u"20240510001001"_s, u"2024-05-10"_s);
     addOrder(order);
-    EXPECT_EQ(StartJob(DbSession::instance(), order, kNow), u"20240510001001"_s);
+    EXPECT_EQ(StartJob(DbSession::instance(), order, kNow).jobNumber, u"20240510001001"_s);
 
     EXPECT_EQ(db.sql().rows(u"SELECT Prod_no, Seq, Op_Seq, Op_Seq_sub, Process_Code, Equipment_Code, Product_Code, "
                             "JisiQty, Qty, Bad_Qty, Sdate, Edate, Stime, Etime, Min, JISI_DATE, jakup_Date, "
@@ -84,18 +90,24 @@ TEST_F(JobStartTest, FirstRunOfTheDateIsNumberedOneAndWrittenWholly) {
 TEST_F(JobStartTest, RunsOfADateCountOnAndAnOldOrderKeepsItsDate) {
     db.sql().exec(u"INSERT INTO P_SANGSAN_MASTER (Op_Seq, Op_Seq_sub) VALUES ('20240510009', '20240510009001')"_s);
     const JobStartOrder today = orderOn(u"20240510002001"_s, u"2024-05-10"_s);
-    const JobStartOrder yesterday = orderOn(u"20240509005001"_s, u"2024-05-09"_s);
+    JobStartOrder yesterday = orderOn(u"20240509005001"_s, u"2024-05-09"_s);
+    yesterday.equipmentCode = u"R002"_s;
     addOrder(today);
     addOrder(yesterday);
-    EXPECT_EQ(StartJob(DbSession::instance(), today, kNow), u"20240510010001"_s);
-    EXPECT_EQ(StartJob(DbSession::instance(), yesterday, kNow), u"20240509001001"_s);
+    EXPECT_EQ(StartJob(DbSession::instance(), today, kNow).jobNumber, u"20240510010001"_s);
+    EXPECT_EQ(StartJob(DbSession::instance(), yesterday, kNow).jobNumber, u"20240509001001"_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT Sdate FROM P_SANGSAN_MASTER WHERE Op_Seq = '20240509001'"_s), u"2024-05-10"_s);
 }
 
 TEST_F(JobStartTest, OrderStartedElsewhereMeanwhileWritesNothing) {
     const JobStartOrder order = orderOn(u"20240510001001"_s, u"2024-05-10"_s);
+    JobStartOrder onExempt = orderOn(u"20240510002001"_s, u"2024-05-10"_s);
+    onExempt.equipmentCode = u"R006"_s;
     addOrder(order, u"2"_s);
-    EXPECT_EQ(StartJob(DbSession::instance(), order, kNow), std::nullopt);
+    addOrder(onExempt, u"2"_s);
+    // The order itself keeps its machine busy; on a machine that may run several, the order's own state refuses.
+    EXPECT_EQ(StartJob(DbSession::instance(), order, kNow).outcome, JobStartOutcome::EquipmentBusy);
+    EXPECT_EQ(StartJob(DbSession::instance(), onExempt, kNow).outcome, JobStartOutcome::Failed);
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM P_SANGSAN_MASTER"_s).toInt(), 0);
 }
 
@@ -103,10 +115,79 @@ TEST_F(JobStartTest, FailedNumberingRefusesTheStart) {
     const JobStartOrder order = orderOn(u"20240510001001"_s, u"2024-05-10"_s);
     addOrder(order);
     db.sql().exec(u"INSERT INTO P_SANGSAN_MASTER (Op_Seq) VALUES ('20240510999')"_s);
-    EXPECT_EQ(StartJob(DbSession::instance(), order, kNow), std::nullopt);
-    EXPECT_EQ(StartJob(DbSession::instance(), orderOn(u"x"_s, u"10.05.2024"_s), kNow), std::nullopt);
+    EXPECT_EQ(StartJob(DbSession::instance(), order, kNow).outcome, JobStartOutcome::Failed);
+    EXPECT_EQ(StartJob(DbSession::instance(), orderOn(u"x"_s, u"10.05.2024"_s), kNow).outcome, JobStartOutcome::Failed);
     EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s), u"1"_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM P_SANGSAN_MASTER"_s).toInt(), 1);
+}
+
+// The list's look-up may be a moment old when the start runs: the start decides again inside its transaction.
+TEST_F(JobStartTest, MachineRunningAnotherOrderRefusesTheStartUnlessItMayRunSeveral) {
+    const auto onMachine = [](const QString& seq, const QString& machine) {
+        JobStartOrder order = orderOn(seq, u"2024-05-10"_s);
+        order.equipmentCode = machine;
+        return order;
+    };
+    addOrder(onMachine(u"20240510001001"_s, u"R001"_s), u"2"_s);
+    addOrder(onMachine(u"20240510002001"_s, u"R006"_s), u"2"_s);
+    const JobStartOrder ordinary = onMachine(u"20240510003001"_s, u"R001"_s);
+    const JobStartOrder exempt = onMachine(u"20240510004001"_s, u"R006"_s);
+    addOrder(ordinary);
+    addOrder(exempt);
+
+    EXPECT_EQ(StartJob(DbSession::instance(), ordinary, kNow).outcome, JobStartOutcome::EquipmentBusy);
+    EXPECT_EQ(StartJob(DbSession::instance(), exempt, kNow).jobNumber, u"20240510001001"_s);
+    EXPECT_EQ(db.sql().rows(u"SELECT Seq, Equipment_Code FROM P_SANGSAN_MASTER"_s),
+              QStringList({u"20240510004001 | R006"_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT Seq, end_yn FROM B_JAKUPJISI_MASTER ORDER BY Seq"_s),
+              QStringList({u"20240510001001 | 2"_s, u"20240510002001 | 2"_s, u"20240510003001 | 1"_s,
+                           u"20240510004001 | 2"_s}));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "a refusal is no database error";
+}
+
+// Another terminal starts an order on the same machine right after this terminal's list found it free: it does
+// so when this terminal's start shows the busy pointer, which the start does just before its transaction.
+class InterloperNotifier : public RecordingNotifier {
+  public:
+    std::function<void()> beforeNextTransaction;
+
+    void setBusy(bool busy) override {
+        if (busy && beforeNextTransaction) std::exchange(beforeNextTransaction, nullptr)();
+        RecordingNotifier::setBusy(busy);
+    }
+};
+
+TEST_F(JobStartTest, ListToldTheMachineIsBusyWhenAnotherTerminalStartedOnItMeanwhile) {
+    TerminalClock::setFixed(kNow);
+    Plant::AddProcess(db.sql(), u"P010"_s, u"프레스"_s);
+    Plant::AddEquipment(db.sql(), u"R001"_s, u"프레스 1호기"_s, GetTerminalIp(), {u"P010"_s});
+    Plant::AddProduct(db.sql(), u"F1"_s, u"DR-100"_s, u"앞문"_s);
+    addOrder(orderOn(u"20240510001001"_s, u"2024-05-10"_s));
+    addOrder(orderOn(u"20240510002001"_s, u"2024-05-10"_s));
+    InterloperNotifier interloper;
+    frm_S_jakupjisi_list list;
+    list.show();
+    QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
+    QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);
+    ASSERT_EQ(list.Spread.rowCount(), 2);
+    for (int row = 1; row <= 2; ++row)
+        if (list.Spread.TextWithColID(u"지시순번"_s, row) == u"20240510001001"_s) list.Spread.SetFocus(2, row);
+    QStringList opened;
+    QObject::connect(&list, &frm_S_jakupjisi_list::runningJobRequested,
+                     [&](const QString&, const QString& seq, const QString&, const QString&) { opened << seq; });
+    interloper.beforeNextTransaction = [&] {
+        db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '2' WHERE Seq = '20240510002001'"_s);
+        db.sql().exec(
+            u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Equipment_Code, Edate) "
+            "VALUES ('20240510002001', '20240510001', '20240510001001', 'R001', '')"_s);
+    };
+
+    EXPECT_EQ(MessageOfNextTouch(list.btnStart), u"이미 가동중인 설비입니다."_s);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(db.sql().rows(u"SELECT Seq, end_yn FROM B_JAKUPJISI_MASTER ORDER BY Seq"_s),
+              QStringList({u"20240510001001 | 1"_s, u"20240510002001 | 2"_s}));
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM P_SANGSAN_MASTER"_s).toInt(), 1);
+    EXPECT_FALSE(interloper.texts().contains(u"저장실패"_s));
 }
 
 // Two terminals, each with its own connection, starting orders of the same date at the same moment.
@@ -131,8 +212,10 @@ TEST(JobStartConcurrency, TwoConnectionsNeverShareARunNumber) {
         while (ready < 2) std::this_thread::yield();
         for (int i = which + 1; i <= kOrders; i += 2) {
             const QString prodNo = u"20240510%1"_s.arg(i, 3, 10, QLatin1Char('0'));
-            const JobStartOrder order = orderOn(prodNo + u"001"_s, u"2024-05-10"_s);
-            if (auto job = StartJob(session, order, kNow)) numbers[which].append(*job);
+            JobStartOrder order = orderOn(prodNo + u"001"_s, u"2024-05-10"_s);
+            order.equipmentCode = u"M"_s + prodNo.right(3);  // each on a machine of its own
+            if (const JobStart start = StartJob(session, order, kNow); start.outcome == JobStartOutcome::Started)
+                numbers[which].append(start.jobNumber);
         }
     };
     std::thread first(terminal, 0);
@@ -146,5 +229,65 @@ TEST(JobStartConcurrency, TwoConnectionsNeverShareARunNumber) {
     EXPECT_EQ(all.size(), kOrders);
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(DISTINCT Op_Seq) FROM P_SANGSAN_MASTER"_s).toInt(), kOrders);
 }
+
+}  // namespace
+
+namespace {
+
+// The child side of the test below: a terminal that starts an order and is killed, either inside the start's
+// transaction right after its last write, or once the start is committed. Skipped unless the parent starts it.
+TEST(JobStartChild, StartsAndWaitsToBeKilled) {
+    const QString database = qEnvironmentVariable("JOB_START_CHILD_DB");
+    if (database.isEmpty()) GTEST_SKIP() << "started only by JobStartAtomicity";
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    DbSession session(u"job_start_child"_s);
+    session.useSqliteFile(database);
+    ASSERT_TRUE(session.open());
+    const bool commitFirst = qEnvironmentVariableIsSet("JOB_START_CHILD_COMMIT");
+    if (!commitFirst) {
+        ASSERT_EQ(TransactionHold::After(u"job_start_child"_s, u"AFTER UPDATE ON main.B_JAKUPJISI_MASTER"_s),
+                  QString());
+    }
+    ASSERT_EQ(StartJob(session, orderOn(u"20240510001001"_s, u"2024-05-10"_s), kNow).outcome, JobStartOutcome::Started);
+    WriteFileBytes(database + u".marker"_s, "committed");
+    for (;;) QThread::sleep(1);
+}
+
+class JobStartAtomicity : public JobStartTest, public ::testing::WithParamInterface<bool> {};
+
+// A terminal killed in the middle of a job start leaves all of it or none of it; after none, the next terminal
+// starts the order at once.
+TEST_P(JobStartAtomicity, KilledTerminalLeavesAllOrNothing) {
+    const bool committed = GetParam();
+    const JobStartOrder order = orderOn(u"20240510001001"_s, u"2024-05-10"_s);
+    addOrder(order);
+    const qint64 logBefore = TransactionHold::LogSize(db.path());
+    QProcess child;
+    QList<QPair<QString, QString>> environment{{u"JOB_START_CHILD_DB"_s, db.path()}};
+    if (committed) environment.append({u"JOB_START_CHILD_COMMIT"_s, u"1"_s});
+    ASSERT_TRUE(TransactionHold::StartTerminal(child, u"JobStartChild.*"_s, environment));
+    const QString marker = db.path() + u".marker"_s;
+    const bool there = committed ? TransactionHold::WaitForMarker(child, marker)
+                                 : TransactionHold::WaitUntilHeld(child, db.path(), logBefore);
+    child.kill();  // SIGKILL: no rollback, no cleanup
+    child.waitForFinished();
+    ASSERT_TRUE(there) << "the child never got there: " << child.readAll().toStdString();
+
+    SqlFile after(db.path());
+    const QStringList runs = after.rows(u"SELECT Op_Seq_sub, Seq FROM P_SANGSAN_MASTER"_s);
+    const QString status = after.scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s).toString();
+    if (committed) {
+        EXPECT_EQ(runs, QStringList({u"20240510001001 | 20240510001001"_s}));
+        EXPECT_EQ(status, u"2"_s);
+        return;
+    }
+    EXPECT_EQ(runs, QStringList());
+    EXPECT_EQ(status, u"1"_s);
+    EXPECT_EQ(after.scalar(u"SELECT COUNT(*) FROM hold_ballast"_s).toInt(), 0) << "killed inside the transaction";
+    EXPECT_EQ(StartJob(DbSession::instance(), order, kNow).jobNumber, u"20240510001001"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeAndAfterCommit, JobStartAtomicity, ::testing::Values(false, true));
 
 }  // namespace

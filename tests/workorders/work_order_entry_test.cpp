@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "runtime/clock.h"
+#include "runtime/error_log.h"
+#include "runtime/local_text.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
@@ -137,6 +139,17 @@ TEST_F(WorkOrderEntryTest, EntryNeedsProcessThenEquipment) {
     QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
     EXPECT_EQ(MessageOfNextTouch(list.btnJakup), u"설비를 선택해주십시오."_s);
     EXPECT_EQ(list.entryScreen(), nullptr);
+}
+
+// Another program left a key that is no day number and sorts above the day's numbers.
+TEST_F(WorkOrderEntryTest, ForeignKeyOfTheDayIsSkippedAndTheNumbersCountOn) {
+    for (const QString& key : {u"20240510004"_s, u"2024051055 "_s})
+        db.sql().exec(u"INSERT INTO B_JAKUPJISI_MASTER (prod_no, seq) VALUES (?, '')"_s, {key});
+    const NewWorkOrder order{u"P010"_s, u"R001"_s, u"F1"_s, u"DR-100"_s};
+    EXPECT_EQ(SaveNewWorkOrder(DbSession::instance(), order, kNow), u"20240510005"_s);
+    EXPECT_EQ(SaveNewWorkOrder(DbSession::instance(), order, kNow), u"20240510006"_s);
+    EXPECT_TRUE(FromLocalText(ReadFileBytes(ErrorLogPath(kNow))).contains(u"\"2024051055 \""_s));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST(WorkOrderEntryConcurrency, TwoConnectionsNeverShareANumber) {
