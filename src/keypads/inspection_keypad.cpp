@@ -7,9 +7,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Twips: the window left 9795, top 3000 of the design screen, to the right of the numeric keypad's place.
+// The sign key takes the left end of the display's row, above the first column of keys, so that the sixteen
+// keys keep their places and the window its size.
 const KeypadWindow::Geometry kGeometry{
     .window = QRect(9795, 3000, 9525, 8460),
-    .display = QRect(255, 240, 9015, 975),
+    .display = QRect(2560, 240, 6710, 975),
     .firstKey = QPoint(255, 1455),
     .keyStep = QSize(2305, 1755),
 };
@@ -17,6 +19,8 @@ const KeypadWindow::Geometry kGeometry{
 KeypadWindow::KeyFace GreyDigit(int digit) {
     return {.text = QString::number(digit), .background = QColor(0xC0, 0xC0, 0xC0)};
 }
+
+const QRect kSignKey(255, 240, 2100, 975);
 
 }  // namespace
 
@@ -38,6 +42,7 @@ frmKey2_jaju::frmKey2_jaju(QWidget* parent)
     cmd0 = addKey(u"cmd0"_s, 4, 2, DigitFace(0), KeypadKey::D0);
     Command3 = addKey(u"Command3"_s, 4, 3, {.text = u"."_s, .fontPixels = 72, .heightTwips = 1485}, KeypadKey::Point);
     Command14 = addCancelKey(u"Command14"_s, 4, 4);
+    cmdSign = addKeyAt(u"cmdSign"_s, kSignKey, {.text = u"±"_s, .fontPixels = 56}, KeypadKey::Sign);
 }
 
 QString frmKey2_jaju::ask(QWidget* parent) {

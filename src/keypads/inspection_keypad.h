@@ -2,8 +2,8 @@
 
 #include "keypads/keypad_window.h"
 
-// The inspection value keypad: a measurement with decimals, or the verdict "OK" or "NG". Same contract as
-// the numeric keypad; its display also takes a connected keyboard.
+// The inspection value keypad: a measurement with decimals and a sign, or the verdict "OK" or "NG". Same
+// contract as the numeric keypad; its display also takes a connected keyboard.
 class frmKey2_jaju : public KeypadWindow {
     Q_OBJECT
   public:
@@ -28,4 +28,6 @@ class frmKey2_jaju : public KeypadWindow {
     QPushButton* cmd0;
     QPushButton* Command3;
     QPushButton* Command14;
+    // Beside the display: limits below zero need values below zero.
+    QPushButton* cmdSign;
 };

@@ -47,7 +47,10 @@ QString PressInspectionKey(const QString& display, KeypadKey key) {
     if (IsDigit(key)) return value + DigitOf(key);
     switch (key) {
         case KeypadKey::Point:
-            return value.isEmpty() ? value : value + u'.';
+            // A point follows a digit: nothing on an empty display, nor after the sign alone.
+            return value.isEmpty() || value == u"-"_s ? value : value + u'.';
+        case KeypadKey::Sign:
+            return value.startsWith(u'-') ? value.mid(1) : u'-' + value;
         case KeypadKey::Ok:
             return u"OK"_s;
         case KeypadKey::Ng:
@@ -60,7 +63,7 @@ QString PressInspectionKey(const QString& display, KeypadKey key) {
 }
 
 bool KeypadCanAccept(const QString& display) {
-    return !display.isEmpty();
+    return !display.isEmpty() && display != u"-"_s;
 }
 
 std::optional<qint32> KeypadCount(const QString& text) {

@@ -75,6 +75,19 @@ void KeypadWindow::placeOnScreen(const QRect& windowTwips) {
 }
 
 QPushButton* KeypadWindow::addKey(const QString& name, int row, int column, const KeyFace& face) {
+    const int left = geometry_.firstKey.x() + (column - 1) * geometry_.keyStep.width();
+    const int top = geometry_.firstKey.y() + (row - 1) * geometry_.keyStep.height();
+    return makeKey(name, QRect(left, top, kKeyWidthTwips, face.heightTwips), face);
+}
+
+QPushButton* KeypadWindow::addKeyAt(const QString& name, const QRect& placeTwips, const KeyFace& face,
+                                    KeypadKey action) {
+    QPushButton* key = makeKey(name, placeTwips, face);
+    connect(key, &QPushButton::clicked, this, [this, action] { press(action); });
+    return key;
+}
+
+QPushButton* KeypadWindow::makeKey(const QString& name, const QRect& placeTwips, const KeyFace& face) {
     auto* key = new QPushButton(face.text, this);
     key->setObjectName(name);
     // Touching a key must not take the focus from the display, nor may Enter press whichever key was touched.
@@ -84,9 +97,8 @@ QPushButton* KeypadWindow::addKey(const QString& name, int row, int column, cons
     font.setBold(true);
     key->setFont(font);
     key->setStyleSheet(KeyStyle(face.color, face.background));
-    const int left = geometry_.firstKey.x() + (column - 1) * geometry_.keyStep.width();
-    const int top = geometry_.firstKey.y() + (row - 1) * geometry_.keyStep.height();
-    layout_->placeTwips(key, left, top, kKeyWidthTwips, face.heightTwips, face.fontPixels);
+    layout_->placeTwips(key, placeTwips.left(), placeTwips.top(), placeTwips.width(), placeTwips.height(),
+                        face.fontPixels);
     return key;
 }
 

@@ -52,6 +52,8 @@ class KeypadWindow : public QDialog {
     // Keys sit in rows and columns counted from 1, as on the key plan.
     QPushButton* addKey(const QString& name, int row, int column, const KeyFace& face);
     QPushButton* addKey(const QString& name, int row, int column, const KeyFace& face, KeypadKey action);
+    // A key outside the rows and columns, at a place of its own in twips; its height is the place's.
+    QPushButton* addKeyAt(const QString& name, const QRect& placeTwips, const KeyFace& face, KeypadKey action);
     QPushButton* addAcceptKey(const QString& name, int row, int column);
     QPushButton* addCancelKey(const QString& name, int row, int column);
     static KeyFace DigitFace(int digit);
@@ -61,6 +63,7 @@ class KeypadWindow : public QDialog {
 
   private:
     void placeOnScreen(const QRect& windowTwips);
+    QPushButton* makeKey(const QString& name, const QRect& placeTwips, const KeyFace& face);
     void press(KeypadKey key);
     void acceptDisplay();
 

@@ -59,6 +59,11 @@ void OpenInspection(frm_S_dayReport* job) {
         frm_MSG_001::showMessage(u"기준서 등록이 되어있지 않는 품번입니다."_s, job);
         return;
     }
+    // The shift's stored inspection goes on under the standard it was first saved against, also after the
+    // product's standard was replaced; only an inspection begun now takes the active one.
+    const std::optional<QString> storedStandard = DbQueryValue(
+        Inspection::StoredStandardQuery(product, Inspection::ShiftCode(job->lbl_juya->text()), seq), location);
+    if (!storedStandard) return;
     const std::optional<QVariantList> stored = DbQueryRow(Inspection::StoredRecordQuery(product, seq), location);
     if (!stored) return;
     // No stored inspection comes back as a single empty value.
@@ -66,7 +71,7 @@ void OpenInspection(frm_S_dayReport* job) {
     const QString number = found ? stored->value(0).toString() : QString();
 
     frm_S_jajutest* screen = inspectionScreen(job);
-    fillFields(screen, job, *standard, number);
+    fillFields(screen, job, storedStandard->isEmpty() ? *standard : *storedStandard, number);
     const bool pass = number.isEmpty() || Inspection::StoredResultPasses(stored->value(1).toString());
     (pass ? screen->optPass : screen->optNotpass)->setChecked(true);
     screen->lsQuery();

@@ -18,9 +18,18 @@ const QString kStoredRecord =
 SELECT {top1} process_num, process_test_result FROM Q_CHOJUNGJONGTEST_RESULT
 WHERE product_code = ? AND SEQ = ? {limit1})"_s;
 
+const QString kStoredStandard =
+    uR"(
+SELECT {top1} process_test_num FROM Q_CHOJUNGJONGTEST_RESULT
+WHERE product_code = ? AND process_juya = ? AND seq = ? {limit1})"_s;
+
 // Result items are matched by shift as well: both shifts of a work order share one inspection number, and
 // without the shift every item would be listed once per stored shift, the save then writing whichever
 // shift's values came last.
+// The inspector is one person, name and number from the same row: the stored inspector while that number is
+// an employee's, else the work order's worker. A new inspection thus saves the worker it shows, not nobody.
+// The standard is the one the screen shows, not necessarily the active one: a stored inspection stays under
+// the standard it was first saved against.
 const QString kItems =
     uR"(
 SELECT SS.process_test_num_sub AS [세부출하검사번호], TT.testlist_type_name AS [유형명],
@@ -31,9 +40,10 @@ SELECT SS.process_test_num_sub AS [세부출하검사번호], TT.testlist_type_n
        {isnull}(RS.x4, '') AS [x4], {isnull}(RS.x5, '') AS [x5], {isnull}(RS.x6, '') AS [x6],
        {isnull}(RS.x7, '') AS [x7], {isnull}(RS.x8, '') AS [x8], {isnull}(RS.x9, '') AS [x9],
        {isnull}(RS.process_check, '') AS [검사확인], {isnull}(RS.process_test_result_sub, '') AS [판정],
-       {isnull}(RS.contents_sub, '') AS [비고], {isnull}(RH.process_tester_id, '') AS [검사자사번],
+       {isnull}(RS.contents_sub, '') AS [비고],
+       CASE WHEN ET.EMPLOYEE_NO IS NULL THEN {isnull}(EW.EMPLOYEE_NO, '') ELSE ET.EMPLOYEE_NO END AS [검사자사번],
        {isnull}(RH.process_test_check, '0') AS [등록완료유무],
-       {isnull}(ET.employee_name, EW.employee_name) AS [검사자]
+       CASE WHEN ET.EMPLOYEE_NO IS NULL THEN EW.employee_name ELSE ET.employee_name END AS [검사자]
 FROM B_PRODUCT_MASTER PM
 INNER JOIN Q_CHOJUNGJONGTEST_STD SH ON SH.product_code = PM.product_code
 INNER JOIN Q_CHOJUNGJONGTEST_STD_SUB SS ON SS.process_test_num = SH.process_test_num
@@ -47,7 +57,7 @@ INNER JOIN B_TESTLIST TL ON TL.testlist_code = SS.testlist_code
 INNER JOIN B_TESTLIST_TYPE TT ON TT.testlist_type_code = TL.testlist_type_code
 LEFT JOIN B_EMPLOYEE ET ON ET.EMPLOYEE_NO = RH.process_tester_id
 LEFT JOIN B_EMPLOYEE EW ON EW.EMPLOYEE_NO = WO.EMPLOYEE_No
-WHERE SH.product_code = ? AND SH.reg_yn = '1'
+WHERE SH.product_code = ? AND SH.process_test_num = ?
 ORDER BY SS.sortby)"_s;
 
 const QString kInspectors = u"SELECT idx, employee_no, employee_Name FROM B_EMPLOYEE ORDER BY employee_Name"_s;
@@ -56,13 +66,14 @@ const QString kInspectors = u"SELECT idx, employee_no, employee_Name FROM B_EMPL
 // same inspection do not both insert it.
 const QString kStoredHead =
     uR"(
-SELECT process_num FROM Q_CHOJUNGJONGTEST_RESULT {lock} WHERE product_code = ? AND process_juya = ? AND seq = ?)"_s;
+SELECT process_num, process_test_num, process_test_date FROM Q_CHOJUNGJONGTEST_RESULT {lock}
+WHERE product_code = ? AND process_juya = ? AND seq = ?)"_s;
 
 // The day's numbers carry the day in their head: a night shift saved today under an earlier day's number
 // must not steer today's numbering into that day's numbers.
 const QString kHighestNumber =
     uR"(
-SELECT MAX(process_num) AS [전표번호] FROM Q_CHOJUNGJONGTEST_RESULT {lock}
+SELECT process_num AS [전표번호] FROM Q_CHOJUNGJONGTEST_RESULT {lock}
 WHERE process_test_date = ? AND process_num LIKE ?)"_s;
 
 const QString kInsertHead =
@@ -72,8 +83,8 @@ INSERT INTO Q_CHOJUNGJONGTEST_RESULT (prod_no, seq, product_code, process_test_n
     process_pass_su, process_bad_su, process_num, process_juya, bigo, last_date, last_time, user_id)
 VALUES ('', ?, ?, ?, ?, ?, '0', ?, ?, '', ?, ?, ?, ?, ?, '', ?, ?, ''))"_s;
 
-// Keyed by work order, product and shift, the key of the stored-head look-up: an inspection whose standard
-// was replaced since its first save is still found, and takes the standard it is now saved against.
+// Keyed by work order, product and shift, the key of the stored-head look-up. The save runs only when the stored
+// head is under the standard saved against (or under none), so a head never moves away from its items.
 const QString kUpdateHead =
     uR"(
 UPDATE Q_CHOJUNGJONGTEST_RESULT SET process_test_num = ?, process_test_check = ?, process_test_result = ?,
@@ -98,8 +109,8 @@ UPDATE Q_CHOJUNGJONGTEST_RESULT_SUB SET x1 = ?, x2 = ?, x3 = ?, x4 = ?, x5 = ?, 
     user_id = ''
 WHERE product_code = ? AND process_juya = ? AND process_test_num_sub = ? AND seq = ?)"_s;
 
-// An item of a stored inspection that has no row yet (its standard gained or replaced items) is added, so
-// that no entry is dropped by an update that matches nothing.
+// An item of a stored inspection that has no row yet (its standard gained items) is added under the
+// inspection's number and date, so that no entry is dropped by an update that matches nothing.
 const QString kAddMissingItem = u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT_SUB ("_s + kItemColumns + u") SELECT "_s +
                                 kItemValues +
                                 uR"(
@@ -120,9 +131,9 @@ QVariantList Samples(const Item& item) {
     return values;
 }
 
-QVariantList ItemRow(const Record& record, const Item& item, const QString& number, const QDateTime& now) {
-    QVariantList values{record.seq, record.standardNumber, item.testNumSub, DateText(record.date), record.productCode,
-                        number};
+QVariantList ItemRow(const Record& record, const Item& item, const QString& number, const QString& date,
+                     const QDateTime& now) {
+    QVariantList values{record.seq, record.standardNumber, item.testNumSub, date, record.productCode, number};
     values << Samples(item);
     values << item.check << item.verdict << record.shiftCode << item.remark << DateText(now.date())
            << StampTime(now.time());
@@ -162,11 +173,14 @@ QList<DbStatement> InsertStatements(const Record& record, const QString& number,
                             DateText(now.date()),
                             StampTime(now.time())};
     QList<DbStatement> statements{Written(kInsertHead, head)};
-    for (const Item& item : record.items) statements << Written(kInsertItem, ItemRow(record, item, number, now));
+    for (const Item& item : record.items)
+        statements << Written(kInsertItem, ItemRow(record, item, number, DateText(record.date), now));
     return statements;
 }
 
-QList<DbStatement> UpdateStatements(const Record& record, const QString& storedNumber, const QDateTime& now) {
+// The stored head's number and date, not the screen's: the screen's date is the day it is saved again.
+QList<DbStatement> UpdateStatements(const Record& record, const QString& storedNumber, const QString& storedDate,
+                                    const QDateTime& now) {
     const QVariantList head{record.standardNumber, CheckFlag(record),  ResultFlag(record), record.inspectedQty,
                             record.inspectorNo,    PassQty(record),    BadQty(record),     DateText(now.date()),
                             StampTime(now.time()), record.productCode, record.shiftCode,   record.seq};
@@ -175,7 +189,8 @@ QList<DbStatement> UpdateStatements(const Record& record, const QString& storedN
         QVariantList changed = Samples(item);
         changed << item.check << item.verdict << item.remark << DateText(now.date()) << StampTime(now.time());
         statements << Written(kUpdateItem, changed + ItemKey(record, item));
-        statements << Written(kAddMissingItem, ItemRow(record, item, storedNumber, now) + ItemKey(record, item));
+        statements << Written(kAddMissingItem,
+                              ItemRow(record, item, storedNumber, storedDate, now) + ItemKey(record, item));
     }
     return statements;
 }
@@ -199,8 +214,12 @@ bool StoredResultPasses(const QString& storedResult) {
     return number && *number != 0;
 }
 
-DbStatement ItemsQuery(const QString& productCode, int shiftCode, const QString& seq) {
-    return DbStatement(kItems, {shiftCode, seq, seq, seq, productCode});
+DbStatement StoredStandardQuery(const QString& productCode, int shiftCode, const QString& seq) {
+    return DbStatement(kStoredStandard, {productCode, shiftCode, seq});
+}
+
+DbStatement ItemsQuery(const QString& productCode, const QString& standardNumber, int shiftCode, const QString& seq) {
+    return DbStatement(kItems, {shiftCode, seq, seq, seq, productCode, standardNumber});
 }
 
 DbStatement InspectorListQuery() {
@@ -210,13 +229,20 @@ DbStatement InspectorListQuery() {
 SaveOutcome Save(DbSession& session, const Record& record, const QDateTime& now) {
     if (record.items.isEmpty()) return SaveOutcome::NothingToSave;
     bool numberingFailed = false;
+    bool anotherStandard = false;
     const bool saved = session.transact(kCaption, [&](DbTransaction& tx) {
         const std::optional<DbResult> stored =
             tx.query(DbStatement(kStoredHead, {record.productCode, record.shiftCode, record.seq}));
         if (!stored) return false;
         QList<DbStatement> statements;
         if (stored->rowCount() > 0) {
-            statements = UpdateStatements(record, stored->rows().first().value(0).toString(), now);
+            const QVariantList& head = stored->rows().first();
+            const QString storedStandard = head.value(1).toString();
+            anotherStandard = !storedStandard.isEmpty() && storedStandard != record.standardNumber;
+            if (anotherStandard) return false;
+            const QString storedDate = head.value(2).toString();
+            statements = UpdateStatements(record, head.value(0).toString(),
+                                          storedDate.isEmpty() ? DateText(record.date) : storedDate, now);
         } else {
             QString number = record.number;
             if (number.isEmpty()) {
@@ -235,6 +261,7 @@ SaveOutcome Save(DbSession& session, const Record& record, const QDateTime& now)
         return true;
     });
     if (saved) return SaveOutcome::Saved;
+    if (anotherStandard) return SaveOutcome::StoredUnderAnotherStandard;
     return numberingFailed ? SaveOutcome::NumberingFailed : SaveOutcome::Failed;
 }
 

@@ -26,9 +26,12 @@ DbStatement StoredRecordQuery(const QString& productCode, const QString& seq);
 // A stored overall result preselects a pass when it is a number other than 0.
 bool StoredResultPasses(const QString& storedResult);
 
-// The grid's 25 columns for the product's active standard, with the values stored for the work order and
-// shift, ordered by the standard's sort order.
-DbStatement ItemsQuery(const QString& productCode, int shiftCode, const QString& seq);
+// process_test_num of the work order's stored inspection of the shift: the standard it goes on under.
+DbStatement StoredStandardQuery(const QString& productCode, int shiftCode, const QString& seq);
+
+// The grid's 25 columns for the product's standard, with the values stored for the work order and shift,
+// ordered by the standard's sort order.
+DbStatement ItemsQuery(const QString& productCode, const QString& standardNumber, int shiftCode, const QString& seq);
 // idx, employee_no, employee_Name of every employee, by name.
 DbStatement InspectorListQuery();
 
@@ -56,11 +59,13 @@ struct Record {
     QList<Item> items;
 };
 
-enum class SaveOutcome { Saved, NothingToSave, NumberingFailed, Failed };
+enum class SaveOutcome { Saved, NothingToSave, NumberingFailed, StoredUnderAnotherStandard, Failed };
 
 // Writes head and items in one transaction: inserted for a new inspection of the work order and shift,
 // updated for a stored one. A new inspection without a number is numbered inside the transaction under the
-// numbering lock, so two terminals never receive the same number. Nothing is written unless all is.
+// numbering lock, so two terminals never receive the same number. Nothing is written unless all is; nothing
+// either when the shift's inspection is stored under another standard than the record's, since head and
+// items would then split between two standards.
 SaveOutcome Save(DbSession& session, const Record& record, const QDateTime& now);
 
 }  // namespace Inspection

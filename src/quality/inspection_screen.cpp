@@ -46,6 +46,7 @@ const QString kLastSample = u"x9"_s;
 const QString kLastKeypadColumn = u"검사확인"_s;
 const QString kSaved = u"저장이 완료되었습니다."_s;
 const QString kSaveFailed = u"저장 실패"_s;
+const QString kStoredUnderAnotherStandard = u"이 검사는 다른 기준서로 저장되어 있습니다.\n화면을 닫고 다시 여십시오."_s;
 
 QRect fieldRow(int row, int left, int width) {
     return QRect(left, kFieldTop + row * kFieldStep, width, kFieldHeight);
@@ -66,8 +67,19 @@ QDateEdit* dateField(const QString& name, QWidget* parent) {
     return field;
 }
 
-QRadioButton* option(const QString& name, const QString& caption, const QString& color, QWidget* parent) {
-    auto* button = new QRadioButton(caption, parent);
+// The input-complete mark: a touch selects it as it selects any option, but never clears it, so that one stray
+// touch cannot save a complete inspection as incomplete. The refresh still sets and clears it from what is stored.
+class SelectOnlyOption : public QRadioButton {
+  public:
+    using QRadioButton::QRadioButton;
+
+  protected:
+    void nextCheckState() override { setChecked(true); }
+};
+
+template <typename Option = QRadioButton>
+Option* option(const QString& name, const QString& caption, const QString& color, QWidget* parent) {
+    auto* button = new Option(caption, parent);
     button->setObjectName(name);
     button->setStyleSheet(
         u"QRadioButton { color: %1; font-weight: bold; }"
@@ -219,7 +231,7 @@ void frm_S_jajutest::buildFields() {
 void frm_S_jajutest::buildBottomBar() {
     optPass = option(u"optPass"_s, u" 합  격"_s, u"black"_s, this);
     optNotpass = option(u"optNotpass"_s, u" 불 합 격"_s, u"#FF0000"_s, this);
-    optCheck = option(u"optCheck"_s, u"입력완료"_s, u"black"_s, this);
+    optCheck = option<SelectOnlyOption>(u"optCheck"_s, u"입력완료"_s, u"black"_s, this);
     // The verdict pair excludes each other; the input-complete mark stands on its own.
     auto* verdict = new QButtonGroup(this);
     verdict->addButton(optPass);
@@ -286,9 +298,9 @@ void frm_S_jajutest::lsGridInit() {
 void frm_S_jajutest::lsQuery() {
     // Rows of an earlier opening must not stay when the query fails.
     ss->setRowCount(0);
-    Spread.SetbindRS(
-        Inspection::ItemsQuery(lblproduct_code->text(), Inspection::ShiftCode(lbljuya->text()), lbl_seq->text()),
-        Inspection::kCaption);
+    Spread.SetbindRS(Inspection::ItemsQuery(lblproduct_code->text(), lbltest_num->text(),
+                                            Inspection::ShiftCode(lbljuya->text()), lbl_seq->text()),
+                     Inspection::kCaption);
     lbl_employee->setText(Spread.TextWithColID(u"검사자"_s, 1));
     lblemployee_no->setText(Spread.TextWithColID(u"검사자사번"_s, 1));
     optCheck->setChecked(Spread.TextWithColID(u"등록완료유무"_s, 1) == Code::InputComplete);
@@ -387,6 +399,10 @@ void frm_S_jajutest::btn_Savejaju_Click() {
         case Inspection::SaveOutcome::Saved:
             frm_MSG_001::showMessage(kSaved, this);
             close();
+            return;
+        case Inspection::SaveOutcome::StoredUnderAnotherStandard:
+            // Another terminal saved this shift meanwhile; opened again, the screen shows that inspection.
+            frm_MSG_001::showMessage(kStoredUnderAnotherStandard, this);
             return;
         case Inspection::SaveOutcome::NumberingFailed:
         case Inspection::SaveOutcome::Failed:

@@ -10,7 +10,8 @@
 
 #include "keypads/keypad_rules.h"
 
-// Key sequences written the way the keys are labelled: "1 . 5", "OK 5", "NG BS", "1 2 C".
+// Key sequences written the way the keys are labelled: "1 . 5", "OK 5", "NG BS", "1 2 C", "- 0 . 5" ("-" the
+// sign key).
 inline QList<KeypadKey> Keys(const QString& sequence) {
     using namespace Qt::StringLiterals;
     QList<KeypadKey> keys;
@@ -19,6 +20,8 @@ inline QList<KeypadKey> Keys(const QString& sequence) {
             keys.append(DigitKey(token[0].digitValue()));
         } else if (token == u"."_s) {
             keys.append(KeypadKey::Point);
+        } else if (token == u"-"_s) {
+            keys.append(KeypadKey::Sign);
         } else if (token == u"OK"_s) {
             keys.append(KeypadKey::Ok);
         } else if (token == u"NG"_s) {

@@ -31,7 +31,7 @@ TEST(NumericKeypadRules, KeySequencesGiveTheDisplay) {
         {u"1 2 3 C"_s, u""_s},
         {u"C 4"_s, u"4"_s},
         // Keys of the inspection keypad mean nothing here.
-        {u"5 . OK NG"_s, u"5"_s},
+        {u"5 . - OK NG"_s, u"5"_s},
     };
     for (const auto& c : cases) EXPECT_EQ(Type(PressNumericKey, c.keys), c.display) << c.keys.toStdString();
 }
@@ -189,6 +189,9 @@ TEST(NumericKeypad, OpensBorderlessOnTheScreenInTheDialogColour) {
 TEST(NumericKeypad, TwentyDigitsAndEveryKeyFaceFitAt1024x768) {
     frmKey2 keypad;
     keypad.resize(int(Twips(9615) * 0.8), int(Twips(9000) * 0.75));
+    // A hidden window keeps its resize pending: shown, the controls take the new size.
+    keypad.show();
+    ASSERT_EQ(keypad.width(), int(Twips(9615) * 0.8));
     keypad.Text2->setText(kTwentyDigits);
 
     const QFontMetrics display(keypad.Text2->font());

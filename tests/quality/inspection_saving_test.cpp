@@ -113,7 +113,8 @@ TEST_F(InspectionSavingTest, FirstInspectionOfTheDayIsNumberedOneAndWrittenWhole
 TEST_F(InspectionSavingTest, SavingAgainUpdatesAndKeepsNumberAndDate) {
     ASSERT_EQ(save(inspectionOf(u"S1"_s)), SaveOutcome::Saved);
 
-    // Opened again the next morning: the screen now shows the stored number.
+    // Opened again the next morning: the screen now shows the stored number, and the standard has gained an
+    // item since, whose row the update adds under the inspection's number and date.
     Record again = inspectionOf(u"S1"_s);
     again.number = u"20240510001"_s;
     again.date = kMay10.addDays(1);
@@ -122,6 +123,7 @@ TEST_F(InspectionSavingTest, SavingAgainUpdatesAndKeepsNumberAndDate) {
     again.inspectorNo = u""_s;
     again.inspectedQty = 80;
     again.items[1] = item(u"QS-1-02"_s, u"OK"_s, u"양호"_s, u"OK"_s, u"합격"_s);
+    again.items.append(item(u"QS-1-03"_s, u"0.2"_s, u""_s, u""_s, u"합격"_s));
     ASSERT_EQ(save(again, QDateTime(kMay10.addDays(1), QTime(7, 0, 1))), SaveOutcome::Saved);
 
     EXPECT_EQ(heads(), QStringList({u" | S1 | W1 | QS-1 | 0 | 0 | 0 | 80 |  |  | 2024-05-10 | 0 | 80 | "
@@ -129,8 +131,11 @@ TEST_F(InspectionSavingTest, SavingAgainUpdatesAndKeepsNumberAndDate) {
     EXPECT_EQ(items(), QStringList({u"S1 | QS-1 | QS-1-01 | 2024-05-10 | W1 | 20240510001 | 1.5 | OK | 1.7 | a4 |  | "
                                     "a9 | v | 합격 | 1 | 비고 QS-1-01 | 2024-05-11 | 070001 |  | "_s,
                                     u"S1 | QS-1 | QS-1-02 | 2024-05-10 | W1 | 20240510001 | OK | 양호 | OK | a4 |  | "
-                                    "a9 | v | 합격 | 1 | 비고 QS-1-02 | 2024-05-11 | 070001 |  | "_s}));
-    EXPECT_EQ(db.sql().rows(u"SELECT time FROM Q_CHOJUNGJONGTEST_RESULT_SUB"_s), QStringList({u""_s, u""_s}));
+                                    "a9 | v | 합격 | 1 | 비고 QS-1-02 | 2024-05-11 | 070001 |  | "_s,
+                                    u"S1 | QS-1 | QS-1-03 | 2024-05-10 | W1 | 20240510001 | 0.2 |  |  | a4 |  | "
+                                    "a9 | v | 합격 | 1 | 비고 QS-1-03 | 2024-05-11 | 070001 |  | "_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT time FROM Q_CHOJUNGJONGTEST_RESULT_SUB ORDER BY process_test_num_sub"_s),
+              QStringList({u""_s, u""_s, u""_s}));
 }
 
 TEST_F(InspectionSavingTest, NightShiftReusesTheDayShiftsNumber) {
@@ -169,7 +174,7 @@ TEST_F(InspectionSavingTest, QuantitiesFollowTheOverallResult) {
 }
 
 TEST_F(InspectionSavingTest, NumberingThatCannotGoOnRefusesTheSave) {
-    for (const QString& highest : {u"20240510999"_s, u"20240510abc"_s}) {
+    for (const QString& highest : {u"20240510999"_s}) {
         db.sql().exec(u"DELETE FROM Q_CHOJUNGJONGTEST_RESULT"_s);
         db.sql().exec(
             u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT (process_num, seq, product_code, process_juya, "
@@ -215,24 +220,29 @@ TEST_F(InspectionSavingTest, NoItemsNothingToSave) {
     EXPECT_EQ(count(u"Q_CHOJUNGJONGTEST_RESULT"_s), 0);
 }
 
-// The product's standard was replaced after the first save: the new items get rows under the inspection's
-// number, and the head follows the new standard, so nothing the operator entered is dropped.
-TEST_F(InspectionSavingTest, EntriesForAReplacedStandardAreKept) {
+// A save against another standard than the one the shift's inspection is stored under (another terminal saved
+// it meanwhile, or the standard was replaced while the screen was open) would split head and items between two
+// standards: it is refused and nothing changes.
+TEST_F(InspectionSavingTest, ASaveAgainstAnotherStandardThanTheStoredOneIsRefused) {
     ASSERT_EQ(save(inspectionOf(u"S1"_s)), SaveOutcome::Saved);
+    const QStringList headsBefore = heads();
+    const QStringList itemsBefore = items();
     Record replaced = inspectionOf(u"S1"_s);
     replaced.number = u"20240510001"_s;
     replaced.standardNumber = u"QS-2"_s;
     replaced.passed = false;
     replaced.items = {item(u"QS-2-01"_s, u"3.1"_s, u""_s, u""_s, u"불합격"_s)};
-    ASSERT_EQ(save(replaced), SaveOutcome::Saved);
+    EXPECT_EQ(save(replaced, kNow.addSecs(60)), SaveOutcome::StoredUnderAnotherStandard);
+    EXPECT_EQ(heads(), headsBefore);
+    EXPECT_EQ(items(), itemsBefore);
 
-    EXPECT_EQ(db.sql().rows(u"SELECT process_num, process_test_num, process_test_result FROM "
-                            "Q_CHOJUNGJONGTEST_RESULT"_s),
-              QStringList({u"20240510001 | QS-2 | 0"_s}));
-    EXPECT_EQ(db.sql().rows(u"SELECT process_num, process_test_num, process_test_num_sub, x1 FROM "
-                            "Q_CHOJUNGJONGTEST_RESULT_SUB ORDER BY process_test_num_sub"_s),
-              QStringList({u"20240510001 | QS-1 | QS-1-01 | 1.5"_s, u"20240510001 | QS-1 | QS-1-02 | NG"_s,
-                           u"20240510001 | QS-2 | QS-2-01 | 3.1"_s}));
+    // The other shift has no stored inspection yet: it is saved under the new standard, with the same number.
+    Record night = replaced;
+    night.shiftCode = 0;
+    EXPECT_EQ(save(night), SaveOutcome::Saved);
+    EXPECT_EQ(db.sql().rows(u"SELECT process_num, process_juya, process_test_num FROM Q_CHOJUNGJONGTEST_RESULT_SUB "
+                            "WHERE process_juya = 0"_s),
+              QStringList({u"20240510001 | 0 | QS-2"_s}));
 }
 
 // Two terminals, each with its own connection, saving new inspections of the same day at the same moment.

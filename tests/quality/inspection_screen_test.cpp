@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <optional>
 
 #include "grid/grid_view.h"
 #include "quality/inspection_handover.h"
@@ -65,7 +66,7 @@ void typeOn(QWidget* field, const QString& text) {
 }
 
 // What the operator does on the inspection keypad that the next touch opens: keys of the keypad ('0'-'9',
-// '.', 'O' for OK, 'N' for NG), or text typed on a connected keyboard; then accept or cancel.
+// '.', '-' for the sign, 'O' for OK, 'N' for NG), or text typed on a connected keyboard; then accept or cancel.
 struct KeypadEntry {
     KeypadEntry(QString pressed, QString typedText = {}, bool accepted = true)
         : keys(std::move(pressed)), typed(std::move(typedText)), accept(accepted) {}
@@ -79,6 +80,7 @@ void onNextKeypad(const KeypadEntry& entry) {
         EXPECT_EQ(keypad->objectName(), u"frmKey2_jaju"_s);
         for (const QChar key : entry.keys) {
             const QString name = key == u'.'   ? u"Command3"_s
+                                 : key == u'-' ? u"cmdSign"_s
                                  : key == u'O' ? u"cmdOK"_s
                                  : key == u'N' ? u"cmd_NG"_s
                                                : u"cmd"_s + key;
@@ -196,6 +198,14 @@ class InspectionScreenTest : public ::testing::Test {
         touchCell(screen->ss, sample, row);
     }
 
+    // Touches 등록 and confirms the message that follows; its text.
+    static QString save(frm_S_jajutest* screen) {
+        QString message;
+        onNextMessage(&message);
+        QTest::mouseClick(screen->btn_Savejaju, Qt::LeftButton);
+        return message;
+    }
+
     static QRgb colorOf(const frm_S_jajutest* screen, const QString& id, int row) {
         return screen->ss->foreColor(screen->ss->columnOf(id), row) & 0xFFFFFF;
     }
@@ -222,9 +232,9 @@ TEST_F(InspectionScreenTest, OpensWithTheJobAndTheItemsOfTheActiveStandard) {
     EXPECT_TRUE(screen->lbl_jaju_num->text().isEmpty());
     EXPECT_TRUE(screen->optPass->isChecked());
     EXPECT_FALSE(screen->optCheck->isChecked());
-    // Nothing stored yet: the work order's worker is proposed, without a number.
+    // Nothing stored yet: the work order's worker is proposed.
     EXPECT_EQ(screen->lbl_employee->text(), u"김하늘"_s);
-    EXPECT_TRUE(screen->lblemployee_no->text().isEmpty());
+    EXPECT_EQ(screen->lblemployee_no->text(), u"E1"_s);
     EXPECT_EQ(screen->dtptest_date->date(), QDate(2024, 5, 10));
     EXPECT_FALSE(screen->dtptest_date->isEnabled());
     EXPECT_FALSE(screen->dtpSt_date->isEnabled());
@@ -372,6 +382,31 @@ TEST_F(InspectionScreenTest, InputCompleteOnceEveryItemHasItsThreeSamples) {
     EXPECT_TRUE(screen->optCheck->isChecked());
 }
 
+// One stray touch on the mark must not save a complete inspection as incomplete; only the refresh clears it,
+// from what is stored.
+TEST_F(InspectionScreenTest, ATouchNeverClearsTheInputCompleteMark) {
+    frm_S_jajutest* screen = open();
+    ASSERT_NE(screen, nullptr);
+    for (int row = 1; row <= 4; ++row)
+        for (const QString& sample : {u"x1"_s, u"x2"_s, u"x3"_s}) screen->Spread.SetTextWithColID(sample, row, u"OK"_s);
+    enter(screen, u"x1"_s, 1, {u"O"_s});
+    ASSERT_TRUE(screen->optCheck->isChecked());
+    QTest::mouseClick(screen->optCheck, Qt::LeftButton);
+    EXPECT_TRUE(screen->optCheck->isChecked());
+    ASSERT_EQ(save(screen), u"저장이 완료되었습니다."_s);
+    EXPECT_EQ(db.sql().scalar(u"SELECT process_test_check FROM Q_CHOJUNGJONGTEST_RESULT"_s), u"1"_s);
+
+    screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->optCheck->isChecked());
+    QTest::mouseClick(screen->optCheck, Qt::LeftButton);
+    EXPECT_TRUE(screen->optCheck->isChecked());
+    // Stored as incomplete meanwhile: the running screen's button refreshes the open screen.
+    db.sql().exec(u"UPDATE Q_CHOJUNGJONGTEST_RESULT SET process_test_check = '0'"_s);
+    ASSERT_EQ(open(), screen);
+    EXPECT_FALSE(screen->optCheck->isChecked());
+}
+
 TEST_F(InspectionScreenTest, InspectorIsChosenFromAllEmployees) {
     frm_S_jajutest* screen = open();
     ASSERT_NE(screen, nullptr);
@@ -405,6 +440,38 @@ TEST_F(InspectionScreenTest, InspectorIsChosenFromAllEmployees) {
     QTest::mouseClick(screen->lbl_employee, Qt::LeftButton);
     EXPECT_TRUE(screen->lbl_employee->text().isEmpty());
     EXPECT_TRUE(screen->lblemployee_no->text().isEmpty());
+}
+
+// Name and number come from one person: the stored inspector while that person is an employee, else the work
+// order's worker. What is shown is what is saved.
+TEST_F(InspectionScreenTest, TheInspectorShownIsTheInspectorSaved) {
+    const struct {
+        std::optional<QString> stored;  // process_tester_id of a stored inspection; none for a new one
+        QString name;
+        QString number;
+    } cases[] = {
+        {std::nullopt, u"김하늘"_s, u"E1"_s},
+        {u""_s, u"김하늘"_s, u"E1"_s},
+        {u"Q1"_s, u"오세린"_s, u"Q1"_s},
+        {u"X9"_s, u"김하늘"_s, u"E1"_s},  // no longer an employee
+    };
+    for (const auto& c : cases) {
+        const std::string stored = c.stored ? "'" + c.stored->toStdString() + "'" : "none";
+        db.sql().exec(u"DELETE FROM Q_CHOJUNGJONGTEST_RESULT"_s);
+        if (c.stored)
+            db.sql().exec(
+                u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT (process_num, seq, product_code, process_test_num, "
+                "process_juya, process_tester_id, process_test_check, process_test_date) "
+                "VALUES ('20240509001', 'S1', 'F1', 'QS-1', 1, ?, '0', '2024-05-09')"_s,
+                {*c.stored});
+        frm_S_jajutest* screen = open();
+        ASSERT_NE(screen, nullptr) << stored;
+        EXPECT_EQ(screen->lbl_employee->text(), c.name) << stored;
+        EXPECT_EQ(screen->lblemployee_no->text(), c.number) << stored;
+        ASSERT_EQ(save(screen), u"저장이 완료되었습니다."_s) << stored;
+        EXPECT_EQ(db.sql().rows(u"SELECT process_tester_id FROM Q_CHOJUNGJONGTEST_RESULT"_s), QStringList({c.number}))
+            << stored;
+    }
 }
 
 TEST_F(InspectionScreenTest, SavedInspectionClosesTheScreenAndComesBackStored) {
@@ -532,6 +599,83 @@ TEST_F(InspectionScreenTest, NightShiftSharesTheNumberAndKeepsItsOwnValues) {
         EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), value) << shift.toStdString();
         screen->close();
     }
+}
+
+// Replacing the product's standard does not move a stored inspection: it goes on, head and items, under the
+// standard it was first saved against. An inspection begun afterwards (here the night shift) takes the new one.
+TEST_F(InspectionScreenTest, AStoredInspectionStaysUnderItsStandardWhenTheStandardIsReplaced) {
+    frm_S_jajutest* screen = open();
+    ASSERT_NE(screen, nullptr);
+    enter(screen, u"x1"_s, 2, {u"1.5"_s});
+    ASSERT_EQ(save(screen), u"저장이 완료되었습니다."_s);
+
+    db.sql().exec(u"UPDATE Q_CHOJUNGJONGTEST_STD SET reg_yn = '0' WHERE process_test_num = 'QS-1'"_s);
+    db.sql().exec(
+        u"INSERT INTO Q_CHOJUNGJONGTEST_STD (process_test_num, product_code, reg_yn) VALUES ('QS-2', 'F1', '1')"_s);
+    db.sql().exec(
+        u"INSERT INTO Q_CHOJUNGJONGTEST_STD_SUB (process_test_num, process_test_num_sub, testlist_code, spec_std, "
+        "spec_min, spec_max, spec_unit, process_test_gu, process_siryo_su, sortby) "
+        "VALUES ('QS-2', 'QS-2-01', 'TL2', '1.2 ~ 1.8', '1.2', '1.8', 'mm', '줄자', '3', 1)"_s);
+
+    screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->lbltest_num->text(), u"QS-1"_s);
+    EXPECT_EQ(shownRows(screen),
+              QStringList({u"외관 | 외관 상태 |  |  |  |  |  | "_s, u"치수 | 전장 | 1.0 | 2.0 | 1.5 |  |  | 합격"_s,
+                           u"치수 | 버 높이 |  | 0.5 |  |  |  | "_s, u"치수 | 인장강도 | 3 |  |  |  |  | "_s}));
+    enter(screen, u"x2"_s, 2, {u"1.9"_s});
+    ASSERT_EQ(save(screen), u"저장이 완료되었습니다."_s);
+
+    job.lbl_juya->setText(u"야간"_s);
+    screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->lbltest_num->text(), u"QS-2"_s);
+    EXPECT_EQ(shownRows(screen), QStringList({u"치수 | 전장 | 1.2 | 1.8 |  |  |  | "_s}));
+    enter(screen, u"x1"_s, 1, {u"1.3"_s});
+    ASSERT_EQ(save(screen), u"저장이 완료되었습니다."_s);
+
+    EXPECT_EQ(db.sql().rows(u"SELECT H.process_juya, H.process_test_num, S.process_test_num, S.process_test_num_sub, "
+                            "S.x1, S.x2 FROM Q_CHOJUNGJONGTEST_RESULT H INNER JOIN Q_CHOJUNGJONGTEST_RESULT_SUB S "
+                            "ON S.process_num = H.process_num AND S.process_juya = H.process_juya AND S.seq = H.seq "
+                            "ORDER BY H.process_juya DESC, S.process_test_num_sub"_s),
+              QStringList({u"1 | QS-1 | QS-1 | QS-1-01 |  | "_s, u"1 | QS-1 | QS-1 | QS-1-02 | 1.5 | 1.9"_s,
+                           u"1 | QS-1 | QS-1 | QS-1-03 |  | "_s, u"1 | QS-1 | QS-1 | QS-1-04 |  | "_s,
+                           u"0 | QS-2 | QS-2 | QS-2-01 | 1.3 | "_s}));
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT_SUB"_s).toInt(), 5);
+}
+
+// Another terminal saved this shift's inspection under another standard while the screen was open: its
+// entries would split from that head, so the save is refused and everything stays on the screen.
+TEST_F(InspectionScreenTest, ASaveOverAnInspectionStoredMeanwhileUnderAnotherStandardIsRefused) {
+    frm_S_jajutest* screen = open();
+    ASSERT_NE(screen, nullptr);
+    enter(screen, u"x1"_s, 2, {u"1.5"_s});
+    db.sql().exec(
+        u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT (process_num, seq, product_code, process_test_num, process_juya, "
+        "process_test_date) VALUES ('20240510001', 'S1', 'F1', 'QS-0', 1, '2024-05-10')"_s);
+    EXPECT_EQ(save(screen), u"이 검사는 다른 기준서로 저장되어 있습니다.\n화면을 닫고 다시 여십시오."_s);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), u"1.5"_s);
+    EXPECT_EQ(db.sql().rows(u"SELECT process_test_num FROM Q_CHOJUNGJONGTEST_RESULT"_s), QStringList({u"QS-0"_s}));
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT_SUB"_s).toInt(), 0);
+}
+
+// An item measured around zero: the keypad's sign key takes a value below zero, which is judged as a number.
+TEST_F(InspectionScreenTest, ValuesBelowZeroAreEnteredWithTheSignKey) {
+    db.sql().exec(
+        u"UPDATE Q_CHOJUNGJONGTEST_STD_SUB SET spec_min = '-0.5', spec_max = '0.5' "
+        "WHERE process_test_num_sub = 'QS-1-03'"_s);
+    frm_S_jajutest* screen = open();
+    ASSERT_NE(screen, nullptr);
+    enter(screen, u"x1"_s, 3, {u"-0.3"_s});
+    EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 3), u"-0.3"_s);
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 3), u"합격"_s);
+    // The sign goes in front also when it is touched last.
+    enter(screen, u"x2"_s, 3, {u"0.6-"_s});
+    EXPECT_EQ(screen->Spread.TextWithColID(u"x2"_s, 3), u"-0.6"_s);
+    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 3), u"불합격"_s);
+    EXPECT_EQ(colorOf(screen, u"x2"_s, 3), kRed);
+    EXPECT_TRUE(screen->optNotpass->isChecked());
 }
 
 TEST_F(InspectionScreenTest, PictureTouchShowsItEnlargedAndTheClockRuns) {
