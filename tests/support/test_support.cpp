@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QPointer>
 #include <QTimer>
 
 #include "runtime/app_folder.h"
@@ -125,8 +126,20 @@ TestDatabase::~TestDatabase() {
     sql_.reset();
 }
 
+namespace {
+
+// Actions still waiting for their dialog. They refer to the locals of the test that queued them, so they
+// must not outlive it.
+QList<QPointer<QTimer>>& pendingModalActions() {
+    static QList<QPointer<QTimer>> pending;
+    return pending;
+}
+
+}  // namespace
+
 void OnNextModal(const std::function<void(QWidget*)>& act) {
     auto* timer = new QTimer;
+    pendingModalActions().append(timer);
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -139,6 +152,11 @@ void OnNextModal(const std::function<void(QWidget*)>& act) {
             ADD_FAILURE() << "no modal dialog opened";
     });
     timer->start(20);
+}
+
+void CancelPendingModalActions() {
+    for (const QPointer<QTimer>& timer : std::as_const(pendingModalActions())) delete timer.data();
+    pendingModalActions().clear();
 }
 
 void PrintTo(const QString& text, std::ostream* out) {

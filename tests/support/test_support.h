@@ -101,6 +101,8 @@ class QWidget;
 // Acts on the next modal dialog once it is open (the click that opens it blocks until it closes), for
 // example clicking its confirm button. Gives up after a few seconds so a missing dialog fails, not hangs.
 void OnNextModal(const std::function<void(QWidget*)>& act);
+// Drops the actions whose dialog never opened; run after every test, so none acts on a later test's dialog.
+void CancelPendingModalActions();
 
 // Readable QStrings in test failure messages.
 void PrintTo(const QString& text, std::ostream* out);
