@@ -66,7 +66,7 @@ bool KeypadCanAccept(const QString& display) {
     return !display.isEmpty() && display != u"-"_s;
 }
 
-std::optional<qint32> KeypadCount(const QString& text) {
+std::optional<qint32> KeypadCount(const QString& text, qint32 largest) {
     if (text.isEmpty()) return std::nullopt;
     for (QChar c : text) {
         if (c < u'0' || c > u'9') return std::nullopt;
@@ -75,7 +75,7 @@ std::optional<qint32> KeypadCount(const QString& text) {
     qint64 value = 0;
     for (QChar c : text) {
         value = value * 10 + (c.unicode() - u'0');
-        if (value > std::numeric_limits<qint32>::max()) return std::nullopt;
+        if (value > largest) return std::nullopt;
     }
     return static_cast<qint32>(value);
 }
@@ -84,6 +84,6 @@ QString KeypadCountRefusedTitle() {
     return u"입력오류"_s;
 }
 
-QString KeypadCountRefusedText() {
-    return u"입력한 수가 너무 큽니다.\n%1 이하의 수를 입력하세요."_s.arg(std::numeric_limits<qint32>::max());
+QString KeypadCountRefusedText(qint32 largest) {
+    return u"입력한 수가 너무 큽니다.\n%1 이하의 수를 입력하세요."_s.arg(largest);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <limits>
 #include <optional>
 
 // The keys of the two on-screen keypads. The digits come first, so a digit's key is KeypadKey(digit).
@@ -22,10 +23,10 @@ QString PressInspectionKey(const QString& display, KeypadKey key);
 // nor on a minus alone, which is no value.
 bool KeypadCanAccept(const QString& display);
 
-// The keypad hands back any number of digits; a caller that stores a count takes only what fits a 32-bit
-// whole number. Nothing when the text is empty, holds anything but digits or is too large.
-std::optional<qint32> KeypadCount(const QString& text);
+// The keypad hands back any number of digits; a caller that stores a count takes only what fits its range,
+// at most a 32-bit whole number. Nothing when the text is empty, holds anything but digits or is too large.
+std::optional<qint32> KeypadCount(const QString& text, qint32 largest = std::numeric_limits<qint32>::max());
 
 // Title and text of the box a caller shows when it refuses a keypad count.
 QString KeypadCountRefusedTitle();
-QString KeypadCountRefusedText();
+QString KeypadCountRefusedText(qint32 largest = std::numeric_limits<qint32>::max());

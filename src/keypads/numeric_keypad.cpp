@@ -48,10 +48,10 @@ QString frmKey2::ask(QWidget* parent) {
     return keypad.KEYPAD_no;
 }
 
-std::optional<qint32> frmKey2::askCount(QWidget* parent) {
+std::optional<qint32> frmKey2::askCount(QWidget* parent, qint32 largest) {
     const QString digits = ask(parent);
     if (digits.isEmpty()) return std::nullopt;
-    const std::optional<qint32> count = KeypadCount(digits);
-    if (!count) ShowMessage(BoxIcon::Warning, KeypadCountRefusedTitle(), KeypadCountRefusedText());
+    const std::optional<qint32> count = KeypadCount(digits, largest);
+    if (!count) ShowMessage(BoxIcon::Warning, KeypadCountRefusedTitle(), KeypadCountRefusedText(largest));
     return count;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <limits>
 #include <optional>
 
 #include "keypads/keypad_window.h"
@@ -15,8 +16,9 @@ class frmKey2 : public KeypadWindow {
     // Opens a keypad modally and returns its KEYPAD_no: the digits accepted, or empty when cancelled.
     static QString ask(QWidget* parent);
     // The same for a caller that stores a count: nothing when cancelled, and nothing after telling the
-    // operator when the digits do not fit a 32-bit count, so the caller keeps its value either way.
-    static std::optional<qint32> askCount(QWidget* parent);
+    // operator when the digits exceed the count's range (at most a 32-bit count), so the caller keeps its
+    // value either way.
+    static std::optional<qint32> askCount(QWidget* parent, qint32 largest = std::numeric_limits<qint32>::max());
 
     QPushButton* cmd1;
     QPushButton* cmd2;

@@ -75,10 +75,10 @@ std::optional<qint32> wholeNumber(const QString& text) {
     return value;
 }
 
-std::optional<qint16> workerCount(const QString& text) {
-    bool ok = false;
-    const qint16 value = text.trimmed().toShort(&ok);
-    if (!ok) return std::nullopt;
+// The worker count in the range it is entered and stored in.
+std::optional<qint32> workerCount(const QString& text) {
+    const auto value = wholeNumber(text);
+    if (!value || *value < 0 || *value > kLargestWorkerCount) return std::nullopt;
     return value;
 }
 

@@ -133,7 +133,8 @@ void frm_S_dayReport::btnEnd_Click() {
     if (lblProduct_name->text().isEmpty() && lblOp_seq_sub->text().isEmpty() && lbl_juya->text().isEmpty() &&
         lblJakupdate->text().isEmpty())
         return;
-    if (CountOf(lblJakup_Cnt->text()) == 0) {
+    // Summed wide: two counts near the top of their range must not read as no production.
+    if (CountOf(lblOk_Cnt->text()) + qint64(CountOf(lblBad_Cnt->text())) == 0) {
         frm_MSG_001::showMessage(u"생산수량이 0입니다."_s, this);
         return;
     }

@@ -360,7 +360,8 @@ void frm_S_dayReport::lblBad_Cnt_Click() {
 
 void frm_S_dayReport::lblJakupsu_Click() {
     if (!jobShown()) return;
-    const std::optional<qint32> count = frmKey2::askCount(this);
+    // Refused here when the job end could not read it back.
+    const std::optional<qint32> count = frmKey2::askCount(this, kLargestWorkerCount);
     if (!count) return;
     lblJakupsu->setText(QString::number(*count));
     if (!DbExecute(SaveWorkerCount(lblOp_seq_sub->text(), *count), kCaption))

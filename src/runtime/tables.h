@@ -83,6 +83,9 @@ inline const QString ItemFailed = QStringLiteral("불합격");
 inline const QString ActiveStandard = QStringLiteral("1");
 }  // namespace Code
 
+// The largest worker count: entered, stored and read back as a 16-bit whole number.
+constexpr qint32 kLargestWorkerCount = 32767;
+
 // Text formats of the tables.
 QString DateText(const QDate& date);    // "yyyy-mm-dd"
 QString StampTime(const QTime& time);   // "hhmmss"

@@ -62,6 +62,10 @@ TEST(KeypadCount, TakesOnlyDigitsThatFitA32BitCount) {
         {u"OK"_s, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(KeypadCount(c.text), c.count) << c.text.toStdString();
+    // A caller with a smaller range, as the worker count's.
+    EXPECT_EQ(KeypadCount(u"32767"_s, 32767), 32767);
+    EXPECT_EQ(KeypadCount(u"32768"_s, 32767), std::nullopt);
+    EXPECT_TRUE(KeypadCountRefusedText(32767).contains(u"32767 이하"_s));
 }
 
 TEST(NumericKeypad, AcceptHandsBackTheDigitsWithTheirLeadingZeros) {

@@ -178,6 +178,26 @@ TEST_F(RunningJobTest, WorkerCountThatCannotBeSavedSaysSo) {
     EXPECT_EQ(screen.lblJakupsu->text(), u"4"_s);
 }
 
+// The worker count has one range where it is entered, stored and read back by the job end.
+TEST_F(RunningJobTest, WorkerCountBeyondItsRangeIsRefusedWhereItIsEntered) {
+    frm_S_dayReport screen;
+    screen.show();
+    screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
+    TypeOnNextKeypad(u"32768"_s);
+    QTest::mouseClick(screen.lblJakupsu, Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].title, u"입력오류"_s);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(u"32767 이하"_s)) << boxes.boxes()[0].text.toStdString();
+    EXPECT_EQ(screen.lblJakupsu->text(), u"2"_s);
+    EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 2);
+
+    TypeOnNextKeypad(u"32767"_s);
+    QTest::mouseClick(screen.lblJakupsu, Qt::LeftButton);
+    EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 32767);
+    EXPECT_EQ(MessageOfNextTouch(screen.btnEnd), u"저장이 완료되었습니다."_s) << "the end reads it back";
+    EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 32767);
+}
+
 TEST_F(RunningJobTest, NoJobShownTouchesDoNothing) {
     frm_S_dayReport screen;
     screen.show();
