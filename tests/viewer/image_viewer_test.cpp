@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -179,7 +180,9 @@ TEST_F(ImageViewer, DoubleTouchClosesAndTheNextPictureOpensItAgain) {
 }
 
 TEST_F(ImageViewer, FollowsATouchAndClosesOnADoubleTouch) {
-    QPointingDevice* screen = QTest::createTouchDevice();
+    // The device is the test's to free; left registered, it is a leak the leak checker reports.
+    const std::unique_ptr<QPointingDevice> touchScreen(QTest::createTouchDevice());
+    QPointingDevice* screen = touchScreen.get();
     viewer.ShowImage(first);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
 

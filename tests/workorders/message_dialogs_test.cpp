@@ -32,7 +32,7 @@ TEST(MessageDialogs, PlainMessageWrapsInsideItsLabel) {
 TEST(MessageDialogs, ExitConfirmationAnswers) {
     for (const auto& [button, answer] : {std::pair{u"Command14"_s, u"Exit"_s}, std::pair{u"Command1"_s, u"Cancel"_s}}) {
         frm_MSG_002 dialog;
-        OnNextModal([&](QWidget* shown) {
+        OnNextModal([&, button = button](QWidget* shown) {
             if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
                 shown->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/frm_MSG_002.png"_s);
             QTest::mouseClick(shown->findChild<QPushButton*>(button), Qt::LeftButton);
