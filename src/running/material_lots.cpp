@@ -1,5 +1,7 @@
 #include "running/material_lots.h"
 
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -184,15 +186,26 @@ QList<MaterialRow> ProposeLots(QList<MaterialRow> rows, double increase, const L
 
 QList<int> RepeatedMaterialRows(const QList<MaterialRow>& rows) {
     QList<int> repeated;
-    for (int r = 1; r < rows.size(); ++r) {
-        for (int earlier = 0; earlier < r; ++earlier) {
-            if (rows[earlier].productCode == rows[r].productCode && rows[earlier].usage == rows[r].usage) {
-                repeated.append(r + 1);
-                break;
-            }
-        }
+    QSet<QString> seen;
+    for (int r = 0; r < rows.size(); ++r) {
+        if (seen.contains(rows[r].productCode)) repeated.append(r + 1);
+        seen.insert(rows[r].productCode);
     }
     return repeated;
+}
+
+QList<MaterialRow> OneRowPerMaterial(const QList<MaterialRow>& rows) {
+    QList<MaterialRow> merged;
+    QHash<QString, QList<double>> usages;
+    for (const MaterialRow& row : rows) {
+        QList<double>& known = usages[row.productCode];
+        if (known.isEmpty()) merged.append(row);
+        if (known.contains(row.usage)) continue;
+        known.append(row.usage);
+        for (MaterialRow& material : merged)
+            if (material.productCode == row.productCode && known.size() > 1) material.usage += row.usage;
+    }
+    return merged;
 }
 
 DbStatement LotListQuery(const QString& productCode, const QString& today) {

@@ -38,10 +38,15 @@ QString MaterialBeyondRange(const QList<MaterialRow>& rows, double increase);
 // grid order with the continuation rows below their material; unchanged when a material is beyond range.
 QList<MaterialRow> ProposeLots(QList<MaterialRow> rows, double increase, const LotListSource& lots);
 
-// Rows (from 1) that repeat an earlier row's material with the same usage. The other party's temporary lot
-// table gives a material one row per lot it chose, yet the proposal draws the material's requirement from
-// the lots once: the repeats go before it runs.
+// Rows (from 1) that repeat an earlier row's material. The other party's temporary lot table gives a
+// material one row per lot it chose, and a bill of materials may list a material under two nodes; the
+// proposal draws a material's requirement from its lots once, so the repeats go before it runs.
 QList<int> RepeatedMaterialRows(const QList<MaterialRow>& rows);
+
+// The rows with one row per material, in the order of their first rows: its usage is the sum of the
+// material's different usages (a usage repeated, as by the temporary lots, counts once, as the bill of
+// materials query lists identical rows once).
+QList<MaterialRow> OneRowPerMaterial(const QList<MaterialRow>& rows);
 
 // The lot list of a material as of a day, from the stock ledger.
 DbStatement LotListQuery(const QString& productCode, const QString& today);

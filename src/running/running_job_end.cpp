@@ -66,8 +66,14 @@ void frm_S_dayReport::lsBottomQuery() {
     const bool tempLots = DbExists(DbSession::instance().dialect().tempRealLotExists(), true, kCaption);
     Spread.SetbindRS(BillOfMaterialsQuery(lblProduct_code->text(), lblOp_seq_sub->text(), tempLots),
                      u"frm_S_dayReport"_s);
-    const QList<int> repeated = RepeatedMaterialRows(materialRows());
+    const QList<MaterialRow> rows = materialRows();
+    const QList<int> repeated = RepeatedMaterialRows(rows);
     for (auto row = repeated.crbegin(); row != repeated.crend(); ++row) ss->deleteRows(*row);
+    const QList<MaterialRow> merged = OneRowPerMaterial(rows);
+    for (int row = 1; row <= merged.size(); ++row) {
+        if (Spread.ValueWithColID(u"usage"_s, row).toDouble() != merged[row - 1].usage)
+            Spread.SetTextWithColID(u"usage"_s, row, QString::number(merged[row - 1].usage, 'g', 17));
+    }
 }
 
 QList<MaterialRow> frm_S_dayReport::materialRows() {

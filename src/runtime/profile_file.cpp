@@ -1,5 +1,7 @@
 #include "runtime/profile_file.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -25,8 +27,9 @@ struct KeyPlace {
 std::optional<QStringList> ReadLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    // One byte past the limit tells an oversized file from one that is exactly at it.
-    const QByteArray bytes = file.read(kMaxProfileFileSize + 1);
+    // One byte past the limit tells an oversized file from one that is exactly at it; a small file is not
+    // given a buffer of the limit's size on every read.
+    const QByteArray bytes = file.read(std::min<qint64>(file.size(), kMaxProfileFileSize) + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > kMaxProfileFileSize) return std::nullopt;
 
     QStringList lines = FromLocalText(bytes).split(u'\n');

@@ -94,21 +94,23 @@ std::optional<qint32> CountOf(const QString& text) {
     return ok ? std::optional<qint32>(value) : std::nullopt;
 }
 
-// The screen deletes the rows that repeat an earlier row's material and usage before it proposes. Deleting them
-// must leave no repeats and lose no material.
+// The screen deletes the rows that repeat an earlier row's material before it proposes, and gives the first
+// row the material's usages added. That must leave one row per material and lose no material.
 QList<MaterialRow> WithoutRepeats(const QList<MaterialRow>& rows) {
     const QList<int> repeated = RepeatedMaterialRows(rows);
     QList<MaterialRow> kept;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const bool isRepeat = repeated.contains(int(i + 1));
         bool earlierTwin = false;
-        for (qsizetype j = 0; j < i; ++j)
-            earlierTwin = earlierTwin || (rows[j].productCode == rows[i].productCode && rows[j].usage == rows[i].usage);
+        for (qsizetype j = 0; j < i; ++j) earlierTwin = earlierTwin || rows[j].productCode == rows[i].productCode;
         FUZZ_CHECK(isRepeat == earlierTwin, u"row "_s + QString::number(i + 1) + u" of "_s + Describe(rows));
         if (!isRepeat) kept.append(rows[i]);
     }
-    FUZZ_CHECK(RepeatedMaterialRows(kept).isEmpty(), Describe(kept));
-    return kept;
+    const QList<MaterialRow> merged = OneRowPerMaterial(rows);
+    FUZZ_CHECK(merged.size() == kept.size() && RepeatedMaterialRows(merged).isEmpty(), Describe(merged));
+    for (qsizetype i = 0; i < merged.size(); ++i)
+        FUZZ_CHECK(merged[i].productCode == kept[i].productCode, Describe(merged));
+    return merged;
 }
 
 }  // namespace

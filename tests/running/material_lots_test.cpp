@@ -61,12 +61,22 @@ TEST(LotProposal, EachMaterialDrawsOnItsOwnLotsAndAFailedListIsNoLots) {
               QStringList({u"M1 A:30"_s, u"M1 B:20"_s, u"M2 0:100"_s, u"M3 X:5"_s, u"M3 0:45"_s}));
 }
 
-// One row per lot of the other party's temporary table would draw a material's requirement once a row.
-TEST(LotProposal, RepeatsOfAMaterialWithTheSameUsageGoBeforeTheProposal) {
+// One row per lot of the other party's temporary table, or a material under two nodes of the bill of
+// materials, would draw a material's requirement once a row, each row from the first lot again.
+TEST(LotProposal, AMaterialIsProposedOnceWithItsUsagesAdded) {
     const QList<MaterialRow> rows = {material(u"M1"_s, 2), material(u"M1"_s, 2), material(u"M2"_s, 1),
                                      material(u"M1"_s, 3), material(u"M2"_s, 1), material(u"M1"_s, 2)};
-    EXPECT_EQ(RepeatedMaterialRows(rows), QList<int>({2, 5, 6}));
+    EXPECT_EQ(RepeatedMaterialRows(rows), QList<int>({2, 4, 5, 6}));
     EXPECT_EQ(RepeatedMaterialRows({material(u"M1"_s, 2)}), QList<int>());
+    QStringList merged;
+    for (const MaterialRow& row : OneRowPerMaterial(rows)) merged << row.productCode + u" "_s + QString::number(row.usage);
+    EXPECT_EQ(merged, QStringList({u"M1 5"_s, u"M2 1"_s}));
+
+    const auto lots = [](const QString&) {
+        return std::optional<QList<MaterialLot>>({{u"A"_s, 10}, {u"B"_s, 5}});
+    };
+    EXPECT_EQ(shown(ProposeLots(OneRowPerMaterial({material(u"M"_s, 2), material(u"M"_s, 1)}), 10, lots)),
+              QStringList({u"M A:10"_s, u"M B:5"_s, u"M 0:15"_s}));
 }
 
 // A requirement must be a count a ledger row can hold; a lot's stock may be anything the ledger sums to.
