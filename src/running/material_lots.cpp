@@ -196,14 +196,18 @@ QList<int> RepeatedMaterialRows(const QList<MaterialRow>& rows) {
 
 QList<MaterialRow> OneRowPerMaterial(const QList<MaterialRow>& rows) {
     QList<MaterialRow> merged;
+    QHash<QString, qsizetype> rowOf;
     QHash<QString, QList<double>> usages;
     for (const MaterialRow& row : rows) {
         QList<double>& known = usages[row.productCode];
-        if (known.isEmpty()) merged.append(row);
         if (known.contains(row.usage)) continue;
+        if (known.isEmpty()) {
+            rowOf.insert(row.productCode, merged.size());
+            merged.append(row);
+        } else {
+            merged[rowOf.value(row.productCode)].usage += row.usage;
+        }
         known.append(row.usage);
-        for (MaterialRow& material : merged)
-            if (material.productCode == row.productCode && known.size() > 1) material.usage += row.usage;
     }
     return merged;
 }

@@ -66,17 +66,11 @@ class InspectionSaveAtomicity : public ::testing::TestWithParam<bool> {
 // number is spent on a save that did not happen.
 TEST_P(InspectionSaveAtomicity, KilledTerminalLeavesAllOrNothing) {
     const bool committed = GetParam();
-    const qint64 logBefore = TransactionHold::LogSize(db.path());
     QProcess child;
     QList<QPair<QString, QString>> environment{{u"INSPECTION_CHILD_DB"_s, db.path()}};
     if (committed) environment.append({u"INSPECTION_CHILD_COMMIT"_s, u"1"_s});
-    ASSERT_TRUE(TransactionHold::StartTerminal(child, u"InspectionSaveChild.*"_s, environment));
-    const QString marker = db.path() + u".marker"_s;
-    const bool there = committed ? TransactionHold::WaitForMarker(child, marker)
-                                 : TransactionHold::WaitUntilHeld(child, db.path(), logBefore);
-    child.kill();  // SIGKILL: no rollback, no cleanup
-    child.waitForFinished();
-    ASSERT_TRUE(there) << "the child never got there: " << child.readAll().toStdString();
+    ASSERT_TRUE(TransactionHold::KillWhenThere(child, u"InspectionSaveChild.*"_s, environment, db.path(), committed))
+        << "the child never got there: " << child.readAll().toStdString();
 
     SqlFile after(db.path());
     const QString heads = u"SELECT seq, process_num FROM Q_CHOJUNGJONGTEST_RESULT ORDER BY process_num"_s;

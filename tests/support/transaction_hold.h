@@ -69,4 +69,18 @@ inline bool StartTerminal(QProcess& process, const QString& filter, const QList<
     return process.waitForStarted();
 }
 
+// Test side: starts the terminal and kills it (no rollback, no cleanup) once it holds its transaction, or with
+// `committed` once it left databaseFile + ".marker" after its commit. False when it never got there; what it
+// printed is then left in `terminal`.
+inline bool KillWhenThere(QProcess& terminal, const QString& filter, const QList<QPair<QString, QString>>& environment,
+                          const QString& databaseFile, bool committed) {
+    const qint64 logBefore = LogSize(databaseFile);
+    if (!StartTerminal(terminal, filter, environment)) return false;
+    const bool there = committed ? WaitForMarker(terminal, databaseFile + QStringLiteral(".marker"))
+                                 : WaitUntilHeld(terminal, databaseFile, logBefore);
+    terminal.kill();
+    terminal.waitForFinished();
+    return there;
+}
+
 }  // namespace TransactionHold

@@ -8,6 +8,8 @@
 
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
+#include "runtime/error_log.h"
+#include "runtime/local_text.h"
 #include "runtime/tables.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
@@ -85,6 +87,23 @@ TEST_F(JobStartTest, FirstRunOfTheDateIsNumberedOneAndWrittenWholly) {
                            "0 | 0 | 2024-05-10 |  | 08:05 |  | 0 | 2024-05-10 | 2024-05-10 | 2 | E1 | 2024-05-10 | "
                            "080509 | "_s}));
     EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s), u"2"_s);
+}
+
+// Another program left a run number that is no day number and sorts above the day's runs.
+TEST_F(JobStartTest, ForeignKeyOfTheDayIsSkippedAndTheRunsCountOn) {
+    TerminalClock::setFixed(kNow);
+    for (const QString& key : {u"20240510004"_s, u"2024051055 "_s})
+        db.sql().exec(u"INSERT INTO P_SANGSAN_MASTER (Op_Seq, Op_Seq_sub) VALUES (?, ?)"_s, {key, key + u"001"_s});
+    const JobStartOrder first = orderOn(u"20240510001001"_s, u"2024-05-10"_s);
+    JobStartOrder second = orderOn(u"20240510002001"_s, u"2024-05-10"_s);
+    second.equipmentCode = u"R002"_s;
+    addOrder(first);
+    addOrder(second);
+
+    EXPECT_EQ(StartJob(DbSession::instance(), first, kNow).jobNumber, u"20240510005001"_s);
+    EXPECT_EQ(StartJob(DbSession::instance(), second, kNow).jobNumber, u"20240510006001"_s);
+    EXPECT_TRUE(FromLocalText(ReadFileBytes(ErrorLogPath(kNow))).contains(u"\"2024051055 \""_s));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST_F(JobStartTest, RunsOfADateCountOnAndAnOldOrderKeepsItsDate) {
@@ -262,17 +281,11 @@ TEST_P(JobStartAtomicity, KilledTerminalLeavesAllOrNothing) {
     const bool committed = GetParam();
     const JobStartOrder order = orderOn(u"20240510001001"_s, u"2024-05-10"_s);
     addOrder(order);
-    const qint64 logBefore = TransactionHold::LogSize(db.path());
     QProcess child;
     QList<QPair<QString, QString>> environment{{u"JOB_START_CHILD_DB"_s, db.path()}};
     if (committed) environment.append({u"JOB_START_CHILD_COMMIT"_s, u"1"_s});
-    ASSERT_TRUE(TransactionHold::StartTerminal(child, u"JobStartChild.*"_s, environment));
-    const QString marker = db.path() + u".marker"_s;
-    const bool there = committed ? TransactionHold::WaitForMarker(child, marker)
-                                 : TransactionHold::WaitUntilHeld(child, db.path(), logBefore);
-    child.kill();  // SIGKILL: no rollback, no cleanup
-    child.waitForFinished();
-    ASSERT_TRUE(there) << "the child never got there: " << child.readAll().toStdString();
+    ASSERT_TRUE(TransactionHold::KillWhenThere(child, u"JobStartChild.*"_s, environment, db.path(), committed))
+        << "the child never got there: " << child.readAll().toStdString();
 
     SqlFile after(db.path());
     const QStringList runs = after.rows(u"SELECT Op_Seq_sub, Seq FROM P_SANGSAN_MASTER"_s);
