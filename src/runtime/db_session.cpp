@@ -38,15 +38,25 @@ DbError ErrorFrom(const QSqlError& error) {
 
 namespace {
 
+// Some ODBC drivers count a column name in bytes rather than characters, and a Korean name then comes with a
+// NUL and whatever followed it in memory. No name holds a NUL.
+QString columnName(const QSqlRecord& record, int column) {
+    const QString name = record.fieldName(column);
+    const qsizetype end = name.indexOf(QChar(u'\0'));
+    return end < 0 ? name : name.left(end);
+}
+
+// A null reads as an invalid value whatever the driver made of it (ODBC hands out a typed null, whose text
+// would be "0" for a number).
 std::optional<DbResult> readAll(QSqlQuery& query) {
     QStringList columns;
     const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i) columns.append(record.fieldName(i));
+    for (int i = 0; i < record.count(); ++i) columns.append(columnName(record, i));
     QList<QVariantList> rows;
     while (query.next()) {
         QVariantList row;
         row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i) row.append(query.value(i));
+        for (int i = 0; i < record.count(); ++i) row.append(query.isNull(i) ? QVariant() : query.value(i));
         rows.append(row);
     }
     if (query.lastError().isValid()) return std::nullopt;
@@ -54,10 +64,10 @@ std::optional<DbResult> readAll(QSqlQuery& query) {
     return DbResult(columns, rows);
 }
 
-std::optional<DbResult> runQuery(QSqlDatabase& db, const Dialect& dialect, const DbStatement& statement,
+std::optional<DbResult> runQuery(QSqlDatabase& db, const DbRoute& route, const DbStatement& statement,
                                  DbError* error) {
     QSqlQuery query(db);
-    if (dialect.exec(query, statement)) {
+    if (route.exec(query, statement)) {
         if (auto result = readAll(query)) return result;
     }
     if (error) *error = ErrorFrom(query.lastError());
@@ -72,6 +82,19 @@ QString firstValueText(const DbResult& result) {
 
 }  // namespace
 
+// ---- DbRoute
+
+bool DbRoute::exec(QSqlQuery& query, const DbStatement& statement) const {
+    if (!transport_.prepare(query, dialect_.expand(statement.text))) return false;
+    for (const QVariant& value : statement.params) query.addBindValue(value);
+    return query.exec();
+}
+
+std::optional<int> DbRoute::execCounted(QSqlQuery& query, const DbStatement& statement) const {
+    if (!exec(query, dialect_.counted(statement))) return std::nullopt;
+    return dialect_.rowsAffected(query);
+}
+
 // ---- DbTransaction
 
 bool DbTransaction::fail(const DbError& error) {
@@ -83,7 +106,7 @@ bool DbTransaction::fail(const DbError& error) {
 std::optional<DbResult> DbTransaction::query(const DbStatement& statement) {
     if (failed_) return std::nullopt;
     DbError error;
-    auto result = runQuery(db_, dialect_, statement, &error);
+    auto result = runQuery(db_, route_, statement, &error);
     if (!result) fail(error);
     return result;
 }
@@ -97,14 +120,14 @@ std::optional<QString> DbTransaction::queryValue(const DbStatement& statement) {
 bool DbTransaction::execute(const DbStatement& statement) {
     if (failed_) return false;
     QSqlQuery query(db_);
-    if (!dialect_.exec(query, statement)) return fail(ErrorFrom(query.lastError()));
+    if (!route_.exec(query, statement)) return fail(ErrorFrom(query.lastError()));
     return true;
 }
 
 bool DbTransaction::executeExpect(const DbStatement& statement, int expectedRows) {
     if (failed_) return false;
     QSqlQuery query(db_);
-    const std::optional<int> affected = dialect_.execCounted(query, statement);
+    const std::optional<int> affected = route_.execCounted(query, statement);
     if (!affected) return fail(ErrorFrom(query.lastError()));
     // A count mismatch is no database error: it is logged by location only and shows no box.
     if (*affected != expectedRows) return fail(DbError{0, QString()});
@@ -129,13 +152,16 @@ DbSession& DbSession::instance() {
 void DbSession::useServer() {
     release();
     useServer_ = true;
-    dialect_ = MakeServerDialect(Config());
+    dialect_ = MakeServerDialect(Config().DBNAME);
+    transport_ = MakeServerTransport(Config());
 }
 
-void DbSession::useSqliteFile(const QString& file, int busyTimeoutMs) {
+void DbSession::useSqliteFile(const QString& file, int busyTimeoutMs, Transport transport) {
     release();
     useServer_ = false;
-    dialect_ = MakeSqliteDialect(file, busyTimeoutMs);
+    dialect_ = MakeSqliteDialect();
+    transport_ = transport == Transport::Odbc ? MakeSqliteOdbcTransport(file, busyTimeoutMs)
+                                              : MakeSqliteTransport(file, busyTimeoutMs);
 }
 
 QSqlDatabase DbSession::connection() const {
@@ -166,16 +192,16 @@ bool DbSession::open() {
     Notify().setBusy(true);
     release();
     // The server's address and credentials are read from the configuration at every open.
-    if (useServer_) dialect_ = MakeServerDialect(Config());
+    if (useServer_) useServer();
 
     QSqlError error;
     bool opened = false;
-    if (const QString problem = dialect_->openProblem(); !problem.isEmpty()) {
+    if (const QString problem = transport_->openProblem(); !problem.isEmpty()) {
         error = QSqlError(problem, problem, QSqlError::ConnectionError);
     } else {
-        QSqlDatabase db = dialect_->createConnection(connectionName_);
+        QSqlDatabase db = transport_->createConnection(connectionName_);
         if (db.open())
-            opened = dialect_->afterOpen(db, &error);
+            opened = dialect_->afterOpen(db, *transport_, &error);
         else
             error = db.lastError();
     }
@@ -183,9 +209,12 @@ bool DbSession::open() {
         Notify().setBusy(false);
         return true;
     }
-    ShowMessage(
-        BoxIcon::Warning, kAppTitle,
-        u"데이타베이스를 OPEN 할수 없습니다."_s + u"\n"_s + u"CAUSE - "_s + QString::number(ErrorFrom(error).number));
+    const DbError cause = ErrorFrom(error);
+    ShowMessage(BoxIcon::Warning, kAppTitle,
+                u"데이타베이스를 OPEN 할수 없습니다."_s + u"\n"_s + u"CAUSE - "_s + QString::number(cause.number));
+    // The box carries only a number; the office learns from the log what the driver said.
+    const QString said = transport_->withoutSecrets(cause.text);
+    AppendErrorLog(DbError{cause.number, said}, said, u"DbOpen"_s);
     Notify().setBusy(false);
     release();
     return false;
@@ -213,7 +242,7 @@ void DbSession::checkLinkAfterFailure() {
     if (!isOpen()) return;
     QSqlDatabase db = connection();
     QSqlQuery probe(db);
-    if (!probe.exec(u"SELECT 1"_s)) db.close();
+    if (!route().exec(probe, DbStatement(u"SELECT 1"_s))) db.close();
 }
 
 void DbSession::logFailure(const DbError& error, const QString& location) {
@@ -226,24 +255,24 @@ bool DbSession::transact(const QString& location, const std::function<bool(DbTra
     ensureOpen();
     QSqlDatabase db = connection();
     QSqlError sqlError;
-    if (!dialect_->begin(db, &sqlError)) {
+    if (!dialect_->begin(db, *transport_, &sqlError)) {
         Notify().setBusy(false);
         logFailure(ErrorFrom(sqlError), location);
         return false;
     }
-    DbTransaction transaction(db, *dialect_, location);
+    DbTransaction transaction(db, route(), location);
     const bool wanted = work(transaction);
     if (wanted && !transaction.failed()) {
-        if (dialect_->commit(db, &sqlError)) {
+        if (dialect_->commit(db, *transport_, &sqlError)) {
             Notify().setBusy(false);
             return true;
         }
-        dialect_->rollback(db);
+        dialect_->rollback(db, *transport_);
         Notify().setBusy(false);
         logFailure(ErrorFrom(sqlError), location);
         return false;
     }
-    dialect_->rollback(db);
+    dialect_->rollback(db, *transport_);
     Notify().setBusy(false);
     if (transaction.failed()) logFailure(transaction.error(), location);
     return false;
@@ -277,13 +306,13 @@ std::optional<DbResult> DbSession::fetch(const DbStatement& query, DbError* erro
         return std::nullopt;
     }
     QSqlDatabase db = connection();
-    return runQuery(db, *dialect_, query, error);
+    return runQuery(db, route(), query, error);
 }
 
 bool DbSession::useDefaultDatabase(DbError* error) {
     QSqlDatabase db = connection();
     QSqlError sqlError;
-    if (db.isOpen() && dialect_->useDefaultDatabase(db, &sqlError)) return true;
+    if (db.isOpen() && dialect_->useDefaultDatabase(db, *transport_, &sqlError)) return true;
     if (error) *error = db.isOpen() ? ErrorFrom(sqlError) : DbError{-1, u"database connection is not open"_s};
     return false;
 }

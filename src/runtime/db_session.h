@@ -6,18 +6,34 @@
 #include <optional>
 #include <utility>
 
+#include "runtime/db_transport.h"
 #include "runtime/db_types.h"
 #include "runtime/dialect.h"
 
 class QSqlDatabase;
 class QSqlError;
 
+// How one statement reaches the database: the dialect writes its text, the transport carries it.
+class DbRoute {
+  public:
+    DbRoute(const Dialect& dialect, const DbTransport& transport) : dialect_(dialect), transport_(transport) {}
+
+    // Prepares, binds and executes one statement on a fresh query of the connection.
+    bool exec(QSqlQuery& query, const DbStatement& statement) const;
+    // The same, reporting how many rows the statement changed (nothing when it failed).
+    std::optional<int> execCounted(QSqlQuery& query, const DbStatement& statement) const;
+
+  private:
+    const Dialect& dialect_;
+    const DbTransport& transport_;
+};
+
 // The statements of one write transaction. A failing statement, or one that changes another number of rows
 // than expected, marks the transaction failed; nothing after it runs and the whole is rolled back.
 class DbTransaction {
   public:
-    DbTransaction(QSqlDatabase& db, const Dialect& dialect, QString location = QString())
-        : db_(db), dialect_(dialect), location_(std::move(location)) {}
+    DbTransaction(QSqlDatabase& db, DbRoute route, QString location = QString())
+        : db_(db), route_(route), location_(std::move(location)) {}
 
     // Where the transaction runs (the screen's name or caption), for the log.
     const QString& location() const { return location_; }
@@ -36,7 +52,7 @@ class DbTransaction {
     bool fail(const DbError& error);
 
     QSqlDatabase& db_;
-    const Dialect& dialect_;
+    DbRoute route_;
     QString location_;
     bool failed_ = false;
     DbError error_;
@@ -55,8 +71,10 @@ class DbSession {
 
     // The plant's SQL Server, as conf.ini names it (the default).
     void useServer();
-    // An SQLite file instead (--database, --demo, tests). The tables must exist.
-    void useSqliteFile(const QString& file, int busyTimeoutMs = 5000);
+    // An SQLite file instead (--database, --demo, tests). The tables must exist. Over ODBC it is reached the
+    // way the plant's server is, through the driver registered as kSqliteOdbcDriver.
+    enum class Transport { Sqlite, Odbc };
+    void useSqliteFile(const QString& file, int busyTimeoutMs = 5000, Transport transport = Transport::Sqlite);
     const Dialect& dialect() const { return *dialect_; }
 
     bool open();
@@ -96,10 +114,12 @@ class DbSession {
     bool ensureOpenForQuery();
     void checkLinkAfterFailure();
     void logFailure(const DbError& error, const QString& location);
+    DbRoute route() const { return DbRoute(*dialect_, *transport_); }
 
     QString connectionName_;
     bool useServer_ = true;
     std::unique_ptr<Dialect> dialect_;
+    std::unique_ptr<DbTransport> transport_;
     std::optional<DbResult> working_;
 };
 

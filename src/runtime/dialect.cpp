@@ -1,13 +1,8 @@
 #include "runtime/dialect.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
-#include <QFileInfo>
 #include <QSqlError>
-#include <QSqlResult>
 
-#include "runtime/config.h"
+#include "runtime/db_transport.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,77 +13,121 @@ QString Dialect::expand(const QString& text) const {
     return out;
 }
 
-bool Dialect::prepare(QSqlQuery& query, const QString& text) const {
-    query.setForwardOnly(true);
-    return query.prepare(expand(text));
-}
-
-bool Dialect::exec(QSqlQuery& query, const DbStatement& statement) const {
-    if (!prepare(query, statement.text)) return false;
-    for (const QVariant& value : statement.params) query.addBindValue(value);
-    return query.exec();
-}
-
 // Taken straight after the statement: a later SELECT makes the driver's count stale.
-std::optional<int> Dialect::execCounted(QSqlQuery& query, const DbStatement& statement) const {
-    if (!exec(query, statement)) return std::nullopt;
+int Dialect::rowsAffected(QSqlQuery& query) const {
     return query.numRowsAffected();
-}
-
-QString ServerConnectionString(const TerminalConfig& config) {
-    return u"DRIVER={SQL Server}"_s + u";Server="_s + config.IMIP + u";UID="_s + config.DBUSER + u";PWD="_s +
-           config.DBPWD + u"; database ="_s + config.DBNAME + u";"_s;
 }
 
 namespace {
 
-bool execPlain(QSqlDatabase& db, const QString& text, QSqlError* error = nullptr) {
+bool isIdentifierChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
+}
+
+bool hasNonAscii(QStringView text) {
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F) return true;
+    }
+    return false;
+}
+
+// Where the literal or identifier that opens at `at` ends (one past its closing character).
+qsizetype closingOf(const QString& text, qsizetype at) {
+    const QChar close = text[at] == u'[' ? QChar(u']') : text[at];
+    qsizetype i = at + 1;
+    while (i < text.size()) {
+        if (text[i] != close) {
+            ++i;
+            continue;
+        }
+        // A doubled closing character stands for itself.
+        if (i + 1 < text.size() && text[i + 1] == close) {
+            i += 2;
+            continue;
+        }
+        return i + 1;
+    }
+    return text.size();
+}
+
+bool isNationalPrefix(const QString& text, qsizetype quote) {
+    if (quote == 0 || (text[quote - 1] != u'N' && text[quote - 1] != u'n')) return false;
+    return quote == 1 || !isIdentifierChar(text[quote - 2]);
+}
+
+}  // namespace
+
+QString WithNationalLiterals(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 8);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c != u'\'' && c != u'[' && c != u'"') {
+            out += c;
+            ++i;
+            continue;
+        }
+        const qsizetype end = closingOf(text, i);
+        if (c == u'\'' && !isNationalPrefix(text, i) && hasNonAscii(QStringView(text).sliced(i, end - i))) {
+            // THEN'...' is T-SQL too; THENN'...' would not be.
+            if (i > 0 && isIdentifierChar(text[i - 1])) out += u' ';
+            out += u'N';
+        }
+        out += QStringView(text).sliced(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+namespace {
+
+bool execPlain(QSqlDatabase& db, const DbTransport& transport, const QString& text, QSqlError* error = nullptr) {
     QSqlQuery query(db);
-    if (query.exec(text)) return true;
+    if (transport.prepare(query, text) && query.exec()) return true;
     if (error) *error = query.lastError();
     return false;
 }
 
 class ServerDialect : public Dialect {
   public:
-    explicit ServerDialect(const TerminalConfig& config)
-        : connectionString_(ServerConnectionString(config)), database_(config.DBNAME) {}
+    explicit ServerDialect(QString database) : database_(std::move(database)) {}
 
     QString name() const override { return u"mssql"_s; }
 
-    QSqlDatabase createConnection(const QString& connectionName) const override {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, connectionName);
-        db.setDatabaseName(connectionString_);
-        db.setConnectOptions(
-            u"SQL_ATTR_LOGIN_TIMEOUT=100;SQL_ATTR_CONNECTION_TIMEOUT=100;SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3"_s);
-        return db;
+    QString expand(const QString& text) const override { return WithNationalLiterals(Dialect::expand(text)); }
+
+    bool afterOpen(QSqlDatabase& db, const DbTransport& transport, QSqlError* error) const override {
+        return useDefaultDatabase(db, transport, error);
     }
 
-    bool afterOpen(QSqlDatabase& db, QSqlError* error) const override { return useDefaultDatabase(db, error); }
-
-    bool useDefaultDatabase(QSqlDatabase& db, QSqlError* error) const override {
+    // Run directly, not prepared: the server undoes a USE that runs as a prepared call when the call ends.
+    bool useDefaultDatabase(QSqlDatabase& db, const DbTransport&, QSqlError* error) const override {
         // A database name cannot be a bound value; it is quoted as an identifier instead.
         QString quoted = database_;
         quoted.replace(u"]"_s, u"]]"_s);
-        return execPlain(db, u"USE ["_s + quoted + u"]"_s, error);
+        QSqlQuery query(db);
+        if (query.exec(u"USE ["_s + quoted + u"]"_s)) return true;
+        if (error) *error = query.lastError();
+        return false;
     }
 
-    bool begin(QSqlDatabase& db, QSqlError* error) const override { return keepError(db, db.transaction(), error); }
-    bool commit(QSqlDatabase& db, QSqlError* error) const override { return keepError(db, db.commit(), error); }
-    void rollback(QSqlDatabase& db) const override { db.rollback(); }
-
-    bool prepare(QSqlQuery& query, const QString& text) const override {
-        if (!Dialect::prepare(query, text)) return false;
-        setCommandTimeout(query);
-        return true;
+    // The driver's own transaction calls: T-SQL's BEGIN TRAN must not be mixed with them.
+    bool begin(QSqlDatabase& db, const DbTransport&, QSqlError* error) const override {
+        return keepError(db, db.transaction(), error);
     }
+    bool commit(QSqlDatabase& db, const DbTransport&, QSqlError* error) const override {
+        return keepError(db, db.commit(), error);
+    }
+    void rollback(QSqlDatabase& db, const DbTransport&) const override { db.rollback(); }
 
     // The driver's own affected-row count is unreliable under NOCOUNT and with triggers; the server's
     // @@ROWCOUNT, read in the same batch right after the statement, is not.
-    std::optional<int> execCounted(QSqlQuery& query, const DbStatement& statement) const override {
-        const DbStatement counted(u"SET NOCOUNT ON; "_s + statement.text + u"; SELECT @@ROWCOUNT; SET NOCOUNT OFF;"_s,
-                                  statement.params);
-        if (!exec(query, counted)) return std::nullopt;
+    DbStatement counted(const DbStatement& statement) const override {
+        return DbStatement(u"SET NOCOUNT ON; "_s + statement.text + u"; SELECT @@ROWCOUNT; SET NOCOUNT OFF;"_s,
+                           statement.params);
+    }
+    int rowsAffected(QSqlQuery& query) const override {
         const int affected = query.next() ? query.value(0).toInt() : -1;
         query.finish();
         return affected;
@@ -122,49 +161,32 @@ class ServerDialect : public Dialect {
         return ok;
     }
 
-    static void setCommandTimeout(QSqlQuery& query) {
-        const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-        if (!handle.isValid() || qstrcmp(handle.typeName(), "SQLHANDLE") != 0) return;
-        SQLHANDLE statement = *static_cast<const SQLHANDLE*>(handle.constData());
-        if (statement) SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(100), 0);
-    }
-
-    QString connectionString_;
     QString database_;
 };
 
 class SqliteDialect : public Dialect {
   public:
-    SqliteDialect(const QString& file, int busyTimeoutMs) : file_(file), busyTimeoutMs_(busyTimeoutMs) {}
-
     QString name() const override { return u"sqlite"_s; }
 
-    QSqlDatabase createConnection(const QString& connectionName) const override {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName);
-        db.setDatabaseName(file_);
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT="_s + QString::number(busyTimeoutMs_));
-        return db;
-    }
-
-    // Opening a missing file would quietly create an empty database with none of the plant's tables.
-    QString openProblem() const override {
-        if (QFileInfo(file_).isFile()) return {};
-        return u"database file not found: "_s + file_;
-    }
-
-    bool afterOpen(QSqlDatabase& db, QSqlError*) const override {
+    bool afterOpen(QSqlDatabase& db, const DbTransport& transport, QSqlError*) const override {
         // Several terminal processes may share the file; a failure here (file busy) leaves the stored mode.
-        execPlain(db, u"PRAGMA journal_mode=WAL"_s);
+        execPlain(db, transport, u"PRAGMA journal_mode=WAL"_s);
         return true;
     }
 
-    bool useDefaultDatabase(QSqlDatabase&, QSqlError*) const override { return true; }
+    bool useDefaultDatabase(QSqlDatabase&, const DbTransport&, QSqlError*) const override { return true; }
 
     // A deferred BEGIN lets a read-then-write transaction fail at its first write when another terminal
     // wrote in between; IMMEDIATE takes the write lock (waiting the busy time-out) before the first read.
-    bool begin(QSqlDatabase& db, QSqlError* error) const override { return execPlain(db, u"BEGIN IMMEDIATE"_s, error); }
-    bool commit(QSqlDatabase& db, QSqlError* error) const override { return execPlain(db, u"COMMIT"_s, error); }
-    void rollback(QSqlDatabase& db) const override { execPlain(db, u"ROLLBACK"_s); }
+    bool begin(QSqlDatabase& db, const DbTransport& transport, QSqlError* error) const override {
+        return execPlain(db, transport, u"BEGIN IMMEDIATE"_s, error);
+    }
+    bool commit(QSqlDatabase& db, const DbTransport& transport, QSqlError* error) const override {
+        return execPlain(db, transport, u"COMMIT"_s, error);
+    }
+    void rollback(QSqlDatabase& db, const DbTransport& transport) const override {
+        execPlain(db, transport, u"ROLLBACK"_s);
+    }
 
     bool serverClockIsLocal() const override { return true; }
 
@@ -187,18 +209,14 @@ class SqliteDialect : public Dialect {
             {"{len}", "LENGTH"},
         };
     }
-
-  private:
-    QString file_;
-    int busyTimeoutMs_;
 };
 
 }  // namespace
 
-std::unique_ptr<Dialect> MakeServerDialect(const TerminalConfig& config) {
-    return std::make_unique<ServerDialect>(config);
+std::unique_ptr<Dialect> MakeServerDialect(const QString& database) {
+    return std::make_unique<ServerDialect>(database);
 }
 
-std::unique_ptr<Dialect> MakeSqliteDialect(const QString& file, int busyTimeoutMs) {
-    return std::make_unique<SqliteDialect>(file, busyTimeoutMs);
+std::unique_ptr<Dialect> MakeSqliteDialect() {
+    return std::make_unique<SqliteDialect>();
 }

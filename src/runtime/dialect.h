@@ -7,36 +7,36 @@
 
 #include "runtime/db_types.h"
 
-struct TerminalConfig;
+class DbTransport;
 
-// What differs between the plant's SQL Server and the embedded SQLite database. Every other statement text
-// is the same for both, so the embedded database runs the very statements the plant runs.
+// The flavour of SQL a database speaks: the few statement fragments that differ between the plant's SQL Server
+// (T-SQL) and the embedded SQLite database. Every other statement text is the same for both, so the embedded
+// database runs the very statements the plant runs. Which Qt driver carries the statements is the transport's
+// business (db_transport.h), not the dialect's.
 class Dialect {
   public:
     virtual ~Dialect() = default;
 
     virtual QString name() const = 0;
     // Replaces the dialect tokens of a fixed statement text.
-    QString expand(const QString& text) const;
+    virtual QString expand(const QString& text) const;
 
-    // Prepares a new connection object; opening it is left to the session.
-    virtual QSqlDatabase createConnection(const QString& connectionName) const = 0;
-    // Why the connection cannot be opened before even trying (empty when nothing is known against it).
-    virtual QString openProblem() const { return {}; }
+    // The statements below run through `transport`, like every other statement of the session.
+
     // Runs after the connection opened: the session's default database and similar settings.
-    virtual bool afterOpen(QSqlDatabase& db, QSqlError* error) const = 0;
+    virtual bool afterOpen(QSqlDatabase& db, const DbTransport& transport, QSqlError* error) const = 0;
     // Sets the connection's default database before a recordset opens (no-op where there is only one).
-    virtual bool useDefaultDatabase(QSqlDatabase& db, QSqlError* error) const = 0;
+    virtual bool useDefaultDatabase(QSqlDatabase& db, const DbTransport& transport, QSqlError* error) const = 0;
 
     // Write transactions: begun so that a transaction that reads and then writes holds its lock from the start.
-    virtual bool begin(QSqlDatabase& db, QSqlError* error) const = 0;
-    virtual bool commit(QSqlDatabase& db, QSqlError* error) const = 0;
-    virtual void rollback(QSqlDatabase& db) const = 0;
+    virtual bool begin(QSqlDatabase& db, const DbTransport& transport, QSqlError* error) const = 0;
+    virtual bool commit(QSqlDatabase& db, const DbTransport& transport, QSqlError* error) const = 0;
+    virtual void rollback(QSqlDatabase& db, const DbTransport& transport) const = 0;
 
-    // Prepares, binds and executes one statement on a fresh query of the connection.
-    bool exec(QSqlQuery& query, const DbStatement& statement) const;
-    // The same, reporting how many rows the statement changed (nothing when it failed).
-    virtual std::optional<int> execCounted(QSqlQuery& query, const DbStatement& statement) const;
+    // The statement to run when the number of rows it changes decides, and how that number is read from the
+    // query afterwards (-1 when it cannot be).
+    virtual DbStatement counted(const DbStatement& statement) const { return statement; }
+    virtual int rowsAffected(QSqlQuery& query) const;
 
     // The server's clock is this PC's own clock (nothing to set it from).
     virtual bool serverClockIsLocal() const = 0;
@@ -44,9 +44,6 @@ class Dialect {
     virtual DbStatement tempRealLotExists() const = 0;
 
   protected:
-    // The command time-out is a statement setting on the server.
-    virtual bool prepare(QSqlQuery& query, const QString& text) const;
-
     struct Token {
         const char* token;
         const char* replacement;
@@ -54,8 +51,10 @@ class Dialect {
     virtual QList<Token> tokens() const = 0;
 };
 
-std::unique_ptr<Dialect> MakeServerDialect(const TerminalConfig& config);
-std::unique_ptr<Dialect> MakeSqliteDialect(const QString& file, int busyTimeoutMs);
+// T-SQL of the plant's SQL Server; `database` is the catalog the session works in.
+std::unique_ptr<Dialect> MakeServerDialect(const QString& database);
+std::unique_ptr<Dialect> MakeSqliteDialect();
 
-// The connection string the plant's installation expects, built in exactly this order.
-QString ServerConnectionString(const TerminalConfig& config);
+// A text literal that holds more than ASCII is a national (Unicode) literal in T-SQL: written as '...' it would
+// take the code page of the database's default collation and lose its Korean under any other.
+QString WithNationalLiterals(const QString& text);

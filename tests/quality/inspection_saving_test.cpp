@@ -254,7 +254,7 @@ TEST(InspectionSavingConcurrency, TwoConnectionsNeverShareANumber) {
     QStringList outcomes[2];
     const auto terminal = [&](int which) {
         DbSession session(u"inspection_terminal_%1"_s.arg(which));
-        session.useSqliteFile(db.path(), 10000);
+        session.useSqliteFile(db.path(), 10000, TestTransport());
         session.open();
         ++ready;
         while (ready < 2) std::this_thread::yield();

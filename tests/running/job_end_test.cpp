@@ -229,7 +229,7 @@ TEST(JobEndChild, WaitsInsideTheTransactionUntilKilled) {
     const QString database = qEnvironmentVariable("JOB_END_CHILD_DB");
     if (database.isEmpty()) GTEST_SKIP() << "started only by JobEndAtomicity";
     DbSession session(u"job_end_child"_s);
-    session.useSqliteFile(database);
+    session.useSqliteFile(database, 5000, TestTransport());
     ASSERT_TRUE(session.open());
     JobEndInput in;
     in.seq = in.jobNumber = u"20240510001001"_s;

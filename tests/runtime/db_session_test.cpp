@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <limits>
 
 #include "runtime/clock.h"
 #include "runtime/config.h"
 #include "runtime/db_session.h"
 #include "runtime/error_log.h"
+#include "running/material_lots.h"
+#include "running/running_job.h"
 #include "support/test_support.h"
+#include "workorders/work_order_queries.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +29,7 @@ class DbSessionTest : public ::testing::Test {
         sql = std::make_unique<SqlFile>(file());
         sql->exec(u"CREATE TABLE T (idx INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, qty INTEGER)"_s);
         sql->exec(u"INSERT INTO T (name, qty) VALUES ('가', 1), ('나', NULL)"_s);
-        DbSession::instance().useSqliteFile(file(), 300);
+        DbSession::instance().useSqliteFile(file(), 300, TestTransport());
         ASSERT_TRUE(DbOpen());
     }
     void TearDown() override {
@@ -130,7 +138,7 @@ TEST_F(DbSessionTest, RecordsetDoesNotReopenAndLogsWithoutLocation) {
 }
 
 TEST_F(DbSessionTest, FailedOpenWarnsAndLeavesNoConnectionUntilNextTry) {
-    DbSession::instance().useSqliteFile(app.file(u"missing.db"_s), 300);
+    DbSession::instance().useSqliteFile(app.file(u"missing.db"_s), 300, TestTransport());
     EXPECT_FALSE(DbOpen());
     EXPECT_FALSE(DbSession::instance().hasConnection());
     ASSERT_EQ(boxes.boxes().size(), 1);
@@ -159,7 +167,7 @@ TEST_F(DbSessionTest, ReconnectRetriesOnceAndSaysHowItWent) {
     EXPECT_EQ(boxes.boxes()[1].text, u"접속되었습니다."_s);
 
     boxes.clear();
-    DbSession::instance().useSqliteFile(app.file(u"missing.db"_s), 300);
+    DbSession::instance().useSqliteFile(app.file(u"missing.db"_s), 300, TestTransport());
     boxes.answerNext(BoxAnswer::Retry);
     DbReconnect();
     ASSERT_EQ(boxes.boxes().size(), 3);  // question, the open warning, the outcome
@@ -204,6 +212,130 @@ TEST_F(DbSessionTest, TransactionReadsItsOwnWritesAndDeclinesQuietly) {
     EXPECT_TRUE(log().isEmpty());
 }
 
+// What the operator and the other tables hand over arrives as it was given: no null becomes text, no empty text
+// becomes null, no Korean is mangled and no 64-bit number is cut, through either driver.
+TEST_F(DbSessionTest, BoundValuesArriveAsGiven) {
+    const qlonglong large = std::numeric_limits<qlonglong>::max() - 6;
+    const qlonglong small = std::numeric_limits<qlonglong>::min() + 6;
+    const QString korean = u"가나다 똠 뷁 ㈜"_s;
+    const QString insert = u"INSERT INTO T (name, qty) VALUES (?, ?)"_s;
+    ASSERT_TRUE(DbExecuteBatch({DbStatement(insert, {QVariant(), large}), DbStatement(insert, {u""_s, small}),
+                                DbStatement(insert, {korean, QVariant(QMetaType::fromType<qlonglong>())})},
+                               u"x"_s));
+
+    EXPECT_EQ(sql->rows(u"SELECT quote(name), quote(qty) FROM T WHERE idx > 2 ORDER BY idx"_s),
+              QStringList({u"NULL | "_s + QString::number(large), u"'' | "_s + QString::number(small),
+                           u"'"_s + korean + u"' | NULL"_s}));
+
+    // Read back through the session, and found again by the same values.
+    const auto row = DbQueryRow(DbStatement(u"SELECT name, qty FROM T WHERE qty = ?"_s, {large}), u"x"_s);
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->at(0).isValid()) << "a null reads as null";
+    EXPECT_EQ(row->at(1).toLongLong(), large);
+    EXPECT_EQ(DbQueryValue(DbStatement(u"SELECT qty FROM T WHERE name = ?"_s, {u""_s}), u"x"_s),
+              QString::number(small));
+    EXPECT_EQ(DbQueryValue(DbStatement(u"SELECT idx FROM T WHERE name = ?"_s, {korean}), u"x"_s), u"5"_s);
+    EXPECT_EQ(DbQueryValue(DbStatement(u"SELECT COUNT(*) FROM T WHERE name IS NULL"_s), u"x"_s), u"1"_s);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+// The driver manager's trace of one connection: what was asked of the driver, statement handle by handle.
+class OdbcTrace {
+  public:
+    OdbcTrace(const QString& connectionName, const QString& file) : file_(file) {
+        handle_ = *static_cast<const SQLHANDLE*>(QSqlDatabase::database(connectionName, false).driver()->handle().constData());
+        const QByteArray path = QFile::encodeName(file);
+        SQLSetConnectAttr(handle_, SQL_ATTR_TRACEFILE, const_cast<char*>(path.constData()), SQL_NTS);
+        SQLSetConnectAttr(handle_, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_ON), 0);
+    }
+    ~OdbcTrace() { stop(); }
+    void stop() { SQLSetConnectAttr(handle_, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_OFF), 0); }
+
+    struct Handles {
+        QStringList executed;  // every handle a statement ran on, once per run
+        QMap<QString, QString> timeout;  // the command time-out last set on a handle
+    };
+    Handles handles() const {
+        Handles seen;
+        const QString text = QString::fromUtf8(ReadFileBytes(file_));
+        // Each call is a header line "[ODBC]...[Function.c][line]" followed by its indented "Entry:" fields.
+        static const QRegularExpression call(
+            uR"(\[(SQL\w+?)W?\.c\]\[\d+\]\s+Entry:\s+Statement = (\S+)(?:\s+Attribute = (\w+)\s+Value = (\S+))?)"_s);
+        for (auto it = call.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const QString function = m.captured(1);
+            if (function == u"SQLExecute"_s || function == u"SQLExecDirect"_s) seen.executed.append(m.captured(2));
+            if (function == u"SQLSetStmtAttr"_s && m.captured(3) == u"SQL_ATTR_QUERY_TIMEOUT"_s)
+                seen.timeout[m.captured(2)] = m.captured(4);
+        }
+        return seen;
+    }
+
+  private:
+    QString file_;
+    SQLHANDLE handle_ = nullptr;
+};
+
+// A statement blocked by a lock or a dead link must come back with an error after the command time-out instead
+// of holding the terminal: every statement the session sends carries it on its own handle.
+TEST(OdbcTransport, EveryStatementCarriesTheCommandTimeOut) {
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    const QString file = app.file(u"plant.db"_s);
+    SqlFile sql(file);
+    sql.exec(u"CREATE TABLE T (idx INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)"_s);
+    DbSession& session = DbSession::instance();
+    session.useSqliteFile(file, 300, DbSession::Transport::Odbc);
+    ASSERT_TRUE(session.open());
+
+    OdbcTrace trace(u"terminal_session"_s, app.file(u"odbc.trace"_s));
+    EXPECT_TRUE(session.execute(DbStatement(u"INSERT INTO T (name) VALUES (?)"_s, {u"가"_s}), u"x"_s));
+    EXPECT_TRUE(session.executeBatchExpect({DbStatement(u"UPDATE T SET name = ? WHERE idx = 1"_s, {u"나"_s})}, u"x"_s, 1));
+    EXPECT_EQ(session.queryValue(DbStatement(u"SELECT name FROM T"_s), u"x"_s), u"나"_s);
+    EXPECT_FALSE(session.execute(DbStatement(u"INSERT INTO Missing VALUES (1)"_s), u"x"_s));  // and the link probe
+    trace.stop();
+
+    const OdbcTrace::Handles seen = trace.handles();
+    // BEGIN, INSERT, COMMIT; BEGIN, UPDATE, COMMIT; SELECT; BEGIN, the failing INSERT's prepare, ROLLBACK, probe.
+    EXPECT_GE(seen.executed.size(), 9);
+    for (const QString& statement : seen.executed) {
+        EXPECT_EQ(seen.timeout.value(statement), u"0x64"_s) << "statement " << statement.toStdString()
+                                                            << " ran without the 100 s command time-out";
+    }
+    EXPECT_EQ(boxes.boxes().size(), 1);
+    session.release();
+}
+
+// T-SQL takes a literal written '...' in the code page of the database's default collation; Korean survives
+// any collation only as a national literal N'...'. Nothing else of a statement changes.
+TEST(ServerDialect, KoreanLiteralsAreNational) {
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {u"CASE WHEN a = '0' THEN '야간' ELSE '주간' END AS [주야구분]"_s,
+         u"CASE WHEN a = '0' THEN N'야간' ELSE N'주간' END AS [주야구분]"_s},
+        {u"WHERE lot_no LIKE '%선진행재고%'"_s, u"WHERE lot_no LIKE N'%선진행재고%'"_s},
+        {u"SELECT N'이미', n'작은', 'it''s 한', 'plain', ?"_s, u"SELECT N'이미', n'작은', N'it''s 한', 'plain', ?"_s},
+        {u"THEN'완료' ELSE'1'"_s, u"THEN N'완료' ELSE'1'"_s},
+        {u"[LOT 'x' 재고], \"열 'y'\""_s, u"[LOT 'x' 재고], \"열 'y'\""_s},
+        {u"'미완"_s, u"N'미완"_s},
+    };
+    const auto dialect = MakeServerDialect(u"MES_TORVANEL"_s);
+    for (const auto& c : cases) EXPECT_EQ(dialect->expand(c.text), c.expected) << c.text.toStdString();
+    EXPECT_EQ(MakeSqliteDialect()->expand(cases[0].text), cases[0].text);
+}
+
+TEST(ServerDialect, ScreensStatementsCarryTheirKoreanAsNationalLiterals) {
+    const auto dialect = MakeServerDialect(u"MES_TORVANEL"_s);
+    const QString list = dialect->expand(
+        WorkOrderListQuery(ListVariant::B, ListFilter(), QDate(2024, 5, 10), u"10.0.0.1"_s).text);
+    for (const QString& literal : {u"야간"_s, u"주간"_s, u"완료"_s, u"진행중"_s, u"미완료"_s})
+        EXPECT_TRUE(list.contains(u"N'"_s + literal + u"'"_s)) << literal.toStdString();
+    EXPECT_TRUE(dialect->expand(RunningJob::JobQuery(u"M1"_s, u"J1"_s).text).contains(u"N'야간'"_s));
+    EXPECT_TRUE(dialect->expand(LotListQuery(u"F1"_s, u"2024-05-10"_s).text).contains(u"N'%선진행재고%'"_s));
+}
+
 TEST(ServerConnection, StringIsBuiltInTheInstallationsOrder) {
     TerminalConfig config;
     config.IMIP = u"10.1.2.3,1433"_s;
@@ -232,6 +364,34 @@ TEST(ServerConnection, UnreachableServerWarnsWithoutHanging) {
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_TRUE(boxes.boxes()[0].text.startsWith(u"데이타베이스를 OPEN 할수 없습니다.\nCAUSE - "_s));
     EXPECT_FALSE(boxes.boxes()[0].text.contains(u"secret-password"_s));
+
+    // The office learns what the driver said, without the password or the connection string.
+    const QString log = QString::fromLocal8Bit(ReadFileBytes(ErrorLogPath(TerminalClock::now())));
+    EXPECT_TRUE(log.contains(u"ERR LOCATION : DbOpen / ["_s)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"secret-password"_s)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"UID=mes"_s)) << log.toStdString();
+    SetConfigForTests(TerminalConfig());
+    DbSession::instance().useServer();
+}
+
+// An installation whose conf.ini names no server: the open fails at once, and the log says why.
+TEST(ServerConnection, NoServerSetWarnsAndLogsWhy) {
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    TerminalConfig config;
+    config.DBUSER = u"mes"_s;
+    config.DBPWD = u"secret-password"_s;
+    config.DBNAME = u"MES_TORVANEL"_s;
+    SetConfigForTests(config);
+    DbSession::instance().useServer();
+
+    EXPECT_FALSE(DbOpen());
+    EXPECT_FALSE(DbSession::instance().hasConnection());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, u"데이타베이스를 OPEN 할수 없습니다.\nCAUSE - -1"_s);
+    const QString log = QString::fromLocal8Bit(ReadFileBytes(ErrorLogPath(TerminalClock::now())));
+    EXPECT_TRUE(log.contains(u"IMIP of [DB_SETTING] in conf.ini is empty"_s)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"secret-password"_s));
     SetConfigForTests(TerminalConfig());
     DbSession::instance().useServer();
 }

@@ -12,10 +12,25 @@ class ModalActionsEndWithTheirTest : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { CancelPendingModalActions(); }
 };
 
+// "--odbc-pass=DIR": the sessions of this run, and of the terminal processes it starts, go over ODBC with the
+// drivers registered in DIR/odbcinst.ini.
+void takeOdbcPass(int argc, char** argv) {
+    const QByteArray option = "--odbc-pass=";
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!argument.startsWith(option)) continue;
+        const QByteArray folder = argument.mid(option.size());
+        qputenv("PANEL_TEST_TRANSPORT", "odbc");
+        qputenv("ODBCSYSINI", folder);
+        qputenv("ODBCINI", folder + "/odbc.ini");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    takeOdbcPass(argc, argv);
     QApplication app(argc, argv);
     // As the program does: every screen in the one font that has the Korean glyphs.
     QApplication::setFont(QFont(kUiFontFamily, 12));

@@ -113,11 +113,19 @@ QStringList SqlFile::rows(const QString& text, const QVariantList& values) {
     return out;
 }
 
+DbSession::Transport TestTransport() {
+    const QString transport = qEnvironmentVariable("PANEL_TEST_TRANSPORT");
+    if (transport == QStringLiteral("odbc")) return DbSession::Transport::Odbc;
+    if (!transport.isEmpty() && transport != QStringLiteral("sqlite"))
+        ADD_FAILURE() << "PANEL_TEST_TRANSPORT is neither sqlite nor odbc: " << transport.toStdString();
+    return DbSession::Transport::Sqlite;
+}
+
 TestDatabase::TestDatabase() {
     QString error;
     if (!CreateSchemaDatabase(path(), &error)) ADD_FAILURE() << "schema: " << error.toStdString();
     sql_ = std::make_unique<SqlFile>(path());
-    DbSession::instance().useSqliteFile(path());
+    DbSession::instance().useSqliteFile(path(), 5000, TestTransport());
     if (!DbSession::instance().open()) ADD_FAILURE() << "session did not open " << path().toStdString();
 }
 

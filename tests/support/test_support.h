@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 
+#include "runtime/db_session.h"
 #include "runtime/notifier.h"
 
 // Records every box the terminal shows instead of showing it, and answers questions from a queue
@@ -81,6 +82,11 @@ class SqlFile {
     QString path_;
     QString connectionName_;
 };
+
+// How the tests' sessions reach their SQLite files: Qt's own SQLite driver, or ODBC when the environment says
+// PANEL_TEST_TRANSPORT=odbc (the ODBC pass of the test run, which registers the SQLite ODBC driver in an
+// odbcinst.ini of its own through ODBCSYSINI).
+DbSession::Transport TestTransport();
 
 // A fresh SQLite file in a temporary folder holding every table of the plant (empty), with the process-wide
 // session pointed at it and opened.

@@ -225,7 +225,7 @@ TEST(JobStartConcurrency, TwoConnectionsNeverShareARunNumber) {
     QStringList numbers[2];
     const auto terminal = [&](int which) {
         DbSession session(u"terminal_%1"_s.arg(which));
-        session.useSqliteFile(db.path(), 10000);
+        session.useSqliteFile(db.path(), 10000, TestTransport());
         session.open();
         ++ready;
         while (ready < 2) std::this_thread::yield();
@@ -261,7 +261,7 @@ TEST(JobStartChild, StartsAndWaitsToBeKilled) {
     TempAppFolder app;
     RecordingNotifier boxes;
     DbSession session(u"job_start_child"_s);
-    session.useSqliteFile(database);
+    session.useSqliteFile(database, 5000, TestTransport());
     ASSERT_TRUE(session.open());
     const bool commitFirst = qEnvironmentVariableIsSet("JOB_START_CHILD_COMMIT");
     if (!commitFirst) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <memory>
+
+struct TerminalConfig;
+
+// How the session reaches its database: which Qt driver carries the statements and how its connection is set
+// up. The plant's SQL Server is reached over ODBC; the embedded SQLite file over Qt's own SQLite driver, or over
+// ODBC as well, so that the ODBC road the plant runs can be driven without a server.
+class DbTransport {
+  public:
+    virtual ~DbTransport() = default;
+
+    // Prepares a new connection object; opening it is left to the session.
+    virtual QSqlDatabase createConnection(const QString& connectionName) const = 0;
+    // Why the connection cannot be opened before even trying (empty when nothing is known against it).
+    virtual QString openProblem() const { return {}; }
+    // Prepares a statement text on a fresh, forward-only query.
+    virtual bool prepare(QSqlQuery& query, const QString& text) const;
+    // Removes from a driver's message whatever of the connection it must not show (the password).
+    virtual QString withoutSecrets(const QString& text) const { return text; }
+};
+
+// A statement the server has not answered in this time fails instead of holding the terminal.
+inline constexpr int kCommandTimeoutSeconds = 100;
+// Opening the connection, and any later request on it, gives up after this time.
+inline constexpr int kConnectionTimeoutSeconds = 100;
+
+// The ODBC driver the embedded database is reached through when the ODBC road is driven without a server.
+inline const QString kSqliteOdbcDriver = QStringLiteral("SQLite3");
+
+// The plant's SQL Server over ODBC, with the connection string of conf.ini.
+std::unique_ptr<DbTransport> MakeServerTransport(const TerminalConfig& config);
+// An SQLite file over Qt's SQLite driver; a busy database is waited for up to busyTimeoutMs.
+std::unique_ptr<DbTransport> MakeSqliteTransport(const QString& file, int busyTimeoutMs);
+// The same file over ODBC (the driver registered as kSqliteOdbcDriver).
+std::unique_ptr<DbTransport> MakeSqliteOdbcTransport(const QString& file, int busyTimeoutMs);
+
+// The connection string the plant's installation expects, built in exactly this order.
+QString ServerConnectionString(const TerminalConfig& config);
