@@ -34,6 +34,16 @@ bool answerIsFinal(const QNetworkReply* reply) {
     return !redirect;
 }
 
+// The server's last word is a status other than 2xx. A redirect whose target cannot be reached is no such word:
+// the transfer broke off on the way.
+bool isRefusal(const QNetworkReply* reply) {
+    const int status = statusOf(reply);
+    if (status == 0 || isSuccess(status) || !answerIsFinal(reply)) return false;
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool brokeOff = error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownProxyError;
+    return !(status >= 300 && status <= 399 && brokeOff);
+}
+
 // Processes events until `done` holds or the reply finished; false when the deadline came first. The request's
 // transfer time-out finishes a reply that stays silent, the deadline ends one that keeps trickling.
 bool waitFor(QNetworkReply* reply, const std::function<bool()>& done, const QDeadlineTimer& deadline) {
@@ -62,21 +72,13 @@ QNetworkRequest requestFor(const QString& url, int timeoutMs) {
     return request;
 }
 
-// The length a 2xx answer announces, however large; nothing when it announces none.
-std::optional<qint64> announcedLength(const QNetworkReply* reply) {
-    if (!isSuccess(statusOf(reply)) || !reply->hasRawHeader("Content-Length")) return std::nullopt;
-    bool ok = false;
-    const qlonglong length = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return length;
-}
-
-std::optional<qint32> contentLength(const QNetworkReply* reply) {
+// The length an answer announces, however large; nothing when it announces none that could be a length.
+std::optional<qint64> contentLength(const QNetworkReply* reply) {
     if (!reply->hasRawHeader("Content-Length")) return std::nullopt;
     bool ok = false;
     const qlonglong length = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
-    if (!ok || length < 0 || length > std::numeric_limits<qint32>::max()) return std::nullopt;
-    return qint32(length);
+    if (!ok || length < 0) return std::nullopt;
+    return length;
 }
 
 }  // namespace
@@ -97,6 +99,7 @@ bool DownLoad::GetFileInformation() {
     release();
     fileSize_ = 0;
     fileExists_ = false;
+    whyNoSize_.clear();
 
     QNetworkRequest request = requestFor(Url, TransferTimeoutMs);
     // Without compression the announced Content-Length is the number of bytes the file will hold.
@@ -108,21 +111,29 @@ bool DownLoad::GetFileInformation() {
 
     const int status = statusOf(reply_);
     if (!answered || status == 0) {
+        whyNoSize_ = u"no answer (no connection or time-out)"_s;
         release();
         return false;
     }
     fileExists_ = status != 404;
     if (!isSuccess(status)) {
+        whyNoSize_ = u"the server answered HTTP %1"_s.arg(status);
         release();
         return true;
     }
-    const std::optional<qint32> length = contentLength(reply_);
-    if (!length || *length > MaxFileSize) {
+    const std::optional<qint64> length = contentLength(reply_);
+    const qint64 allowed = std::min<qint64>(MaxFileSize, std::numeric_limits<qint32>::max());
+    if (!length || *length > allowed) {
+        whyNoSize_ = length ? u"the file has %1 bytes, more than the %2 allowed"_s.arg(*length).arg(allowed)
+                            : u"the answer has no usable Content-Length"_s;
         release();
         return false;
     }
-    fileSize_ = *length;
-    if (fileSize_ == 0) release();
+    fileSize_ = qint32(*length);
+    if (fileSize_ == 0) {
+        whyNoSize_ = u"the file is empty"_s;
+        release();
+    }
     return true;
 }
 
@@ -160,7 +171,7 @@ bool DownLoad::DownLoadFile() {
     return file.commit();
 }
 
-std::optional<QByteArray> FetchUrlText(const QString& url, int timeoutMs, int deadlineMs, qint64 maxBytes) {
+std::optional<UrlText> FetchUrlText(const QString& url, int timeoutMs, int deadlineMs, qint64 maxBytes) {
     const QDeadlineTimer deadline(deadlineMs, Qt::PreciseTimer);
     QNetworkAccessManager network;
     std::unique_ptr<QNetworkReply> reply(network.get(requestFor(url, timeoutMs)));
@@ -169,15 +180,21 @@ std::optional<QByteArray> FetchUrlText(const QString& url, int timeoutMs, int de
     // there instead of piling up in memory.
     const auto pastCap = [&] {
         text += reply->read(maxBytes + 1 - text.size());
-        const std::optional<qint64> announced = announcedLength(reply.get());
-        return text.size() > maxBytes || (announced && *announced > maxBytes);
+        const std::optional<qint64> announced = contentLength(reply.get());
+        return text.size() > maxBytes || (isSuccess(statusOf(reply.get())) && announced && *announced > maxBytes);
     };
-    const bool inTime = waitFor(reply.get(), pastCap, deadline);
-    if (!inTime || pastCap() || reply->error() != QNetworkReply::NoError || !isSuccess(statusOf(reply.get()))) {
+    const auto judged = [&] { return isRefusal(reply.get()) || pastCap(); };
+    const bool inTime = waitFor(reply.get(), judged, deadline);
+    const int status = statusOf(reply.get());
+    if (inTime && isRefusal(reply.get())) {
+        reply->abort();
+        return UrlText{status, std::nullopt};
+    }
+    if (!inTime || pastCap() || reply->error() != QNetworkReply::NoError || !isSuccess(status)) {
         reply->abort();
         return std::nullopt;
     }
-    return text;
+    return UrlText{status, text};
 }
 
 QString JoinUrl(const QString& base, const QString& relativePath) {

@@ -36,10 +36,13 @@ class DownLoad {
     qint32 FileSize() const { return fileSize_; }
     // False only when the server said 404 (or the request failed before any answer).
     bool FileExists() const { return fileExists_; }
+    // Why the last GetFileInformation() gave no size, in words for the error log; empty when it gave one.
+    const QString& WhyNoSize() const { return whyNoSize_; }
 
     // Sends the request for Url. Only a 2xx answer with a valid Content-Length gives a FileSize; 401 and 403
     // mean the file exists but is refused (size 0), 404 that it is missing, any other status size 0.
-    // False when no answer could be judged: no connection, a time-out, a 2xx without a usable length.
+    // False when no answer could be judged: no connection, a time-out, a 2xx without a usable length or with
+    // one over MaxFileSize.
     bool GetFileInformation();
 
     // Writes the pending body of a 2xx answer to SaveLocation. The body goes to a temporary file beside it,
@@ -55,12 +58,20 @@ class DownLoad {
     QDeadlineTimer deadline_;  // of the request GetFileInformation() sent
     qint32 fileSize_ = 0;
     bool fileExists_ = false;
+    QString whyNoSize_;
 };
 
-// Fetches a URL synchronously and returns the body of a 2xx answer; nothing on any other answer, a failed
-// connection, a transfer that stays silent for timeoutMs or is not over after deadlineMs, or a body (announced
-// or received) of more than maxBytes.
-std::optional<QByteArray> FetchUrlText(const QString& url, int timeoutMs, int deadlineMs, qint64 maxBytes);
+// A server's answer to a request for a text.
+struct UrlText {
+    int status = 0;
+    // Only a 2xx answer has one: the page of any other answer is not the text asked for, and is never read.
+    std::optional<QByteArray> body;
+};
+
+// Fetches a URL synchronously. Nothing when the server gave no answer to judge: a failed connection, a redirect
+// that cannot be followed, a transfer that stays silent for timeoutMs or is not over after deadlineMs, a 2xx body
+// cut off or (announced or received) of more than maxBytes.
+std::optional<UrlText> FetchUrlText(const QString& url, int timeoutMs, int deadlineMs, qint64 maxBytes);
 
 // base + "/" + relativePath, each part of the path percent-encoded (UTF-8), so that a Korean file name reaches
 // the server as it expects. A trailing slash of the base is not doubled.

@@ -4,8 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSaveFile>
-#include <QStringList>
 
 #include <optional>
 
@@ -24,7 +24,39 @@ struct KeyPlace {
     qsizetype lastKeyLine = -1;
 };
 
-std::optional<QStringList> ReadLines(const QString& path) {
+// One line as the file holds it. Only the line a write sets is ever encoded; every other line goes back as the
+// bytes it was read as, so a comment or a password the system's encoding cannot decode comes through unchanged.
+struct Line {
+    QByteArray bytes;  // without the line end
+    QByteArray end;    // "\r\n", "\n", or nothing on a last line that has none
+    QString text;      // decoded, without the line end: for finding sections and keys and reading values
+};
+
+const QByteArray kWrittenLineEnd = QByteArrayLiteral("\r\n");
+
+QByteArray LineEndOf(const QByteArray& stored) {
+    if (stored.endsWith(kWrittenLineEnd)) return kWrittenLineEnd;
+    if (stored.endsWith('\n')) return QByteArrayLiteral("\n");
+    return {};
+}
+
+Line StoredLine(const QByteArray& stored) {
+    Line line;
+    line.end = LineEndOf(stored);
+    line.bytes = stored.chopped(line.end.size());
+    // Decoded with its line end, as it would be within the whole file: a broken character at the end of a line
+    // reads as one replacement character instead of vanishing.
+    line.text = FromLocalText(stored);
+    if (line.text.endsWith(u'\n')) line.text.chop(1);
+    if (line.text.endsWith(u'\r')) line.text.chop(1);
+    return line;
+}
+
+Line WrittenLine(const QString& text) {
+    return Line{ToLocalText(text), kWrittenLineEnd, text};
+}
+
+std::optional<QList<Line>> ReadLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     // One byte past the limit tells an oversized file from one that is exactly at it; a small file is not
@@ -32,12 +64,20 @@ std::optional<QStringList> ReadLines(const QString& path) {
     const QByteArray bytes = file.read(std::min<qint64>(file.size(), kMaxProfileFileSize) + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > kMaxProfileFileSize) return std::nullopt;
 
-    QStringList lines = FromLocalText(bytes).split(u'\n');
-    if (lines.last().isEmpty()) lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r')) line.chop(1);
+    QList<Line> lines;
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype newline = bytes.indexOf('\n', start);
+        const qsizetype next = newline < 0 ? bytes.size() : newline + 1;
+        lines.append(StoredLine(bytes.sliced(start, next - start)));
+        start = next;
     }
     return lines;
+}
+
+// A last line without a line end gets one only when a line now follows it.
+void InsertLine(QList<Line>& lines, qsizetype at, const QString& text) {
+    if (at > 0 && lines[at - 1].end.isEmpty()) lines[at - 1].end = kWrittenLineEnd;
+    lines.insert(at, WrittenLine(text));
 }
 
 std::optional<QString> SectionName(const QString& line) {
@@ -59,16 +99,16 @@ bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-KeyPlace FindKey(const QStringList& lines, const QString& section, const QString& key) {
+KeyPlace FindKey(const QList<Line>& lines, const QString& section, const QString& key) {
     KeyPlace place;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (const auto name = SectionName(lines[i])) {
+        if (const auto name = SectionName(lines[i].text)) {
             if (place.sectionLine >= 0) break;
             if (SameName(*name, section.trimmed())) place.sectionLine = i;
             continue;
         }
         if (place.sectionLine < 0) continue;
-        if (const auto entry = ParseKeyLine(lines[i])) {
+        if (const auto entry = ParseKeyLine(lines[i].text)) {
             place.lastKeyLine = i;
             if (place.keyLine < 0 && SameName(entry->key, key.trimmed())) place.keyLine = i;
         }
@@ -87,7 +127,7 @@ bool FitsOnOneLine(const QString& text) {
     return !text.contains(u'\n') && !text.contains(u'\r');
 }
 
-bool SaveLines(const QString& path, const QStringList& lines, bool existed) {
+bool SaveLines(const QString& path, const QList<Line>& lines, bool existed) {
     QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (existed) permissions = QFile::permissions(path);
 
@@ -98,9 +138,8 @@ bool SaveLines(const QString& path, const QStringList& lines, bool existed) {
         file.cancelWriting();
         return false;
     }
-    QString text;
-    for (const QString& line : lines) text += line + QStringLiteral("\r\n");
-    const QByteArray bytes = ToLocalText(text);
+    QByteArray bytes;
+    for (const Line& line : lines) bytes += line.bytes + line.end;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
@@ -113,12 +152,12 @@ bool SaveLines(const QString& path, const QStringList& lines, bool existed) {
 QString ReadProfileString(const QString& path, const QString& section, const QString& key, const QString& defaultValue,
                           int bufferSize) {
     const qsizetype keep = qMax(0, bufferSize - 1);
-    const std::optional<QStringList> lines = ReadLines(path);
+    const std::optional<QList<Line>> lines = ReadLines(path);
     if (!lines) return defaultValue.left(keep);
 
     const KeyPlace place = FindKey(*lines, section, key);
     if (place.keyLine < 0) return defaultValue.left(keep);
-    return Unquoted(ParseKeyLine(lines->at(place.keyLine))->value).left(keep);
+    return Unquoted(ParseKeyLine(lines->at(place.keyLine).text)->value).left(keep);
 }
 
 bool WriteProfileString(const QString& path, const QString& section, const QString& key, const QString& value) {
@@ -132,21 +171,21 @@ bool WriteProfileString(const QString& path, const QString& section, const QStri
 
     // A missing file starts empty; a file that is there but cannot be read must not be overwritten.
     const bool existed = QFileInfo::exists(path);
-    std::optional<QStringList> read = existed ? ReadLines(path) : QStringList();
+    std::optional<QList<Line>> read = existed ? ReadLines(path) : QList<Line>();
     if (!read) return false;
-    QStringList lines = *read;
+    QList<Line> lines = *read;
 
     const KeyPlace place = FindKey(lines, sectionName, keyName);
     if (place.keyLine >= 0) {
         // The key keeps the spelling it has in the file.
-        lines[place.keyLine] = ParseKeyLine(lines[place.keyLine])->key + u'=' + value;
+        lines[place.keyLine] = WrittenLine(ParseKeyLine(lines[place.keyLine].text)->key + u'=' + value);
     } else if (place.sectionLine >= 0) {
         const qsizetype after = place.lastKeyLine >= 0 ? place.lastKeyLine : place.sectionLine;
-        lines.insert(after + 1, keyName + u'=' + value);
+        InsertLine(lines, after + 1, keyName + u'=' + value);
     } else {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines.append(QString());
-        lines.append(u'[' + sectionName + u']');
-        lines.append(keyName + u'=' + value);
+        if (!lines.isEmpty() && !lines.last().text.trimmed().isEmpty()) InsertLine(lines, lines.size(), QString());
+        InsertLine(lines, lines.size(), u'[' + sectionName + u']');
+        InsertLine(lines, lines.size(), keyName + u'=' + value);
     }
     return SaveLines(path, lines, existed);
 }

@@ -8,7 +8,9 @@
 //   around section names, keys and values do not count; the first matching section and key win;
 // - a value enclosed in a matching pair of single or double quotes is read without them;
 // - lines starting with ';' are comments;
-// - the text is in the system's 8-bit encoding; lines end with CRLF or LF on reading and CRLF on writing.
+// - the text is in the system's 8-bit encoding; lines end with CRLF or LF.
+// A write changes only the line it sets and the lines it adds, which end with CRLF; every other line keeps its
+// bytes and its line end, even bytes the system's encoding cannot decode.
 // A missing file reads as if it had no keys and is created by the first write. A file that cannot be read or is
 // larger than kMaxProfileFileSize reads the same but is never changed by a write.
 

@@ -7,11 +7,13 @@
 #include <QList>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 #include <algorithm>
 
 #include "runtime/app_folder.h"
 #include "runtime/config.h"
 #include "runtime/downloader.h"
+#include "runtime/error_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -57,7 +59,17 @@ QString withoutByteOrderMark(QString text) {
     return text;
 }
 
-enum class Fetched { Saved, Missing, Failed };
+// The address as IT may read it in the log: without an account, a query or a fragment that might carry a secret.
+QString shownUrl(const QString& url) {
+    return QUrl(url).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+// So that IT can see why a floor kept its installed version.
+void logUpdateNote(const QString& url, const QString& note) {
+    AppendErrorLog({}, shownUrl(url) + u": "_s + note, u"CheckForUpdate"_s);
+}
+
+enum class Fetched { Saved, NotAvailable, Failed };
 
 struct SupportFile {
     QString name;
@@ -68,8 +80,12 @@ struct SupportFile {
 Fetched fetchSupportFile(DownLoad& dn, const QString& supportUrl, const SupportFile& file) {
     dn.Url = JoinUrl(supportUrl, file.name);
     dn.MaxFileSize = file.maxSize;
-    if (!dn.GetFileInformation()) return Fetched::Failed;
-    if (dn.FileSize() <= 0) return Fetched::Missing;
+    // A file whose size cannot be had (no answer, no usable length, refused, missing, too large) is not there to
+    // fetch: the update waits for the next start and this one goes on.
+    if (!dn.GetFileInformation() || dn.FileSize() <= 0) {
+        logUpdateNote(dn.Url, u"no update: "_s + dn.WhyNoSize());
+        return Fetched::NotAvailable;
+    }
     if (!QDir().mkpath(QFileInfo(file.target).absolutePath())) return Fetched::Failed;
     dn.SaveLocation = file.target;
     const bool saved = dn.DownLoadFile();
@@ -136,10 +152,20 @@ UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn) {
 
     const std::optional<QString> local = ReadLocalVersion(QDir(settings.appFolder).filePath(kVersionFileName));
     if (!local) return UpdateOutcome::ServerError;
-    const std::optional<QByteArray> remote = FetchUrlText(JoinUrl(settings.updateUrl, kVersionPath), settings.timeoutMs,
-                                                          settings.versionDeadlineMs, kMaxVersionTextSize);
+    const QString versionUrl = JoinUrl(settings.updateUrl, kVersionPath);
+    const std::optional<UrlText> remote =
+        FetchUrlText(versionUrl, settings.timeoutMs, settings.versionDeadlineMs, kMaxVersionTextSize);
     if (!remote) return UpdateOutcome::ServerError;
-    if (!UpdateNeeded(*local, withoutByteOrderMark(QString::fromUtf8(*remote)))) return UpdateOutcome::NoUpdate;
+    // A server that answers but does not hand out the version file (404, a 503 while it restarts) must not stop
+    // the floor: its answer counts as an empty text, version 0, so an installed version starts as it is.
+    QString remoteText;
+    if (remote->body) {
+        remoteText = withoutByteOrderMark(QString::fromUtf8(*remote->body));
+    } else {
+        logUpdateNote(versionUrl,
+                      u"the server answered HTTP %1; the published version counts as 0"_s.arg(remote->status));
+    }
+    if (!UpdateNeeded(*local, remoteText)) return UpdateOutcome::NoUpdate;
 
     dn.TransferTimeoutMs = settings.timeoutMs;
     dn.DeadlineMs = settings.supportDeadlineMs;
@@ -151,7 +177,7 @@ UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn) {
         switch (fetchSupportFile(dn, settings.supportUrl, file)) {
             case Fetched::Saved:
                 break;
-            case Fetched::Missing:
+            case Fetched::NotAvailable:
                 return UpdateOutcome::NoUpdate;
             case Fetched::Failed:
                 return UpdateOutcome::ServerError;

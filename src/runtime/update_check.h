@@ -9,9 +9,18 @@ class DownLoad;
 // installed one, two support files are fetched and the separate updater takes over; the terminal then ends.
 
 enum class UpdateOutcome {
-    NoUpdate,        // the start goes on with the installed version
-    UpdaterStarted,  // the updater runs; the terminal ends now
-    ServerError,     // the server could not be reached or a step failed; the terminal shows the server box and ends
+    // The start goes on with the installed version: no update server is set, the installed version is not
+    // older, or a support file cannot be had (no answer, no usable size, refused, missing or over its cap; a
+    // font fetched before a template that cannot be had stays installed). The error log tells why a published
+    // update was not taken.
+    NoUpdate,
+    // The updater runs; the terminal ends now.
+    UpdaterStarted,
+    // The terminal shows the server box and ends: the installed version file cannot be read, the published one
+    // could not be had at all (no answer, a time-out, over its cap), a support file whose size was known did not
+    // arrive whole or could not be saved, or the updater did not start. A server that answers the version
+    // request with another status than 2xx is no error: its answer counts as version 0.
+    ServerError,
 };
 
 inline const QString kVersionFileName = QStringLiteral("Panel_Torvanel_version.txt");
@@ -62,5 +71,6 @@ QString LeadingNumber(const QString& text);
 bool UpdateNeeded(const QString& localVersion, const QString& remoteText);
 
 // The whole check: version texts, the two support files through `dn`, the updater. Shows nothing; the
-// caller shows the server box for ServerError and ends the terminal for anything but NoUpdate.
+// caller shows the server box for ServerError and ends the terminal for anything but NoUpdate. Why a published
+// version was not taken goes to the error log.
 UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn);

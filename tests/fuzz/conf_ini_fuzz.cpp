@@ -108,6 +108,38 @@ QByteArray WithCrLf(const QByteArray& bytes) {
     return out;
 }
 
+// The lines of a file with their line ends, as bytes.
+QList<QByteArray> LinesOf(const QByteArray& bytes) {
+    QList<QByteArray> lines;
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype newline = bytes.indexOf('\n', start);
+        const qsizetype next = newline < 0 ? bytes.size() : newline + 1;
+        lines.append(bytes.sliced(start, next - start));
+        start = next;
+    }
+    return lines;
+}
+
+// Whether `after` is `before` with one key set and nothing else touched, compared as bytes: the key's line
+// replaced when it was there, else one to three lines added (the key, perhaps after a blank line and its
+// section). A last line without a line end may have gained one, because lines now follow it.
+bool OnlyTheKeyLineChanged(const QByteArray& before, const QByteArray& after, bool keyWasThere) {
+    const QList<QByteArray> old = LinesOf(before);
+    const QList<QByteArray> now = LinesOf(after);
+    qsizetype head = 0;
+    while (head < old.size() && head < now.size() && old[head] == now[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < old.size() - head && tail < now.size() - head &&
+           old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    const qsizetype dropped = old.size() - head - tail;
+    const qsizetype added = now.size() - head - tail;
+    if (keyWasThere) return dropped == added && dropped <= 1;
+    if (dropped == 0) return added >= 1 && added <= 3;
+    const QByteArray& last = old.last();
+    return dropped == 1 && tail == 0 && !last.endsWith('\n') && now[head] == last + "\r\n" && added >= 2 && added <= 4;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -138,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One name, one value; which of them comes from the input's size, so each input keeps its choice.
     const QStringList newValues = {u"21"_s,  u"MES_TORVANEL"_s, u"서버 10.0.0.10,1433"_s, u"a=b;c"_s,
                                    u"[x]"_s, QString(),         u"two\nlines"_s};
-    const Name name = names[qsizetype(size % size_t(names.size()))];
+    const qsizetype chosen = qsizetype(size % size_t(names.size()));
+    const Name name = names[chosen];
     const QString value = newValues[qsizetype(size / 8 % size_t(newValues.size()))];
     const bool valid = WritableName(name) && !value.contains(u'\n');
     const bool written = WriteProfileString(path, name.section, name.key, value);
@@ -149,6 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(Read(path, name) == value, what + u" read back as "_s + Shown(Read(path, name)));
+    FUZZ_CHECK(OnlyTheKeyLineChanged(input, Load(path), values[chosen] != kAbsent),
+               what + u": other lines changed, now "_s + Shown(QString::fromLatin1(Load(path))));
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (SameName(names[i].section, name.section) && SameName(names[i].key, name.key)) continue;
         FUZZ_CHECK(Read(path, names[i]) == values[i], what + u" changed "_s + Describe(names[i]) + u" from "_s +

@@ -110,6 +110,34 @@ TEST(Config, StartOverwritesTheCatalogAndKeepsTheInstallersSettings) {
     EXPECT_EQ(config.SharePass, u"share-secret"_s);
 }
 
+// The start writes two values into a file the installer owns; the password and a comment in the Korean code page
+// (neither of them valid UTF-8) must come through byte for byte, line ends included.
+TEST(Config, StartKeepsTheBytesOfEveryLineItDoesNotSet) {
+    TempAppFolder folder;
+    const QByteArray comment =
+        "; \xC1\xA6"
+        "1\xB0\xF8\xC0\xE5 \xC7\xC1\xB7\xB9\xBD\xBA \xB6\xF3\xC0\xCE\n";
+    const QByteArray installed = comment +
+                                 "[DB_SETTING]\n"
+                                 "DBNAME=OTHER_CATALOG\n"
+                                 "DBUSER=mes\n"
+                                 "DBPWD=\xFF\x80pw\x80\n"
+                                 "[FTP_SETTING]\n"
+                                 "FTPServer=ftp.plant.local";
+    WriteFileBytes(ConfPath(folder), installed);
+
+    WriteConfigDefaults();
+
+    EXPECT_EQ(ReadFileBytes(ConfPath(folder)), comment +
+                                                   "[DB_SETTING]\n"
+                                                   "DBNAME=MES_TORVANEL\r\n"
+                                                   "DBUSER=mes\n"
+                                                   "DBPWD=\xFF\x80pw\x80\n"
+                                                   "[FTP_SETTING]\n"
+                                                   "FTPServer=ftp.plant.local\r\n"
+                                                   "FTPPort=21\r\n");
+}
+
 TEST(Config, ValuesAreCleanedOfNulsAndCutTo254Characters) {
     TempAppFolder folder;
     const QByteArray longUser(300, 'u');

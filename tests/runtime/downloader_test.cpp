@@ -206,16 +206,39 @@ TEST_F(DownLoadTest, FileLargerThanAllowedIsNotFetched) {
     }
 }
 
+// The body of what FetchUrlText() brought; nothing when it brought no answer or one without a body.
+std::optional<QByteArray> BodyOf(const std::optional<UrlText>& answer) {
+    return answer ? answer->body : std::nullopt;
+}
+
+// Any status is an answer, but only a 2xx answer gives its text: an error page, however long, is never read.
 TEST(FetchUrlText, OnlyATwoHundredAnswerGivesItsText) {
     HttpTestServer server;
+    HttpTestServer::Response moved = Answer(302);
+    moved.headers = {{"Location", unreachableUrl().toUtf8()}};
     server.serve("/v.txt", Answer(200, "1.02\r\n"));
-    server.serve("/gone.txt", Answer(404, "<html>not found</html>"));
+    server.serve("/gone.txt", Answer(404, "<html>not found</html>" + QByteArray(4096, ' ')));
     server.serve("/error.txt", Answer(500, "1.99"));
-    const auto fetch = [](const QString& url) { return FetchUrlText(url, 3000, 3000, 1024); };
-    EXPECT_EQ(fetch(server.url(u"/v.txt"_s)), QByteArray("1.02\r\n"));
-    EXPECT_FALSE(fetch(server.url(u"/gone.txt"_s)).has_value());
-    EXPECT_FALSE(fetch(server.url(u"/error.txt"_s)).has_value());
-    EXPECT_FALSE(fetch(unreachableUrl()).has_value());
+    server.serve("/moved.txt", moved);
+    const auto fetch = [&server](const char* path) {
+        return FetchUrlText(server.url(QString::fromLatin1(path)), 3000, 3000, 1024);
+    };
+    struct Case {
+        const char* path;
+        int status;
+        std::optional<QByteArray> body;
+    };
+    const QList<Case> cases = {
+        {"/v.txt", 200, QByteArray("1.02\r\n")}, {"/gone.txt", 404, std::nullopt}, {"/error.txt", 500, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::optional<UrlText> answer = fetch(c.path);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->status, c.status);
+        EXPECT_EQ(answer->body, c.body);
+    }
+    EXPECT_FALSE(FetchUrlText(unreachableUrl(), 3000, 3000, 1024).has_value());
+    EXPECT_FALSE(fetch("/moved.txt").has_value()) << "a redirect to nowhere is no answer";
 }
 
 TEST(FetchUrlText, TextPastItsCapOrDeadlineIsAFailure) {
@@ -246,7 +269,7 @@ TEST(FetchUrlText, TextPastItsCapOrDeadlineIsAFailure) {
         server.serve("/v.txt", c.response);
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(FetchUrlText(server.url(u"/v.txt"_s), 3000, 400, 16), c.text);
+        EXPECT_EQ(BodyOf(FetchUrlText(server.url(u"/v.txt"_s), 3000, 400, 16)), c.text);
         EXPECT_LT(clock.elapsed(), 1500);
     }
 }

@@ -94,14 +94,14 @@ TEST_F(ProfileFileTest, ReplacesTheKeyInPlaceAndKeepsEveryOtherLine) {
     ASSERT_TRUE(set(u"DB_SETTING"_s, u"DBNAME"_s, u"MES_TORVANEL"_s));
 
     EXPECT_EQ(bytes(),
-              "; installed by hand\r\n"
-              "[db_setting]\r\n"
+              "; installed by hand\n"
+              "[db_setting]\n"
               "dbname=MES_TORVANEL\r\n"
-              "DBUSER=mes\r\n"
-              "DBNAME=second copy\r\n"
-              "\r\n"
-              "[FTP_SETTING]\r\n"
-              "FTPPort=2121\r\n");
+              "DBUSER=mes\n"
+              "DBNAME=second copy\n"
+              "\n"
+              "[FTP_SETTING]\n"
+              "FTPPort=2121\n");
     EXPECT_EQ(read(u"DB_SETTING"_s, u"DBNAME"_s), u"MES_TORVANEL"_s);
 }
 
@@ -137,13 +137,49 @@ TEST_F(ProfileFileTest, AppendsANewSectionAtTheEnd) {
         QByteArray before, after;
     } cases[] = {
         {"", "[FTP_SETTING]\r\nFTPPort=21\r\n"},
-        {"[A]\nx=1", "[A]\r\nx=1\r\n\r\n[FTP_SETTING]\r\nFTPPort=21\r\n"},
+        {"[A]\nx=1", "[A]\nx=1\r\n\r\n[FTP_SETTING]\r\nFTPPort=21\r\n"},
         {"[A]\r\nx=1\r\n\r\n", "[A]\r\nx=1\r\n\r\n[FTP_SETTING]\r\nFTPPort=21\r\n"},
     };
     for (const Case& c : cases) {
         write(c.before);
         ASSERT_TRUE(set(u"FTP_SETTING"_s, u"FTPPort"_s, u"21"_s));
         EXPECT_EQ(bytes(), c.after) << c.before.constData();
+    }
+}
+
+// Installers and people leave bytes the system's encoding cannot decode (a comment written in the Korean code page
+// on a UTF-8 system, a password with arbitrary bytes). A write must not pass them through a decoder: every line
+// it does not change keeps its bytes and its line end.
+TEST_F(ProfileFileTest, LinesAWriteDoesNotChangeKeepTheirBytes) {
+    const QByteArray comment =
+        "; \xC1\xA6"
+        "1\xB0\xF8\xC0\xE5 \xC7\xC1\xB7\xB9\xBD\xBA \xB6\xF3\xC0\xCE\n";
+    const QByteArray before = comment +
+                              "[DB_SETTING]\n"
+                              "DBNAME=OTHER\r\n"
+                              "DBPWD=p\xFF\x80w\xC1\n"
+                              "\n"
+                              "[FTP_SETTING]\n"
+                              "FTPServer=\xB0\xF8\xC0\xE5";
+    struct Case {
+        QString section, key;
+        QByteArray after;
+    } cases[] = {
+        {u"DB_SETTING"_s, u"DBNAME"_s,
+         comment + "[DB_SETTING]\nDBNAME=new\r\nDBPWD=p\xFF\x80w\xC1\n\n[FTP_SETTING]\nFTPServer=\xB0\xF8\xC0\xE5"},
+        {u"DB_SETTING"_s, u"DBUSER"_s,
+         comment + "[DB_SETTING]\nDBNAME=OTHER\r\nDBPWD=p\xFF\x80w\xC1\nDBUSER=new\r\n\n[FTP_SETTING]\nFTPServer="
+                   "\xB0\xF8\xC0\xE5"},
+        {u"FTP_SETTING"_s, u"FTPPort"_s,
+         comment + "[DB_SETTING]\nDBNAME=OTHER\r\nDBPWD=p\xFF\x80w\xC1\n\n[FTP_SETTING]\nFTPServer="
+                   "\xB0\xF8\xC0\xE5\r\nFTPPort=new\r\n"},
+        {u"WORK_INFO"_s, u"WorkCd"_s, before + "\r\n\r\n[WORK_INFO]\r\nWorkCd=new\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        write(before);
+        ASSERT_TRUE(set(c.section, c.key, u"new"_s));
+        EXPECT_EQ(bytes(), c.after);
     }
 }
 

@@ -91,22 +91,34 @@ TEST(ReadLocalVersion, FirstItemOfTheFirstLine) {
     }
 }
 
+// What the month's error logs of an application folder hold.
+QString ErrorLogText(const TempAppFolder& app) {
+    QString text;
+    for (const QString& name : QDir(app.path()).entryList({u"*.err"_s}, QDir::Files))
+        text += FromLocalText(ReadFileBytes(app.file(name)));
+    return text;
+}
+
+void RemoveErrorLogs(const TempAppFolder& app) {
+    for (const QString& name : QDir(app.path()).entryList({u"*.err"_s}, QDir::Files)) QFile::remove(app.file(name));
+}
+
 // One terminal installation (application folder, font folder) and its update server.
 class UpdateCheckTest : public ::testing::Test {
   protected:
     void SetUp() override {
         settings.updateUrl = server.url(u"/upd"_s);
         settings.supportUrl = server.url(u"/support/"_s);
-        settings.appFolder = appDir.path();
+        settings.appFolder = app.path();
         settings.fontPath = fontDir.filePath(u"fonts/V100020_.TTF"_s);
         settings.timeoutMs = 3000;
-        WriteFileBytes(appDir.filePath(u"update"_s), "#!/bin/sh\necho \"$#\" > \"" + marker().toUtf8() + "\"\n");
-        QFile::setPermissions(appDir.filePath(u"update"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteFileBytes(app.file(u"update"_s), "#!/bin/sh\necho \"$#\" > \"" + marker().toUtf8() + "\"\n");
+        QFile::setPermissions(app.file(u"update"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    QString marker() const { return appDir.filePath(u"updater-ran"_s); }
-    QString templatePath() const { return appDir.filePath(u"Excel/바코드.xls"_s); }
-    void localVersion(const QByteArray& text) { WriteFileBytes(appDir.filePath(kVersionFileName), text); }
+    QString marker() const { return app.file(u"updater-ran"_s); }
+    QString templatePath() const { return app.file(u"Excel/바코드.xls"_s); }
+    void localVersion(const QByteArray& text) { WriteFileBytes(app.file(kVersionFileName), text); }
     void remoteVersion(const QByteArray& text) {
         server.serve("/upd/Torvanel/Panel_Torvanel_version.txt", Answer(200, text));
     }
@@ -128,7 +140,7 @@ class UpdateCheckTest : public ::testing::Test {
     UpdateOutcome check() { return CheckForUpdate(settings, dn); }
 
     HttpTestServer server;
-    QTemporaryDir appDir;
+    TempAppFolder app;
     QTemporaryDir fontDir;
     UpdateSettings settings;
     DownLoad dn;
@@ -164,7 +176,7 @@ TEST_F(UpdateCheckTest, InstalledVersionDecidesWhetherToUpdate) {
     supportFiles(200, 200);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.local.value_or("(no file)").left(20).toStdString());
-        QFile::remove(appDir.filePath(kVersionFileName));
+        QFile::remove(app.file(kVersionFileName));
         QFile::remove(marker());
         if (c.local) localVersion(*c.local);
         remoteVersion(c.remote);
@@ -180,30 +192,94 @@ TEST_F(UpdateCheckTest, InstalledVersionDecidesWhetherToUpdate) {
     }
 }
 
-TEST_F(UpdateCheckTest, SupportFileMissingOnTheServerStartsTheInstalledVersion) {
+// A version the server publishes without the files to go with it is no update: the terminal starts as installed
+// and the error log tells why. Whatever could be had before stays (the font, when only the template fails).
+TEST_F(UpdateCheckTest, SupportFileThatCannotBeHadStartsTheInstalledVersion) {
+    const QByteArray fontTarget = "/support/V100020_.TTF";
+    const auto withLength = [](const QByteArray& length) {
+        HttpTestServer::Response r = Answer(200, "new file");
+        r.contentLength = length;
+        return r;
+    };
     struct Case {
-        int fontStatus;
-        int templateStatus;
+        const char* name;
+        QByteArray target;
+        HttpTestServer::Response response;
         bool fontReplaced;
+        QString logged;
     };
     const QList<Case> cases = {
-        {404, 200, false},
-        {403, 200, false},
-        {200, 404, true},  // the font is replaced, yet the updater is not started
-        {200, 500, true},
+        {"font missing", fontTarget, Answer(404), false, u"404"_s},
+        {"font refused", fontTarget, Answer(403), false, u"403"_s},
+        {"font without a length", fontTarget, withLength(""), false, u"Content-Length"_s},
+        {"font with a length that is no number", fontTarget, withLength("eight"), false, u"Content-Length"_s},
+        {"template missing", kTemplateTarget, Answer(404), true, u"404"_s},
+        {"template failing", kTemplateTarget, Answer(500), true, u"500"_s},
+        {"template without a length", kTemplateTarget, withLength(""), true, u"Content-Length"_s},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fontStatus << "/" << c.templateStatus);
+        SCOPED_TRACE(c.name);
         QDir().mkpath(fontDir.filePath(u"fonts"_s));
         WriteFileBytes(settings.fontPath, "old font");
+        RemoveErrorLogs(app);
         localVersion("1.0");
         remoteVersion("1.1");
-        supportFiles(c.fontStatus, c.templateStatus);
+        supportFiles(200, 200);
+        server.serve(c.target, c.response);
 
         EXPECT_EQ(check(), UpdateOutcome::NoUpdate);
         EXPECT_EQ(ReadFileBytes(settings.fontPath), c.fontReplaced ? "new font" : "old font");
         EXPECT_FALSE(QFileInfo::exists(templatePath()));
         EXPECT_FALSE(updaterRun(300)) << "the updater is not started";
+        const QString log = ErrorLogText(app);
+        EXPECT_TRUE(log.contains(c.fontReplaced ? kTemplateFileName : kFontFileName)) << log.toStdString();
+        EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+    }
+}
+
+// The support files may sit on another server than the version; when it cannot be reached the floor starts. The
+// account in its address is no one's business in the log.
+TEST_F(UpdateCheckTest, UnreachableSupportServerStartsTheInstalledVersion) {
+    localVersion("1.0");
+    remoteVersion("1.1");
+    settings.supportUrl = unreachableBase().replace(u"http://"_s, u"http://upd:Pw-4711@"_s) + u"/support/"_s;
+
+    EXPECT_EQ(check(), UpdateOutcome::NoUpdate);
+    EXPECT_FALSE(updaterRun(300));
+    const QString log = ErrorLogText(app);
+    EXPECT_TRUE(log.contains(kFontFileName)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"4711"_s)) << log.toStdString();
+}
+
+// A version file the server does not hand out (404, 503) reads as version 0, never as its error page however it
+// begins or however long it is: with a version installed the start goes on, without one the update is attempted.
+TEST_F(UpdateCheckTest, VersionAnswerThatIsNoFileCountsAsVersionZero) {
+    struct Case {
+        int status;
+        std::optional<QByteArray> local;
+        UpdateOutcome outcome;
+    };
+    const QList<Case> cases = {
+        {404, QByteArray("1.0"), UpdateOutcome::NoUpdate},
+        {503, QByteArray("1.0"), UpdateOutcome::NoUpdate},
+        {404, std::nullopt, UpdateOutcome::UpdaterStarted},
+        {503, std::nullopt, UpdateOutcome::UpdaterStarted},
+    };
+    const QByteArray errorPage = "9.9 Service Unavailable" + QByteArray(2 * kMaxVersionTextSize, ' ');
+    supportFiles(200, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.status << (c.local ? " with" : " without") << " a local version");
+        QFile::remove(app.file(kVersionFileName));
+        QFile::remove(marker());
+        RemoveErrorLogs(app);
+        if (c.local) localVersion(*c.local);
+        server.serve("/upd/Torvanel/Panel_Torvanel_version.txt", Answer(c.status, errorPage));
+
+        EXPECT_EQ(check(), c.outcome);
+        EXPECT_EQ(updaterRun(c.outcome == UpdateOutcome::UpdaterStarted ? 5000 : 0).has_value(),
+                  c.outcome == UpdateOutcome::UpdaterStarted);
+        const QString log = ErrorLogText(app);
+        EXPECT_TRUE(log.contains(QString::number(c.status))) << log.toStdString();
     }
 }
 
@@ -215,15 +291,13 @@ TEST_F(UpdateCheckTest, FailureOnTheWayIsAServerError) {
     };
     const QList<Case> cases = {
         {"update server unreachable", [this] { settings.updateUrl = unreachableBase(); }},
-        {"version file missing", [this] { server.serve("/upd/Torvanel/Panel_Torvanel_version.txt", Answer(404)); }},
-        {"support server unreachable", [this] { settings.supportUrl = unreachableBase(); }},
         {"font cut short",
          [this] {
              HttpTestServer::Response cut = Answer(200, QByteArray(3000, 'f'));
              cut.sendOnly = 1000;
              server.serve("/support/V100020_.TTF", cut);
          }},
-        {"no updater program", [this] { QFile::remove(appDir.filePath(u"update"_s)); }, false},
+        {"no updater program", [this] { QFile::remove(app.file(u"update"_s)); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,8 +318,9 @@ TEST_F(UpdateCheckTest, FailureOnTheWayIsAServerError) {
 }
 
 // A server that trickles, answers without end or announces far more than the file can be must not hold the
-// terminal's start: each request gives up at its deadline or its size cap, and the check fails.
-TEST_F(UpdateCheckTest, MisbehavingServerFailsTheCheckInTime) {
+// terminal's start: each request gives up at its deadline or its size cap. A version that cannot be had or a
+// download cut off fails the check; a support file announced too large is refused like a missing one.
+TEST_F(UpdateCheckTest, MisbehavingServerIsGivenUpInTime) {
     const QByteArray versionTarget = "/upd/Torvanel/Panel_Torvanel_version.txt";
     const QByteArray fontTarget = "/support/V100020_.TTF";
     constexpr qint64 kFlood = 64 * 1024 * 1024;
@@ -266,6 +341,7 @@ TEST_F(UpdateCheckTest, MisbehavingServerFailsTheCheckInTime) {
         const char* name;
         QByteArray target;
         HttpTestServer::Response response;
+        UpdateOutcome outcome = UpdateOutcome::ServerError;
     };
     const QList<Case> cases = {
         {"version head trickles", versionTarget, tricklingHead},
@@ -273,9 +349,10 @@ TEST_F(UpdateCheckTest, MisbehavingServerFailsTheCheckInTime) {
         {"version text without end", versionTarget, flooding({})},
         {"version text announced at 300 MB", versionTarget, flooding("300000000")},
         {"font trickles", fontTarget, trickling(QByteArray(100, 'f'))},
-        {"font larger than a font can be", fontTarget, flooding(QByteArray::number(kMaxFontFileSize + 1))},
+        {"font larger than a font can be", fontTarget, flooding(QByteArray::number(kMaxFontFileSize + 1)),
+         UpdateOutcome::NoUpdate},
         {"template larger than a template can be", kTemplateTarget,
-         flooding(QByteArray::number(kMaxTemplateFileSize + 1))},
+         flooding(QByteArray::number(kMaxTemplateFileSize + 1)), UpdateOutcome::NoUpdate},
     };
     settings.versionDeadlineMs = 400;
     settings.supportDeadlineMs = 400;
@@ -293,7 +370,7 @@ TEST_F(UpdateCheckTest, MisbehavingServerFailsTheCheckInTime) {
 
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(check(), UpdateOutcome::ServerError);
+        EXPECT_EQ(check(), c.outcome);
         EXPECT_LT(clock.elapsed(), 2000) << "the silence time-out (3 s) is never reached";
         EXPECT_LT(server.bytesSent(c.target) - sentBefore, kFlood / 4) << "the answer is not read to its end";
         EXPECT_EQ(ReadFileBytes(settings.fontPath), c.target == kTemplateTarget ? "new font" : "old font");
@@ -353,6 +430,44 @@ TEST_F(SplashTest, UnreachableUpdateServerEndsTheStartWithTheServerBox) {
     EXPECT_EQ(boxes.boxes()[0].icon, BoxIcon::Critical);
     EXPECT_EQ(boxes.boxes()[0].title, u"에러"_s);
     EXPECT_EQ(boxes.boxes()[0].text, kServerBoxText);
+}
+
+// A web server's hiccup must not stop every terminal on the floor: no update, no box, and the start goes on.
+TEST_F(SplashTest, UpdateThatCannotBeHadLetsTheStartGoOn) {
+    TestDatabase database;
+    HttpTestServer server;
+    HttpTestServer::Response withoutLength = Answer(200, "new font");
+    withoutLength.contentLength = "";
+    struct Case {
+        const char* name;
+        HttpTestServer::Response version;
+        HttpTestServer::Response font;
+    };
+    const QList<Case> cases = {
+        {"version file answers 503", Answer(503, "2.0"), Answer(200, "new font")},
+        {"font served without a length", Answer(200, "2.0"), withoutLength},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(app.file(kVersionFileName), "1.0\r\n");
+        WriteFileBytes(app.file(u"conf.ini"_s), "[UPDATE_SETTING]\r\nUpdateUrl=" + server.url(u"/upd"_s).toUtf8() +
+                                                    "\r\nSupportUrl=" + server.url(u"/support"_s).toUtf8() + "\r\n");
+        server.serve("/upd/Torvanel/Panel_Torvanel_version.txt", c.version);
+        server.serve("/support/V100020_.TTF", c.font);
+        const qsizetype asked = server.requests().size();
+        {
+            FrmSplash splash;
+            QSignalSpy done(&splash, &FrmSplash::startupDone);
+            QSignalSpy ending(&splash, &FrmSplash::terminalEnding);
+
+            ASSERT_TRUE(splash.Form_Load());
+            EXPECT_TRUE(done.wait(3000));
+            EXPECT_EQ(ending.count(), 0);
+        }
+        ReleaseSingleInstance();
+        EXPECT_GT(server.requests().size(), asked) << "the update server was asked";
+        EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    }
 }
 
 TEST_F(SplashTest, OpensTheDatabaseASecondAfterLoadingThenHandsOver) {
