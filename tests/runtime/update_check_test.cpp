@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include "runtime/config.h"
+#include "runtime/db_session.h"
 #include "runtime/downloader.h"
 #include "runtime/local_text.h"
 #include "runtime/splash_window.h"
@@ -501,6 +503,25 @@ TEST_F(SplashTest, DatabaseThatCannotBeOpenedEndsWithTheServerBox) {
     EXPECT_EQ(ending.first().first().toInt(), 1);
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(boxes.texts(), QStringList{kServerBoxText});
+}
+
+// An installation whose conf.ini names no server: the open's warning, the server box, the end; the log says why.
+TEST_F(SplashTest, InstallationWithoutAServerEndsWithBothBoxesAndLogsWhy) {
+    WriteFileBytes(app.file(u"conf.ini"_s), "[DB_SETTING]\r\nDBUSER=mes\r\nDBPWD=secret-password\r\n");
+    DbSession::instance().useServer();
+    FrmSplash splash;
+    QSignalSpy ending(&splash, &FrmSplash::terminalEnding);
+
+    ASSERT_TRUE(splash.Form_Load());
+    ASSERT_TRUE(ending.wait(3000));
+    EXPECT_EQ(ending.first().first().toInt(), 1);
+    EXPECT_EQ(boxes.texts(), QStringList({u"데이타베이스를 OPEN 할수 없습니다.\nCAUSE - -1"_s, kServerBoxText}));
+    const QString log = ErrorLogText(app);
+    EXPECT_TRUE(log.contains(u"ERR LOCATION : DbOpen / "_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"IMIP"_s)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"secret-password"_s));
+    SetConfigForTests(TerminalConfig());
+    DbSession::instance().useServer();
 }
 
 // An installation's conf.ini keeps the mode it was given (others may need it, and the terminal cannot know),
