@@ -102,10 +102,11 @@ void clsSpread::SetInit(int argMaxRow, int argMaxCol, int argRowHeight, int argO
     // 7. The font of the whole grid.
     grid.setGridFont(kUiFontFamily, argFontSize, argFontBold);
 
-    // 8. The first header row.
+    // 8. The first header row, in the size of the cells (12 at the least), so captions read from as far as the
+    // rows they name.
     if (argHeadInit) {
         const GridBlock header(GridAddress::All, GridAddress::HeaderRow1);
-        grid.setFontSize(header, 12);
+        grid.setFontSize(header, std::max(argFontSize, 12));
         grid.setFontBold(header, true);
         grid.setRowHeightPoints(GridAddress::HeaderRow1, argRowHeight);
     }

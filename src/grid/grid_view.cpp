@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QScroller>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -52,23 +53,45 @@ Qt::Alignment AlignmentFor(int horizontal, int vertical) {
     return align;
 }
 
+int ComboArrowWidth(const QRect& cellRect) {
+    return std::min(28, std::max(12, cellRect.height() / 2));
+}
+
 bool IsChecked(const QString& text) {
     return text == u"1"_s;
 }
 
-// A single line that is wider than its cell is drawn in a smaller size (down to 70 %) before it is cut, so
-// that narrow number columns still show every digit.
+bool FitsIn(const QFont& font, const QString& text, const QRect& area) {
+    const QFontMetricsF metrics(font);
+    return metrics.horizontalAdvance(text) <= area.width() && metrics.height() <= area.height() + 2;
+}
+
+// Shrinks the font in steps of 5 % until the text fits the area, down to floorPoints at the least. False when
+// the text does not fit even there (the font is then at the floor).
+bool ShrinkToFit(QFont* font, const QString& text, const QRect& area, double floorPoints) {
+    const double points = font->pointSizeF();
+    for (double scale = 1.0;; scale -= 0.05) {
+        font->setPointSizeF(std::max(points * scale, floorPoints));
+        if (FitsIn(*font, text, area)) return true;
+        if (points * scale <= floorPoints) return false;
+    }
+}
+
+// A single line that is wider than its cell is drawn in a smaller size (down to 70 %) before it is cut.
 void DrawFittedText(QPainter* painter, const QRect& rect, int flags, const QString& text) {
     QFont font = painter->font();
     if (!(flags & Qt::TextWordWrap) && !text.isEmpty()) {
-        const double points = font.pointSizeF();
-        for (double scale = 1.0; scale >= 0.7; scale -= 0.05) {
-            font.setPointSizeF(points * scale);
-            if (QFontMetrics(font).horizontalAdvance(text) <= rect.width()) break;
-        }
+        ShrinkToFit(&font, text, rect, font.pointSizeF() * 0.7);
         painter->setFont(font);
     }
     painter->drawText(rect, flags, text);
+}
+
+// The smallest size a number is drawn in; smaller digits are misread from where an operator stands.
+constexpr double kReadableNumberPoints = 7.0;
+
+bool IsNumberType(int type) {
+    return type == CellType::Number || type == CellType::Currency;
 }
 
 // The screens' touch buttons take no focus, so pressing one leaves the cell editor open and focused, and the
@@ -199,8 +222,23 @@ GridView::GridView(GridWidget* grid, GridModel* model) : QTableView(grid), grid_
     setCornerButtonEnabled(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Fingers scroll the rows; a kinetic scroll needs pixel steps (per item, a finger's pixel would be a row).
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller* scroller = QScroller::scroller(viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    // The press reaches the cell at once (a button cell shows it pressed, a double tap edits); the view itself
+    // makes only a tap choose, so the press need not wait to see whether a scroll follows.
+    properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
+    scroller->setScrollerProperties(properties);
+    connect(scroller, &QScroller::stateChanged, this, [this](QScroller::State state) {
+        if (state == QScroller::Dragging || state == QScroller::Scrolling) touchMoved_ = true;
+    });
 
     QHeaderView* columns = horizontalHeader();
     columns->setMinimumSectionSize(0);
@@ -226,9 +264,13 @@ GridView::GridView(GridWidget* grid, GridModel* model) : QTableView(grid), grid_
     connect(delegate, &GridDelegate::enterPressed, this, &GridView::moveDown, Qt::QueuedConnection);
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit cellClicked(index.column() + 1, index.row() + 1); });
-    connect(this, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { emit cellDoubleClicked(index.column() + 1, index.row() + 1); });
-    connect(rows, &QHeaderView::sectionClicked, this, [this](int section) { emit cellClicked(0, section + 1); });
+    // A press or a slide over the row headers chooses nothing; a tap on one chooses its row.
+    disconnect(rows, &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(rows, &QHeaderView::sectionEntered, this, nullptr);
+    connect(rows, &QHeaderView::sectionClicked, this, [this](int section) {
+        chooseRow(section);
+        emit cellClicked(0, section + 1);
+    });
     connect(rows, &QHeaderView::sectionDoubleClicked, this,
             [this](int section) { emit cellDoubleClicked(0, section + 1); });
     new OutsidePressCommit(this);
@@ -305,6 +347,37 @@ QFont GridView::cellFont(int col, int row) const {
     const QVariant bold = model_->attr(col, row, Attr::Bold);
     if (bold.isValid()) font.setBold(bold.toBool());
     return font;
+}
+
+QRect GridView::textArea(int col, int row, const QRect& cellRect) const {
+    // Numbers keep less margin: their digits matter more than the air beside them.
+    const int margin = IsNumberType(model_->cellType(col, row)) ? 2 : 4;
+    QRect area = cellRect.adjusted(margin, 1, -margin, -1);
+    if (model_->cellType(col, row) == CellType::Combo && !model_->isLocked(col, row))
+        area.setRight(cellRect.right() - ComboArrowWidth(cellRect) - 4);
+    return area;
+}
+
+FittedText GridView::fittedText(int col, int row, const QRect& area) const {
+    FittedText fitted{model_->text(col, row), cellFont(col, row), true};
+    if (fitted.text.isEmpty() || model_->multiLine(col, row)) return fitted;
+    const double points = fitted.font.pointSizeF();
+    if (!IsNumberType(model_->cellType(col, row))) {
+        fitted.fits = ShrinkToFit(&fitted.font, fitted.text, area, points * 0.7);
+        return fitted;
+    }
+    // A number shrinks further than text, but not below what can still be read; past that it shows the mark,
+    // as a cut number would read as another, smaller one.
+    const double floorPoints = std::min(points, std::max(points * 0.5, kReadableNumberPoints));
+    if (ShrinkToFit(&fitted.font, fitted.text, area, floorPoints)) return fitted;
+    fitted.text = GridWidget::kOverflowMark;
+    fitted.fits = ShrinkToFit(&fitted.font, fitted.text, area, floorPoints);
+    return fitted;
+}
+
+FittedText GridView::fittedText(int col, int row) const {
+    const QModelIndex index = model_->index(row - 1, col - 1);
+    return fittedText(col, row, textArea(col, row, visualRect(index)));
 }
 
 void GridView::paintHeaderCell(QPainter* painter, const QRect& rect, int col, int row, const QString& text,
@@ -400,7 +473,110 @@ void GridView::paintCorner(QWidget* corner) {
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     verticalHeader()->viewport()->update();
-    if (operationMode == 2) viewport()->update();
+    viewport()->update();  // the chosen row's frame spans the row
+}
+
+void GridView::chooseRow(int section) {
+    int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    while (column < model_->columnCount() - 1 && isColumnHidden(column)) ++column;
+    const QModelIndex index = model_->index(section, column);
+    if (index.isValid()) setCurrentIndex(index);
+}
+
+// Focus alone chooses no row (the item view would take the first): an order is chosen by a touch only.
+void GridView::focusInEvent(QFocusEvent* event) {
+    const bool chosen = currentIndex().isValid();
+    QTableView::focusInEvent(event);
+    if (!chosen && currentIndex().isValid()) selectionModel()->clearCurrentIndex();
+}
+
+// A row is chosen by a tap that starts and ends on it. The press alone changes nothing, so that a finger put
+// down to scroll, or slid to another row, leaves the chosen row as it was.
+void GridView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    touchIndex_ = indexAt(event->position().toPoint());
+    touchStart_ = event->position().toPoint();
+    touchMoved_ = false;
+    // The scroller keeps the double-click event from the view while a finger is down: a second tap soon after on
+    // the same cell is the double tap.
+    doubleTap_ = touchIndex_.isValid() && touchIndex_ == lastTap_ &&
+                 event->timestamp() - lastTapTime_ <= quint64(QApplication::doubleClickInterval());
+    const QPersistentModelIndex chosen = currentIndex();
+    QTableView::mousePressEvent(event);  // the delegate sees the press (a button cell shows it pressed)
+    if (currentIndex() == chosen) return;
+    if (chosen.isValid())
+        selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::NoUpdate);
+    else
+        selectionModel()->clearCurrentIndex();
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    // A moving finger scrolls (the scroller has the moves); it never drags a selection.
+    if ((event->position().toPoint() - touchStart_).manhattanLength() > QApplication::startDragDistance())
+        touchMoved_ = true;
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || isEditing()) {
+        QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    const QModelIndex released = indexAt(event->position().toPoint());
+    const bool tap = !touchMoved_ && touchIndex_.isValid() && released == touchIndex_;
+    touchIndex_ = QPersistentModelIndex();
+    if (!tap) return;
+    setCurrentIndex(released);
+    const QPersistentModelIndex index = released;
+    QTableView::mouseReleaseEvent(event);  // the cell's click, check box or button
+    if (!doubleTap_ || !index.isValid()) {
+        lastTap_ = index;
+        lastTapTime_ = event->timestamp();
+        return;
+    }
+    lastTap_ = QPersistentModelIndex();
+    emit cellDoubleClicked(index.column() + 1, index.row() + 1);
+    if (index.isValid() && !isEditing()) edit(index, QAbstractItemView::DoubleClicked, event);
+}
+
+// The second press of a double tap, when it reaches the view as such.
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || isEditing()) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(), event->globalPosition(),
+                      event->button(), event->buttons(), event->modifiers());
+    press.setTimestamp(event->timestamp());
+    mousePressEvent(&press);
+    doubleTap_ = touchIndex_.isValid() && touchIndex_ == lastTap_;
+}
+
+void GridView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    paintChosenRow();
+}
+
+// A frame around the whole chosen row, thick enough to be seen from a step away; the cells keep their colours,
+// which tell the row's state.
+void GridView::paintChosenRow() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return;
+    const int top = rowViewportPosition(current.row());
+    const QRect row(-horizontalOffset(), top, horizontalHeader()->length(), rowHeight(current.row()));
+    const int width = std::max(3, int(std::lround(3 * zoom)));
+    QPainter painter(viewport());
+    QPen pen(QColor::fromRgb(activeOutline), width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(row.adjusted(width / 2, width / 2, -(width + 1) / 2, -(width + 1) / 2));
 }
 
 void GridView::moveDown() {
@@ -550,7 +726,6 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const int type = model->cellType(col, row);
     const bool locked = model->isLocked(col, row);
     const int hAlign = model->hAlign(col, row);
-    QRect textRect = rect.adjusted(4, 1, -4, -1);
     const QString text = model->text(col, row);
     painter->setRenderHint(QPainter::Antialiasing, true);
 
@@ -585,7 +760,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         DrawFittedText(painter, face.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine, model->buttonCaption(col, row));
     } else {
         if (type == CellType::Combo && !locked) {
-            const int arrow = std::min(28, std::max(12, rect.height() / 2));
+            const int arrow = ComboArrowWidth(rect);
             const QRect area(rect.right() - arrow - 2, rect.top(), arrow, rect.height());
             const QPointF c = area.center();
             const double s = arrow * 0.28;
@@ -598,11 +773,13 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
             painter->setBrush(QColor(0x40, 0x40, 0x60));
             painter->drawPath(triangle);
             painter->setPen(fore);
-            textRect.setRight(area.left() - 2);
         }
+        const QRect area = view_->textArea(col, row, rect);
         int flags = static_cast<int>(AlignmentFor(hAlign, model->vAlign(col, row)));
         flags |= model->multiLine(col, row) ? Qt::TextWordWrap : Qt::TextSingleLine;
-        DrawFittedText(painter, textRect, flags, text);
+        const FittedText fitted = view_->fittedText(col, row, area);
+        painter->setFont(fitted.font);
+        painter->drawText(area, flags, fitted.text);
     }
 
     if (view_->operationMode != 2 && index == current) {

@@ -27,6 +27,14 @@ class GridStyle : public QProxyStyle {
 // Windows virtual-key code of a key event (what the original grid reported in KeyDown).
 int VirtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 
+// How a single-line cell's text is drawn: the text (the display text, or the overflow mark of a number too wide
+// for its cell), the font it is drawn in, and whether it fits the cell's text area in that font.
+struct FittedText {
+    QString text;
+    QFont font;
+    bool fits = true;
+};
+
 class GridView : public QTableView {
     Q_OBJECT
   public:
@@ -50,6 +58,10 @@ class GridView : public QTableView {
     int rowHeaderWidth() const;
 
     QFont cellFont(int col, int row) const;
+    // Where a data cell's text goes inside the cell's rectangle, and how it is drawn there.
+    QRect textArea(int col, int row, const QRect& cellRect) const;
+    FittedText fittedText(int col, int row, const QRect& area) const;
+    FittedText fittedText(int col, int row) const;  // in the cell's own rectangle
     // Paints one header cell (column header, row header or corner).
     void paintHeaderCell(QPainter* painter, const QRect& rect, int col, int row, const QString& text,
                          bool highlighted) const;
@@ -76,14 +88,30 @@ class GridView : public QTableView {
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void moveDown();
     void paintCorner(QWidget* corner);
+    void chooseRow(int section);
+    void paintChosenRow();
 
     GridWidget* grid_;
     GridModel* model_;
     QWidget* corner_ = nullptr;
+    // The touch under way: where the finger went down and whether it has moved away since (a slide or a scroll,
+    // which choose nothing).
+    QPersistentModelIndex touchIndex_;
+    QPoint touchStart_;
+    bool touchMoved_ = false;
+    bool doubleTap_ = false;  // the touch is the second of a double tap
+    QPersistentModelIndex lastTap_;
+    quint64 lastTapTime_ = 0;
 };
 
 class GridHeader : public QHeaderView {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/cls_spread.h"
 #include "grid/grid_model.h"
 #include "grid/grid_view.h"
 #include "runtime/ui_font.h"
@@ -392,6 +393,26 @@ bool GridWidget::editActiveCell() {
 
 bool GridWidget::isEditing() const {
     return view_->isEditing();
+}
+
+// ---- what the cells show
+
+QString GridWidget::shownText(int col, int row) const {
+    if (!model_->isDataRow(row) || col < 1 || col > model_->cols()) return model_->text(col, row);
+    return view_->fittedText(col, row).text;
+}
+
+QList<QPoint> GridWidget::numberCellsNotFitting() const {
+    QList<QPoint> cells;
+    for (int col = 1; col <= model_->cols(); ++col) {
+        if (view_->isColumnHidden(col - 1) || view_->columnWidth(col - 1) == 0) continue;
+        for (int row = 1; row <= model_->rows(); ++row) {
+            const int type = model_->cellType(col, row);
+            if (type != CellType::Number && type != CellType::Currency) continue;
+            if (!view_->fittedText(col, row).fits) cells.append(QPoint(col, row));
+        }
+    }
+    return cells;
 }
 
 // ---- grid settings

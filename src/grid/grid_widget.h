@@ -2,6 +2,8 @@
 
 #include <QRgb>
 #include <QString>
+#include <QList>
+#include <QPoint>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -135,6 +137,16 @@ class GridWidget : public QWidget {
     void setUserSort(bool allowed);  // a touch on a column header sorts by that column
     void setZoom(double factor);     // scales fonts, widths and heights (e.g. with the screen's layout)
     double zoom() const;
+
+    // ---- what the cells show
+    // Shown by a number cell whose number is too wide for it even in the smallest readable size: never a part of
+    // the number.
+    static inline const QString kOverflowMark = QStringLiteral("###");
+    // The text a data cell shows as drawn: its display text, or the overflow mark.
+    QString shownText(int col, int row) const;
+    // Number and currency cells of the shown columns whose drawn text does not fit inside the cell, measured with
+    // the font the painting uses, each as (column, row). Empty when every number shows whole or as the mark.
+    QList<QPoint> numberCellsNotFitting() const;
 
     // Suspends repainting until the matching resume (nested calls count).
     void suspendRedraw();

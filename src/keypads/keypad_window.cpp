@@ -1,9 +1,7 @@
 #include "keypads/keypad_window.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
 #include <cmath>
@@ -15,14 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QSize kDesignScreen(1280, 1024);
 constexpr int kKeyWidthTwips = 2100;
 // 36 points on the 96 dpi design screen.
 constexpr int kDisplayFontPixels = 48;
-
-int Scaled(int twips, double scale) {
-    return int(std::lround(Twips(twips) * scale));
-}
 
 QString KeyStyle(const QColor& color, const QColor& background) {
     return u"QPushButton { color: %1; background-color: %2; border: 2px solid #505050; border-radius: 8px; }"
@@ -61,17 +54,9 @@ KeypadWindow::KeypadWindow(QWidget* parent, const QString& name, const Geometry&
 
 void KeypadWindow::placeOnScreen(const QRect& windowTwips) {
     // The place is fixed on the design screen and scales with the screen the terminal runs on, like its windows.
-    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen->geometry();
-    const double sx = double(area.width()) / kDesignScreen.width();
-    const double sy = double(area.height()) / kDesignScreen.height();
-    QRect place(area.left() + Scaled(windowTwips.left(), sx), area.top() + Scaled(windowTwips.top(), sy),
-                Scaled(windowTwips.width(), sx), Scaled(windowTwips.height(), sy));
-    // The inspection keypad's place reaches past the right edge of the design screen: keep the whole window on
-    // the screen instead.
-    place.moveRight(std::min(place.right(), area.right()));
-    place.moveBottom(std::min(place.bottom(), area.bottom()));
-    setGeometry(place);
+    // The inspection keypad's place reaches past the right edge of the design screen; it stays on the screen.
+    FitToScreen(this, QSize(Twips(windowTwips.width()), Twips(windowTwips.height())),
+                QPoint(Twips(windowTwips.left()), Twips(windowTwips.top())));
 }
 
 QPushButton* KeypadWindow::addKey(const QString& name, int row, int column, const KeyFace& face) {

@@ -27,7 +27,7 @@ frm_S_badqty::frm_S_badqty(frm_S_dayReport* job, QWidget* parent) : QDialog(pare
 }
 
 void frm_S_badqty::buildControls() {
-    DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow, job_);
+    DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow);
     ss = new GridWidget(this);
     ss->setObjectName(u"ss"_s);
     layout->placeTwips(ss, 240, 240, 12840, 6840);

@@ -29,7 +29,7 @@ frm_S_bigadong2::frm_S_bigadong2(frm_S_dayReport* job, QWidget* parent) : QDialo
 }
 
 void frm_S_bigadong2::buildControls() {
-    DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow, job_);
+    DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow);
     ss = new GridWidget(this);
     ss->setObjectName(u"ss"_s);
     layout->placeTwips(ss, 120, 240, 7560, 6840);

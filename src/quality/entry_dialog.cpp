@@ -1,8 +1,6 @@
 #include "quality/entry_dialog.h"
 
 #include <QDialog>
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
 #include <limits>
 
@@ -20,33 +18,22 @@ namespace EntryDialog {
 
 namespace {
 
-constexpr QSize kDesignScreen(1280, 1024);
 constexpr int kKeyWidth = 2220;
 constexpr int kKeyHeight = 1500;
 constexpr int kKeyFontPixels = 36;
 
-// The running screen fills the terminal's screen; the dialogs grow with it.
-double ScreenScale(const frm_S_dayReport* job) {
-    QSize screen = kDesignScreen;
-    if (job && job->width() > 0)
-        screen = job->size();
-    else if (const QScreen* primary = QGuiApplication::primaryScreen())
-        screen = primary->size();
-    return std::min(double(screen.width()) / kDesignScreen.width(), double(screen.height()) / kDesignScreen.height());
-}
-
 }  // namespace
 
-DesignLayout* Setup(QDialog* dialog, const QString& name, QSize twips, const frm_S_dayReport* job) {
+DesignLayout* Setup(QDialog* dialog, const QString& name, QSize twips) {
     dialog->setObjectName(name);
     dialog->setWindowTitle(name);
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dialog->setModal(true);
     dialog->setFont(QFont(kUiFontFamily));
     dialog->setStyleSheet(u"QDialog#%1 { background-color: #1396E3; }"_s.arg(name));
-    const double scale = ScreenScale(job);
     const QSize design(Twips(twips.width()), Twips(twips.height()));
-    dialog->setFixedSize(int(design.width() * scale), int(design.height() * scale));
+    FitToScreen(dialog, design);
+    dialog->setFixedSize(dialog->size());
     return new DesignLayout(dialog, design);
 }
 

@@ -11,11 +11,11 @@ class clsSpread;
 class frm_S_dayReport;
 
 // What the defect and downtime dialogs share: the blue borderless window drawn in twips for the 1280 x 1024
-// terminal and scaled like the running screen, the two keys at its foot, and the keypad on the amount column.
+// terminal and scaled to the screen, the two keys at its foot, and the keypad on the amount column.
 namespace EntryDialog {
 
 // Sets the window up and returns the layout its controls are placed with (in twips of the dialog).
-DesignLayout* Setup(QDialog* dialog, const QString& name, QSize twips, const frm_S_dayReport* job);
+DesignLayout* Setup(QDialog* dialog, const QString& name, QSize twips);
 // The font scale of the window against its design; the grid's zoom.
 double Zoom(const QDialog* dialog, QSize twips);
 

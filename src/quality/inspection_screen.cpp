@@ -2,9 +2,7 @@
 
 #include <QButtonGroup>
 #include <QDateEdit>
-#include <QGuiApplication>
 #include <QRadioButton>
-#include <QScreen>
 #include <algorithm>
 
 #include "keypads/inspection_keypad.h"
@@ -29,7 +27,6 @@ namespace {
 
 // The window is drawn for 1280 x 1000 and sits 8 pixels (120 twips) in from the running screen's corner.
 constexpr QSize kDesign(1280, 1000);
-constexpr QSize kDesignScreen(1280, 1024);
 constexpr int kInset = 8;
 
 constexpr int kFieldTop = 70;
@@ -113,16 +110,9 @@ frm_S_jajutest::frm_S_jajutest(frm_S_dayReport* job) : QWidget(job, Qt::Window |
 }
 
 void frm_S_jajutest::placeWindow() {
-    QRect screen(QPoint(0, 0), kDesignScreen);
-    if (job_ && job_->width() > 0)
-        screen = job_->geometry();
-    else if (const QScreen* primary = QGuiApplication::primaryScreen())
-        screen = primary->geometry();
-    const double sx = double(screen.width()) / kDesignScreen.width();
-    const double sy = double(screen.height()) / kDesignScreen.height();
-    // The width stops at the screen's edge, so nothing on the right is cut off.
-    resize(int((kDesign.width() - kInset) * sx), int(kDesign.height() * sy));
-    move(screen.topLeft() + QPoint(int(kInset * sx), int(kInset * sy)));
+    // Like the running screen it covers, it takes the whole screen apart from the inset at the top and left.
+    const int inset = int(kInset * ScreenScale(this));
+    setGeometry(ScreenArea(this).adjusted(inset, inset, 0, 0));
 }
 
 void frm_S_jajutest::resizeEvent(QResizeEvent* event) {

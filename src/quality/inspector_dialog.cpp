@@ -21,7 +21,7 @@ const QString kEmployeeName = u"작업자명"_s;
 }  // namespace
 
 frm_S_jaju_employee::frm_S_jaju_employee(frm_S_jajutest* inspection) : QDialog(inspection), inspection_(inspection) {
-    DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow, inspection->runningScreen());
+    DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow);
     ss = new GridWidget(this);
     ss->setObjectName(u"ss"_s);
     layout->placeTwips(ss, 225, 240, 5880, 6840);

@@ -45,9 +45,8 @@ frm_S_dayReport::frm_S_dayReport(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"frm_S_dayReport { background-color: #E0E0E0; }"_s);
-    layout_ = new DesignLayout(this, QSize(1280, 1024));
-    resize(1280, 1024);
-    move(0, 0);
+    layout_ = new DesignLayout(this, kDesignScreen);
+    FillScreen(this);
     buildControls();
 
     Spread.Spr(ss);

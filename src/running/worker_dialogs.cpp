@@ -17,19 +17,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QSize kDesignScreen(1280, 1024);
 constexpr QSize kEmployeeSize(Twips(8805), Twips(11460));
 constexpr QSize kTimeSize(Twips(8730), Twips(8040));
 // The grid's scroll bars, as its set-up makes them.
 constexpr int kScrollBarPixels = 40;
 
-// The dialogs are drawn for the 1280 x 1024 terminal and grow with the running screen that opens them.
-double screenScale(const QWidget* job) {
-    if (!job || job->width() <= 0) return 1.0;
-    return std::min(double(job->width()) / kDesignScreen.width(), double(job->height()) / kDesignScreen.height());
-}
-
-void setupDialog(QDialog* dialog, const QString& name, QSize designSize, const QWidget* job) {
+void setupDialog(QDialog* dialog, const QString& name, QSize designSize) {
     dialog->setObjectName(name);
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dialog->setModal(true);
@@ -38,8 +31,8 @@ void setupDialog(QDialog* dialog, const QString& name, QSize designSize, const Q
     // application's; family and weight are therefore given here as well. Every text here is bold.
     dialog->setStyleSheet(
         u"QLabel, QPushButton, QLineEdit { font-family: \"%1\"; font-weight: bold; }"_s.arg(kUiFontFamily));
-    const double scale = screenScale(job);
-    dialog->setFixedSize(int(designSize.width() * scale), int(designSize.height() * scale));
+    FitToScreen(dialog, designSize);
+    dialog->setFixedSize(dialog->size());
 }
 
 void fillBackground(QWidget* widget, const QColor& color) {
@@ -78,7 +71,7 @@ void paintPictures(QPushButton* confirm, QPushButton* cancel) {
 }  // namespace
 
 frm_S_employee::frm_S_employee(frm_S_dayReport* job, QWidget* parent) : QDialog(parent), job_(job) {
-    setupDialog(this, u"frm_S_employee"_s, kEmployeeSize, job);
+    setupDialog(this, u"frm_S_employee"_s, kEmployeeSize);
     setWindowTitle(u"작업자 선택"_s);
     fillBackground(this, QApplication::palette().color(QPalette::ToolTipBase));
     layout_ = new DesignLayout(this, kEmployeeSize);
@@ -134,7 +127,7 @@ void frm_S_employee::declareGrid() {
 // The row headers and both columns must fit beside a vertical scroll bar, or the names hide behind a
 // horizontal one; the grid's fonts shrink with its zoom where the dialog is too narrow for them.
 void frm_S_employee::fitGridColumns() {
-    const double scale = screenScale(job_);
+    const double scale = ScreenScale(this);
     ss->setZoom(scale);
     double chars = 0;
     for (int col = 0; col <= ss->columnCount(); ++col) {
@@ -178,7 +171,7 @@ void frm_S_employee::showEvent(QShowEvent* event) {
 
 TimeKeypadDialog::TimeKeypadDialog(frm_S_dayReport* job, QLabel* target, const Texts& texts, QWidget* parent)
     : QDialog(parent), job_(job), target_(target), texts_(texts) {
-    setupDialog(this, texts.name, kTimeSize, job);
+    setupDialog(this, texts.name, kTimeSize);
     setWindowTitle(texts.caption);
     fillBackground(this, QColor(0x13, 0x96, 0xE3));
     layout_ = new DesignLayout(this, kTimeSize);

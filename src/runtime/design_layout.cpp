@@ -1,6 +1,9 @@
 #include "runtime/design_layout.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QWidget>
 #include <cmath>
 
@@ -49,4 +52,49 @@ void DesignLayout::apply() {
 bool DesignLayout::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Resize) apply();
     return QObject::eventFilter(watched, event);
+}
+
+QRect ScreenArea(const QWidget* window) {
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : window;
+    const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kDesignScreen);
+}
+
+double ScreenScale(const QWidget* window) {
+    const QRect area = ScreenArea(window);
+    return std::min(double(area.width()) / kDesignScreen.width(), double(area.height()) / kDesignScreen.height());
+}
+
+void FitToScreen(QWidget* window, QSize designSize, std::optional<QPoint> designOrigin) {
+    const QRect area = ScreenArea(window);
+    const double scale = ScreenScale(window);
+    const QSize size(std::min(area.width(), int(std::lround(designSize.width() * scale))),
+                     std::min(area.height(), int(std::lround(designSize.height() * scale))));
+    QRect place(QPoint(), size);
+    if (designOrigin)
+        place.moveTopLeft(area.topLeft() + QPoint(int(std::lround(designOrigin->x() * scale)),
+                                                  int(std::lround(designOrigin->y() * scale))));
+    else
+        place.moveCenter(area.center());
+    place.moveRight(std::min(place.right(), area.right()));
+    place.moveBottom(std::min(place.bottom(), area.bottom()));
+    place.moveLeft(std::max(place.left(), area.left()));
+    place.moveTop(std::max(place.top(), area.top()));
+    window->setGeometry(place);
+}
+
+void FillScreen(QWidget* window) {
+    window->setGeometry(ScreenArea(window));
+}
+
+void ShrinkToFit(QLabel* label) {
+    QFont font = label->font();
+    if (font.pixelSize() <= 0) font.setPixelSize(QFontInfo(font).pixelSize());
+    const QRect area = label->contentsRect();
+    while (font.pixelSize() > 8) {
+        const QRect needed = QFontMetrics(font).boundingRect(area, label->alignment() | Qt::TextWordWrap, label->text());
+        if (needed.height() <= area.height() && needed.width() <= area.width()) break;
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    label->setFont(font);
 }

@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QRect>
 #include <QSize>
+#include <optional>
 
+class QLabel;
 class QWidget;
 
 // Screens are drawn for a design size (the terminal's 1280 x 1024 pixels, 15 twips a pixel) and fill the
@@ -43,3 +45,20 @@ class DesignLayout : public QObject {
 constexpr int Twips(int twips) {
     return twips / 15;
 }
+
+// The terminal's screen that every window and dialog is drawn for.
+inline constexpr QSize kDesignScreen(1280, 1024);
+
+// Where a window may lie: the available part of the screen it runs on (its parent's, before it is shown).
+QRect ScreenArea(const QWidget* window);
+// How much larger than on the 1280 x 1024 terminal a window is drawn on its screen; the same across and down,
+// so a dialog keeps its shape and its texts their room.
+double ScreenScale(const QWidget* window);
+// Sizes a window or dialog drawn for the 1280 x 1024 terminal to its screen and places it there: at its design
+// origin (scaled) or, without one, in the middle. It never reaches past the screen's edges.
+void FitToScreen(QWidget* window, QSize designSize, std::optional<QPoint> designOrigin = std::nullopt);
+// The main screens take the whole screen.
+void FillScreen(QWidget* window);
+
+// A label whose text must be read whole: the text wraps inside the label and the font gives way until it fits.
+void ShrinkToFit(QLabel* label);

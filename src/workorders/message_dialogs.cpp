@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 #include "runtime/design_layout.h"
 #include "runtime/ui_font.h"
@@ -13,27 +12,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The dialogs are drawn for the 1280 x 1024 terminal and scale with the work order list window.
-constexpr QSize kDesignScreen(1280, 1024);
-
-QSize listWindowSize() {
-    if (const QWidget* list = frm_S_jakupjisi_list::instance(); list && list->width() > 0) return list->size();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->size();
-    return kDesignScreen;
-}
-
-double screenScale() {
-    const QSize list = listWindowSize();
-    return std::min(double(list.width()) / kDesignScreen.width(), double(list.height()) / kDesignScreen.height());
-}
-
-void setupDialog(QDialog* dialog, const QString& name, int widthTwips, int heightTwips, const QString& background) {
+// The dialogs stand at a fraction of the terminal's screen, across and down, which the work order list fills.
+void setupDialog(QDialog* dialog, const QString& name, int widthTwips, int heightTwips, const QString& background,
+                 double fraction) {
     dialog->setObjectName(name);
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     dialog->setModal(true);
     dialog->setStyleSheet(u"QDialog#%1 { background-color: %2; }"_s.arg(name, background));
-    const double scale = screenScale();
-    dialog->setFixedSize(int(Twips(widthTwips) * scale), int(Twips(heightTwips) * scale));
+    const QPoint origin(int(kDesignScreen.width() * fraction), int(kDesignScreen.height() * fraction));
+    FitToScreen(dialog, QSize(Twips(widthTwips), Twips(heightTwips)), origin);
+    dialog->setFixedSize(dialog->size());
 }
 
 QLabel* messageLabel(QWidget* parent) {
@@ -56,14 +44,6 @@ QPushButton* pictureButton(const QString& name, QWidget* parent) {
     button->setFlat(true);
     button->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
     return button;
-}
-
-// Places a dialog at a fraction of the list window, as on the terminal where the list fills the screen.
-void placeByList(QDialog* dialog, double fraction) {
-    const QSize list = listWindowSize();
-    QPoint origin;
-    if (const QWidget* window = frm_S_jakupjisi_list::instance()) origin = window->geometry().topLeft();
-    dialog->move(origin + QPoint(int(list.width() * fraction), int(list.height() * fraction)));
 }
 
 QPixmap drawPicture(QSize size, const QColor& fill, const QString& caption, bool check) {
@@ -112,7 +92,7 @@ QPixmap SavePicture(QSize size) {
 }
 
 frm_MSG_001::frm_MSG_001(QWidget* parent) : QDialog(parent) {
-    setupDialog(this, u"frm_MSG_001"_s, 7710, 1965, u"#FF8080"_s);
+    setupDialog(this, u"frm_MSG_001"_s, 7710, 1965, u"#FF8080"_s, 1.0 / 3.0);
     Lb_msg = messageLabel(this);
     Command14 = pictureButton(u"Command14"_s, this);
     auto* layout = new DesignLayout(this, QSize(Twips(7710), Twips(1965)));
@@ -121,21 +101,9 @@ frm_MSG_001::frm_MSG_001(QWidget* parent) : QDialog(parent) {
     connect(Command14, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-// A long message keeps the label's size and wraps inside it; the font gives way until the whole text fits.
-static void shrinkToFit(QLabel* label) {
-    QFont font = label->font();
-    const QRect area = label->contentsRect();
-    while (font.pixelSize() > 8) {
-        const QRect needed = QFontMetrics(font).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, label->text());
-        if (needed.height() <= area.height() && needed.width() <= area.width()) break;
-        font.setPixelSize(font.pixelSize() - 1);
-    }
-    label->setFont(font);
-}
-
 void frm_MSG_001::showEvent(QShowEvent* event) {
-    placeByList(this, 1.0 / 3.0);
-    shrinkToFit(Lb_msg);
+    // A long message keeps the label's size and wraps inside it.
+    ShrinkToFit(Lb_msg);
     Command14->setIcon(ConfirmPicture(Command14->size()));
     Command14->setIconSize(Command14->size());
     QDialog::showEvent(event);
@@ -148,7 +116,7 @@ void frm_MSG_001::showMessage(const QString& text, QWidget* parent) {
 }
 
 frm_MSG_002::frm_MSG_002(QWidget* parent) : QDialog(parent) {
-    setupDialog(this, u"frm_MSG_002"_s, 5955, 2820, u"#1396E3"_s);
+    setupDialog(this, u"frm_MSG_002"_s, 5955, 2820, u"#1396E3"_s, 0.35);
     Lb_msg = messageLabel(this);
     Lb_msg->setStyleSheet(u"background: transparent; color: white;"_s);
     Command14 = pictureButton(u"Command14"_s, this);
@@ -168,7 +136,6 @@ frm_MSG_002::frm_MSG_002(QWidget* parent) : QDialog(parent) {
 }
 
 void frm_MSG_002::showEvent(QShowEvent* event) {
-    placeByList(this, 0.35);
     Lb_msg->setText(u"정말로 종료하시겠습니까?"_s);
     Command14->setIcon(ConfirmPicture(Command14->size()));
     Command14->setIconSize(Command14->size());

@@ -30,6 +30,16 @@ QLabel* caption(const QString& name, const QString& text, QWidget* parent) {
     return label;
 }
 
+// A long process or machine name is shown whole, its distinguishing end included: the font gives way.
+void fitText(QLineEdit* edit) {
+    QFont font = edit->font();
+    const int room = edit->contentsRect().width() - 8;  // the box's own text margins
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(edit->text()) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    edit->setFont(font);
+    edit->setCursorPosition(0);
+}
+
 }  // namespace
 
 frm_S_Jakup::frm_S_Jakup(QWidget* parent) : QWidget(parent) {
@@ -40,8 +50,7 @@ frm_S_Jakup::frm_S_Jakup(QWidget* parent) : QWidget(parent) {
     setStyleSheet(u"frm_S_Jakup { background-color: #1396E3; }"_s);
     const QSize design(kDesignWidth, kDesignHeight);
     auto* layout = new DesignLayout(this, design);
-    resize(design);
-    move(0, 0);
+    FitToScreen(this, design, QPoint(0, 0));
 
     lblProcess = caption(u"lblProcess"_s, u"공 정 명"_s, this);
     lblEquipment = caption(u"lblEquipment"_s, u"설 비 명"_s, this);
@@ -109,6 +118,8 @@ void frm_S_Jakup::setProcessAndEquipment(const QString& processCode, const QStri
     txtprocess_name->setText(processName);
     txtequipment_code->setText(equipmentCode);
     txtequipment_name->setText(equipmentName);
+    fitText(txtprocess_name);
+    fitText(txtequipment_name);
     lsQuery();
 }
 
@@ -138,4 +149,7 @@ void frm_S_Jakup::cmdSave_Click() {
 void frm_S_Jakup::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ss->setZoom(std::min(double(width()) / kDesignWidth, double(height()) / kDesignHeight));
+    // The layout has just set the fields' fonts for the new size.
+    fitText(txtprocess_name);
+    fitText(txtequipment_name);
 }

@@ -94,9 +94,8 @@ frm_S_jakupjisi_list::frm_S_jakupjisi_list(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setStyleSheet(u"frm_S_jakupjisi_list { background-color: #1396E3; }"_s);
     setAttribute(Qt::WA_StyledBackground);
-    layout_ = new DesignLayout(this, QSize(1280, 1024));
-    resize(1280, 1024);
-    move(0, 0);
+    layout_ = new DesignLayout(this, kDesignScreen);
+    FillScreen(this);
 
     buildControls();
     Spread.Spr(ss);

@@ -290,7 +290,7 @@ TEST_F(SpreadTest, SetInitLeavesNoRowsWhateverTheRowCount) {
     EXPECT_EQ(grid.rowHeightPoints(GridAddress::All), 40);
     EXPECT_EQ(grid.rowHeightPoints(GridAddress::HeaderRow1), 40);
     EXPECT_TRUE(grid.fontBold(1, GridAddress::HeaderRow1));
-    EXPECT_EQ(grid.fontSize(1, GridAddress::HeaderRow1), 12);
+    EXPECT_EQ(grid.fontSize(1, GridAddress::HeaderRow1), 15);  // the size of the cells
     EXPECT_EQ(grid.colWidth(0), 5);
     EXPECT_EQ(spread.columnOf(u"코드"_s), 0);  // the old columns are gone
 }

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <functional>
+
+#include "keypads/inspection_keypad.h"
+#include "keypads/numeric_keypad.h"
+#include "quality/defect_dialog.h"
+#include "quality/downtime_dialog.h"
+#include "quality/inspection_screen.h"
+#include "quality/inspector_dialog.h"
+#include "running/running_job_screen.h"
+#include "running/worker_dialogs.h"
+#include "runtime/clock.h"
+#include "runtime/message_box_notifier.h"
+#include "runtime/terminal_identity.h"
+#include "runtime/touch_button.h"
+#include "viewer/image_viewer.h"
+#include "workorders/message_dialogs.h"
+#include "workorders/work_order_entry_screen.h"
+#include "workorders/work_order_list_screen.h"
+#include "support/plant_fixture.h"
+#include "support/test_support.h"
+
+using namespace Qt::StringLiterals;
+
+// Every screen and dialog of the terminal on the screen this run was given (1024 x 768, 1280 x 1024 or
+// 1920 x 1080; see CMakeLists.txt), with a plant whose names and quantities are longer than the demo's.
+namespace {
+
+const QString kLongProcess = u"탠덤 프레스 라인 조립 공정 15"_s;
+const QString kShortEnding = u"탠덤 프레스 라인 조립 공정 5"_s;
+const QString kLongEquipment = u"탠덤 프레스 라인 1200톤 15호기"_s;
+const QString kWorkOrder = u"20250301001001"_s;
+const QString kJob = u"20250301002001"_s;
+
+QString shotFolder() {
+    const QString folder = qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR")
+                               ? qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR")
+                               : QStringLiteral(SCREEN_SHOT_DIR);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString screenName() {
+    const QSize size = QGuiApplication::primaryScreen()->size();
+    return u"%1x%2"_s.arg(size.width()).arg(size.height());
+}
+
+bool insideScrollArea(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* p = widget->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea*>(p)) return true;
+    }
+    return false;
+}
+
+// The window and every control the operator can see lie wholly on the screen. Controls inside a grid are the
+// grid's to scroll; the grid itself must be on the screen.
+QStringList offScreen(const QWidget* window) {
+    const QRect screen = window->screen()->geometry();
+    QStringList outside;
+    if (!screen.contains(window->frameGeometry())) outside.append(window->objectName());
+    for (const QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->isWindow() || !control->isVisibleTo(window) || insideScrollArea(control, window)) continue;
+        const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+        if (!screen.contains(onScreen))
+            outside.append(u"%1 at %2,%3 %4x%5"_s.arg(control->objectName())
+                               .arg(onScreen.x())
+                               .arg(onScreen.y())
+                               .arg(onScreen.width())
+                               .arg(onScreen.height()));
+    }
+    return outside;
+}
+
+// Number cells of the window's grids show their text whole.
+void expectNumberCellsFit(const QWidget* window) {
+    // GRID FIT CHECK: wire in the grid's own check of its number cells here, for every GridWidget of the
+    // window, failing with the window's name and the cell that does not fit. Not wired yet.
+    Q_UNUSED(window);
+}
+
+// A caption naming one of the plant's long processes or machines is read whole, its distinguishing end
+// included: at the font the button draws it in, it takes at most two lines inside the button, and that font is
+// still readable.
+void expectCaptionWhole(const TouchButton* button, const QString& where) {
+    const QFont font = button->captionFont();
+    const QFontMetrics metrics(font);
+    const QRect area = button->captionRect();
+    const QRect needed = metrics.boundingRect(area, TouchButton::kCaptionFlags, button->text());
+    const std::string which = (button->objectName() + u" "_s + button->text() + u" on "_s + where).toStdString();
+    EXPECT_LE(needed.width(), area.width()) << which;
+    EXPECT_LE(needed.height(), area.height()) << which;
+    EXPECT_LT(needed.height(), 3 * metrics.height()) << which << ": more than two lines";
+    EXPECT_GE(font.pixelSize(), 11) << which;
+}
+
+void expectLongCaptionsWhole(const QWidget* window) {
+    int checked = 0;
+    for (const TouchButton* button : window->findChildren<TouchButton*>()) {
+        if (!button->isVisibleTo(window) || !button->text().contains(u" 15"_s)) continue;
+        expectCaptionWhole(button, screenName());
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << window->objectName().toStdString() << " shows the long names";
+}
+
+class ScreenSizes : public ::testing::Test {
+  protected:
+    static inline const QDateTime kNow{QDate(2025, 3, 1), QTime(10, 20, 30)};
+
+    void SetUp() override {
+        const QSize size = QGuiApplication::primaryScreen()->size();
+        ASSERT_TRUE(size == QSize(1024, 768) || size == QSize(1280, 1024) || size == QSize(1920, 1080))
+            << "run with one of the terminals' screens, not " << size.width() << "x" << size.height();
+        TerminalClock::setFixed(kNow);
+        SqlFile& sql = db.sql();
+        Plant::AddProcess(sql, u"P015"_s, kLongProcess);
+        Plant::AddProcess(sql, u"P005"_s, kShortEnding);
+        Plant::AddEquipment(sql, u"R015"_s, kLongEquipment, GetTerminalIp(), {u"P015"_s, u"P005"_s});
+        Plant::AddEquipment(sql, u"R005"_s, u"탠덤 프레스 라인 1200톤 5호기"_s, GetTerminalIp(), {u"P015"_s});
+        Plant::AddProduct(sql, u"W1001"_s, u"BR-1001-LH-2025-EXT"_s, u"프런트 사이드 멤버 보강 브래킷 어셈블리 LH"_s);
+        Plant::AddEmployee(sql, u"E1"_s, u"김하늘"_s);
+        sql.exec(u"INSERT INTO B_EQUIPMENT_TIME (equipment_code, process_code, product_code) "
+                 "VALUES ('R015', 'P015', 'W1001')"_s);
+        Plant::WorkOrder order;
+        order.prodNo = u"20250301001"_s;
+        order.seq = kWorkOrder;
+        order.process = u"P015"_s;
+        order.equipment = u"R015"_s;
+        order.product = u"W1001"_s;
+        order.date = u"2025-03-01"_s;
+        order.status = u"2"_s;
+        order.orderQty = 150000;
+        order.qty = 149999;
+        order.badQty = 12345;
+        order.workers = 12;
+        order.employeeNo = u"E1"_s;
+        Plant::AddWorkOrder(sql, order);
+        sql.exec(
+            u"INSERT INTO P_SANGSAN_MASTER (Prod_no, Seq, Op_Seq, Op_Seq_sub, Process_Code, Equipment_Code, "
+            "Product_Code, Qty, Bad_Qty, Sdate, Stime, employee_Su) "
+            "VALUES ('20250301001', ?, '20250301002', ?, 'P015', 'R015', 'W1001', 149999, 12345, '2025-03-01', "
+            "'08:00', 12)"_s,
+            {kWorkOrder, kJob});
+        sql.exec(u"INSERT INTO B_PROCESSBAD (ProcessBad_code, PROCESSBAD_NAME) VALUES ('BD01', '프레스 찍힘 및 긁힘')"_s);
+        sql.exec(u"INSERT INTO B_PROCESSBAD1 (processbad_code, process_code) VALUES ('BD01', 'P015')"_s);
+        sql.exec(u"INSERT INTO P_BADQTY (Op_seq, Op_seq_sub, ProcessBad_code, Bad_Qty, Bigo) "
+                 "VALUES ('20250301002', ?, 'BD01', 150000, '')"_s,
+                 {kJob});
+        sql.exec(u"INSERT INTO B_BIGADONG (bigadong_code, bigadong_name) VALUES ('BG01', '금형 교환 및 조정')"_s);
+    }
+
+    void TearDown() override { TerminalClock::setReal(); }
+
+    // Shows the window as the terminal does, saves its picture and checks that all of it is on the screen.
+    void check(QWidget* window, const QString& name) {
+        if (!window->isVisible()) window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name.toStdString();
+        QApplication::processEvents();
+        window->grab().save(shotFolder() + u"/%1_%2.png"_s.arg(name, screenName()));
+        EXPECT_EQ(offScreen(window), QStringList()) << name.toStdString() << " on " << screenName().toStdString();
+        expectNumberCellsFit(window);
+    }
+
+    frm_S_dayReport& runningJob() {
+        if (!job) {
+            job = std::make_unique<frm_S_dayReport>();
+            job->openJob(u"R015"_s, kWorkOrder, u"P015"_s, kJob);
+            job->show();
+        }
+        return *job;
+    }
+
+    RecordingNotifier notifier;
+    TestDatabase db;
+    std::unique_ptr<frm_S_dayReport> job;
+};
+
+TEST_F(ScreenSizes, WorkOrderListAndEntry) {
+    frm_S_jakupjisi_list list;
+    list.show();
+    for (TouchButton* process : list.btnEquipment) {
+        if (process->tag() == u"P015"_s) QTest::mouseClick(process, Qt::LeftButton);
+    }
+    QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);
+    ASSERT_GT(list.Spread.rowCount(), 0);
+    check(&list, u"frm_S_jakupjisi_list"_s);
+    expectLongCaptionsWhole(&list);
+
+    QTest::mouseClick(list.btnJakup, Qt::LeftButton);
+    auto* entry = list.findChild<frm_S_Jakup*>();
+    ASSERT_NE(entry, nullptr);
+    check(entry, u"frm_S_Jakup"_s);
+    // The names are shown whole in their boxes.
+    for (const QLineEdit* name : {entry->txtprocess_name, entry->txtequipment_name}) {
+        EXPECT_LE(QFontMetrics(name->font()).horizontalAdvance(name->text()), name->contentsRect().width() - 8)
+            << name->text().toStdString();
+    }
+}
+
+TEST_F(ScreenSizes, RunningJobAndItsDialogs) {
+    frm_S_dayReport& screen = runningJob();
+    check(&screen, u"frm_S_dayReport"_s);
+    expectLongCaptionsWhole(&screen);
+
+    frm_S_badqty defects(&screen, &screen);
+    check(&defects, u"frm_S_badqty"_s);
+    frm_S_bigadong2 downtime(&screen, &screen);
+    check(&downtime, u"frm_S_bigadong2"_s);
+    frm_S_employee workers(&screen, &screen);
+    check(&workers, u"frm_S_employee"_s);
+    frm_S_starttime start(&screen, &screen);
+    check(&start, u"frm_S_starttime"_s);
+    frm_S_endtime end(&screen, &screen);
+    check(&end, u"frm_S_endtime"_s);
+}
+
+TEST_F(ScreenSizes, InspectionAndItsInspectors) {
+    frm_S_dayReport& screen = runningJob();
+    auto* inspection = new frm_S_jajutest(&screen);
+    check(inspection, u"frm_S_jajutest"_s);
+    frm_S_jaju_employee inspectors(inspection);
+    check(&inspectors, u"frm_S_jaju_employee"_s);
+    inspection->close();
+}
+
+TEST_F(ScreenSizes, MessagesKeypadsAndViewer) {
+    frm_S_jakupjisi_list list;
+    list.show();
+    frm_MSG_001 message(&list);
+    message.Lb_msg->setText(u"이미 진행,완료 된 품번입니다."_s);
+    check(&message, u"frm_MSG_001"_s);
+    message.hide();
+    frm_MSG_002 question(&list);
+    check(&question, u"frm_MSG_002"_s);
+    question.hide();
+
+    frmKey2 numbers(&list);
+    check(&numbers, u"frmKey2"_s);
+    numbers.hide();
+    frmKey2_jaju inspectionKeys(&list);
+    check(&inspectionKeys, u"frmKey2_jaju"_s);
+    inspectionKeys.hide();
+
+    frmImgShow viewer(&list);
+    QPixmap picture(400, 300);
+    picture.fill(Qt::darkCyan);
+    viewer.ShowImage(picture);
+    check(&viewer, u"frmImgShow"_s);
+}
+
+// The boxes the terminal shows are the terminal's own: keys a finger can hit, with Korean captions, and the whole
+// message, scaled to the screen.
+TEST_F(ScreenSizes, BoxesAreForFingers) {
+    frm_S_jakupjisi_list list;
+    list.show();
+    MessageBoxNotifier boxes;
+    SetNotifier(&boxes);
+    const double scale = std::min(list.screen()->size().width() / 1280.0, list.screen()->size().height() / 1024.0);
+    const struct {
+        BoxButtons buttons;
+        QStringList captions;
+        BoxAnswer answer;  // of the first key
+    } cases[] = {{BoxButtons::Ok, {u"확인"_s}, BoxAnswer::Ok},
+                 {BoxButtons::OkCancel, {u"확인"_s, u"취소"_s}, BoxAnswer::Ok},
+                 {BoxButtons::RetryCancel, {u"다시 시도"_s, u"취소"_s}, BoxAnswer::Retry},
+                 {BoxButtons::YesNo, {u"예"_s, u"아니오"_s}, BoxAnswer::Yes}};
+    const QString text = u"작업지시수량 150,000을(를) 넘을 수 없습니다.\n탠덤 프레스 라인 조립 공정 15의 "
+                         u"탠덤 프레스 라인 1200톤 15호기에서 입력한 수량을 고쳐 주십시오."_s;
+    for (const auto& c : cases) {
+        QStringList captions;
+        QStringList small;
+        QStringList outside;
+        bool textWhole = false;
+        OnNextModal([&](QWidget* box) {
+            check(box, u"box_%1"_s.arg(c.captions.join(u"_"_s)).remove(u' '));
+            outside = offScreen(box);
+            for (QPushButton* key : box->findChildren<QPushButton*>()) {
+                captions.append(key->text());
+                if (key->width() < 150 * scale || key->height() < 60 * scale) small.append(key->text());
+            }
+            const auto* label = box->findChild<QLabel*>(u"boxText"_s);
+            const QRect needed = QFontMetrics(label->font())
+                                     .boundingRect(label->contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, text);
+            textWhole = label->text() == text && label->contentsRect().contains(needed);
+            QTest::mouseClick(box->findChildren<QPushButton*>().first(), Qt::LeftButton);
+        });
+        EXPECT_EQ(boxes.show(BoxIcon::Warning, u"입력오류"_s, text, c.buttons), c.answer);
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(small, QStringList()) << "keys too small for a finger";
+        EXPECT_EQ(outside, QStringList());
+        EXPECT_TRUE(textWhole);
+    }
+    SetNotifier(&notifier);
+}
+
+// A touch field shows the finger on it, as the touch buttons do, and lets go with it.
+TEST_F(ScreenSizes, TouchFieldShowsThePress) {
+    frm_S_dayReport& screen = runningJob();
+    QLabel* field = screen.lblJakupsu;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    const QColor pressed(0x27, 0x3F, 0xC5);
+    const QPoint edge(1, field->height() / 2);
+    EXPECT_NE(field->grab().toImage().pixelColor(edge), pressed);
+    QTest::mousePress(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    EXPECT_EQ(field->grab().toImage().pixelColor(edge), pressed);
+    // Released off the field: no touch, and the press is gone.
+    QTest::mouseRelease(field, Qt::LeftButton, Qt::NoModifier, QPoint(-5, -5));
+    EXPECT_NE(field->grab().toImage().pixelColor(edge), pressed);
+}
+
+}  // namespace

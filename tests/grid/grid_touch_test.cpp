@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QScroller>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include "grid/cls_spread.h"
+#include "grid/grid_view.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTop = u"-1000"_s;
+
+QString RenderPath(const QString& name) {
+    QString dir = qEnvironmentVariable("GRID_RENDER_DIR");
+    if (dir.isEmpty()) dir = QDir::temp().filePath(u"grid_render"_s);
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+// Where a finger touches a data cell, in viewport coordinates.
+QPoint CellPoint(GridWidget& grid, int col, int row) {
+    QTableView* view = grid.view();
+    return view->visualRect(view->model()->index(row - 1, col - 1)).center();
+}
+
+void Tap(GridWidget& grid, int col, int row) {
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, CellPoint(grid, col, row));
+}
+
+// A finger put down at `from`, moved in small steps to `to` and lifted there.
+void Slide(QWidget* viewport, QPoint from, QPoint to) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    constexpr int kSteps = 12;
+    // Real time passes between the moves: the scroller follows the finger on its own clock.
+    for (int i = 1; i <= kSteps; ++i) {
+        QTest::qWait(15);
+        QTest::mouseMove(viewport, from + (to - from) * i / kSteps);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+// The orders a list shows: a code, a name and a quantity.
+class GridTouch : public ::testing::Test {
+  protected:
+    void declare(int operationMode) {
+        spread.Spr(&grid);
+        spread.SetInit(0, 3, 35, operationMode, 12, true, true, false, u"1"_s, true);
+        spread.SetColType(1, u"코드"_s, u"코드"_s, 10, CellType::Edit, 20, 0, false, 0, 2, false, true, false, false, kTop);
+        spread.SetColType(2, u"이름"_s, u"이름"_s, 20, CellType::Edit, 20, 0, false, 0, 2, false, false, false, false, kTop);
+        spread.SetColType(3, u"수량"_s, u"수량"_s, 8, CellType::Number, 9, 0, true, 1, 2, false, true, false, false, kTop);
+    }
+    void bind(int rows) {
+        QList<QVariantList> records;
+        for (int i = 1; i <= rows; ++i) records.append({u"P%1"_s.arg(i), u"품목 %1"_s.arg(i), i * 100});
+        grid.bindRows(records);
+    }
+    void show(int width, int height) {
+        grid.resize(width, height);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    }
+    // Lets a scroll started by a drag come to rest.
+    void settle() {
+        QScroller* scroller = QScroller::scroller(grid.view()->viewport());
+        for (int waited = 0; waited < 5000 && scroller->state() != QScroller::Inactive; waited += 50) QTest::qWait(50);
+    }
+
+    GridWidget grid;
+    clsSpread spread;
+};
+
+TEST_F(GridTouch, OnlyATapThatStartsAndEndsOnARowChoosesIt) {
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        declare(mode);
+        bind(5);
+        show(600, 400);
+        QSignalSpy clicks(&grid, &GridWidget::Click);
+        QWidget* viewport = grid.view()->viewport();
+
+        Slide(viewport, CellPoint(grid, 1, 1), CellPoint(grid, 1, 3));
+        EXPECT_EQ(spread.activeRow(), 0) << "a slide chooses no row";
+        EXPECT_EQ(clicks.count(), 0);
+
+        Tap(grid, 2, 2);
+        EXPECT_EQ(spread.activeRow(), 2);
+        ASSERT_EQ(clicks.count(), 1);
+        EXPECT_EQ(clicks.at(0).at(1).toInt(), 2);
+
+        Slide(viewport, CellPoint(grid, 2, 4), CellPoint(grid, 2, 1));
+        EXPECT_EQ(spread.activeRow(), 2) << "the chosen row stays chosen";
+        EXPECT_EQ(clicks.count(), 1);
+
+        // The row header column chooses its row the same way.
+        QHeaderView* rowHeader = grid.view()->verticalHeader();
+        const QPoint header4(rowHeader->width() / 2, rowHeader->sectionViewportPosition(3) + 5);
+        const QPoint header5(rowHeader->width() / 2, rowHeader->sectionViewportPosition(4) + 5);
+        Slide(rowHeader->viewport(), header4, header5);
+        EXPECT_EQ(spread.activeRow(), 2);
+        QTest::mouseClick(rowHeader->viewport(), Qt::LeftButton, {}, header5);
+        EXPECT_EQ(spread.activeRow(), 5);
+        ASSERT_EQ(clicks.count(), 2);
+        EXPECT_EQ(clicks.at(1).at(0).toInt(), 0);
+        EXPECT_EQ(clicks.at(1).at(1).toInt(), 5);
+    }
+}
+
+TEST_F(GridTouch, NoRowIsChosenUntilATouch) {
+    declare(0);
+    bind(5);
+    show(600, 400);
+    // The window's first focus goes to the grid, as on the list screen.
+    grid.activateWindow();
+    grid.view()->setFocus(Qt::ActiveWindowFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.view()->hasFocus());
+    EXPECT_EQ(spread.activeRow(), 0);
+
+    Tap(grid, 1, 4);
+    EXPECT_EQ(spread.activeRow(), 4);
+    bind(5);  // a refresh forgets the choice: its rows are new
+    grid.view()->clearFocus();
+    grid.view()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(spread.activeRow(), 0);
+}
+
+TEST_F(GridTouch, ChosenRowIsHighlightedAcrossTheRow) {
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        declare(mode);
+        bind(5);
+        show(600, 400);
+        const QImage before = grid.view()->viewport()->grab().toImage();
+        Tap(grid, 1, 3);
+        QApplication::processEvents();
+        const QImage after = grid.view()->viewport()->grab().toImage();
+        after.save(RenderPath(u"chosen_row_mode%1.png"_s.arg(mode)));
+        // Every visible cell of the row, not only the touched one, looks different once chosen.
+        for (int col = 1; col <= 3; ++col) {
+            const QRect cell = grid.view()->visualRect(grid.view()->model()->index(2, col - 1));
+            int changed = 0;
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                for (int y = cell.top(); y <= cell.bottom(); ++y) changed += before.pixel(x, y) != after.pixel(x, y);
+            EXPECT_GT(changed, cell.width() * 4) << "column " << col;
+        }
+    }
+}
+
+TEST_F(GridTouch, DragScrollsTheGridAndChoosesNothing) {
+    declare(0);
+    bind(40);
+    show(600, 300);
+    QSignalSpy clicks(&grid, &GridWidget::Click);
+    QScrollBar* bar = grid.view()->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    for (const int chosen : {0, 2}) {
+        SCOPED_TRACE(chosen);
+        bar->setValue(0);
+        if (chosen > 0) Tap(grid, 1, chosen);
+        clicks.clear();
+        // The finger moves up over four rows: the rows below come into view.
+        Slide(grid.view()->viewport(), CellPoint(grid, 1, 5) + QPoint(0, 0), CellPoint(grid, 1, 1));
+        settle();
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_EQ(spread.activeRow(), chosen);
+        EXPECT_EQ(clicks.count(), 0);
+    }
+}
+
+TEST_F(GridTouch, TapAndDoubleTapStillEditCells) {
+    declare(0);
+    bind(3);
+    show(600, 300);
+    QSignalSpy changes(&grid, &GridWidget::Change);
+    // A tap makes the cell the active one; typing then replaces its content.
+    Tap(grid, 2, 2);
+    ASSERT_EQ(spread.activeColumn(), 2);
+    QTest::keyClick(grid.view(), Qt::Key_A);
+    ASSERT_TRUE(grid.isEditing());
+    auto* editor = grid.view()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(spread.TextWithColID(u"이름"_s, 2), u"a"_s);
+
+    // A double tap opens the editor on the cell.
+    QSignalSpy dbl(&grid, &GridWidget::DblClick);
+    // As a screen reports it: press and release, then the second press as a double click, and its release.
+    Tap(grid, 2, 3);
+    QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {}, CellPoint(grid, 2, 3));
+    QTest::mouseRelease(grid.view()->viewport(), Qt::LeftButton, {}, CellPoint(grid, 2, 3));
+    QApplication::processEvents();
+    EXPECT_EQ(dbl.count(), 1);
+    EXPECT_TRUE(grid.isEditing());
+    EXPECT_EQ(spread.activeRow(), 3);
+    EXPECT_EQ(changes.count(), 1);
+}
+
+// ---- numbers that must show whole
+
+// Narrow number columns as the list and the entry dialogs declare them, at the sizes of small and large screens.
+TEST(GridNumbers, NumbersAreShownWholeOrAsTheOverflowMark) {
+    const struct {
+        double zoom;
+        int width;
+        QStringList whole;  // numbers that must show as numbers here, not as the mark
+    } cases[] = {
+        {0.6, 7, {}},
+        {0.75, 7, {u"12,500"_s}},
+        {1.0, 7, {u"150,000"_s, u"12,500"_s}},
+        {1.5, 7, {u"150,000"_s, u"12,500"_s}},
+        {1.0, 5, {}},
+        {0.75, 5, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(u"zoom %1 width %2"_s.arg(c.zoom).arg(c.width).toStdString());
+        GridWidget grid;
+        clsSpread spread;
+        spread.Spr(&grid);
+        spread.SetInit(0, 2, 35, 0, 12, true, true, false, u"1"_s, true);
+        spread.SetColType(1, u"지시\n수량"_s, u"지시수량"_s, c.width, CellType::Number, 9, 0, true, 1, 2, false, true,
+                          false, false, kTop);
+        spread.SetColType(2, u"품명"_s, u"품명"_s, 20, CellType::Edit, 0, 0, false, 0, 2, false, true, false, false, kTop);
+        grid.bindRows({{150000, u"a"_s}, {12500, u"b"_s}, {7, u"c"_s}, {999999999, u"d"_s}});
+        grid.setZoom(c.zoom);
+        grid.resize(int(700 * c.zoom), int(300 * c.zoom));
+        grid.show();
+        QApplication::processEvents();
+
+        EXPECT_TRUE(grid.numberCellsNotFitting().isEmpty());
+        for (int row = 1; row <= 4; ++row) {
+            const QString shown = grid.shownText(1, row);
+            EXPECT_TRUE(shown == grid.text(1, row) || shown == GridWidget::kOverflowMark) << shown.toStdString();
+        }
+        for (int row = 1; row <= 2; ++row) {
+            if (c.whole.contains(grid.text(1, row))) {
+                EXPECT_EQ(grid.shownText(1, row), grid.text(1, row));
+            }
+        }
+        EXPECT_EQ(grid.shownText(1, 3), u"7"_s);
+
+        // As drawn: no digit touches the left edge of its cell, where a cut number would begin.
+        const QImage image = grid.view()->viewport()->grab().toImage();
+        image.save(RenderPath(u"numbers_zoom%1_width%2.png"_s.arg(c.zoom).arg(c.width)));
+        for (int row = 1; row <= 4; ++row) {
+            const QRect cell = grid.view()->visualRect(grid.view()->model()->index(row - 1, 0));
+            const qreal ratio = image.devicePixelRatio();
+            int darkest = 255;
+            for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+                darkest = std::min(darkest, qGray(image.pixel(int(cell.left() * ratio), int(y * ratio))));
+            EXPECT_GT(darkest, 128) << "row " << row << " is cut at its left edge";
+        }
+    }
+}
+
+// ---- header rows
+
+TEST(GridHeader, CaptionsAreDrawnInProportionToTheCells) {
+    // Font size, row height and header rows as the dialogs and screens declare them.
+    const struct {
+        int fontSize;
+        int rowHeight;
+        const char* headerRows;
+    } cases[] = {{16, 40, "1"}, {18, 55, "1"}, {15, 40, "2"}, {12, 35, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fontSize);
+        GridWidget grid;
+        clsSpread spread;
+        spread.Spr(&grid);
+        spread.SetInit(0, 2, c.rowHeight, 0, c.fontSize, true, true, false, QString::fromLatin1(c.headerRows), true);
+        const QString row = QString::fromLatin1(c.headerRows) == u"2"_s ? u"-999"_s : kTop;
+        spread.SetColType(1, u"불량명"_s, u"불량명"_s, 20, CellType::Edit, 0, 0, false, 0, 2, false, true, false, false, row);
+        spread.SetColType(2, u"불량\n수량"_s, u"수량"_s, 8, CellType::Number, 6, 0, true, 1, 2, false, false, true, false,
+                          row);
+        if (row == u"-999"_s) spread.SPCellSpan(u"1"_s, 2, u"검사 항목"_s, kTop, u"1"_s);
+        grid.bindRows({{u"스크래치"_s, 12}});
+        grid.resize(600, 300);
+        grid.show();
+        QApplication::processEvents();
+        grid.grab().save(RenderPath(u"header_%1pt.png"_s.arg(c.fontSize)));
+
+        GridView* view = grid.view();
+        const double cellPoints = view->cellFont(1, 1).pointSizeF();
+        for (int header = 0; header < grid.headerRowCount(); ++header) {
+            const int headerRow = GridAddress::HeaderRow1 + header;
+            EXPECT_GE(view->cellFont(1, headerRow).pointSizeF(), cellPoints) << headerRow;
+            EXPECT_GE(view->headerRowHeight(header), view->rowHeight(0)) << headerRow;
+        }
+    }
+}
+
+}  // namespace
