@@ -8,6 +8,7 @@
 #include <QTest>
 #include <functional>
 
+#include "grid/grid_widget.h"
 #include "keypads/inspection_keypad.h"
 #include "keypads/numeric_keypad.h"
 #include "quality/defect_dialog.h"
@@ -80,9 +81,14 @@ QStringList offScreen(const QWidget* window) {
 
 // Number cells of the window's grids show their text whole.
 void expectNumberCellsFit(const QWidget* window) {
-    // GRID FIT CHECK: wire in the grid's own check of its number cells here, for every GridWidget of the
-    // window, failing with the window's name and the cell that does not fit. Not wired yet.
-    Q_UNUSED(window);
+    for (const GridWidget* grid : window->findChildren<GridWidget*>()) {
+        if (!grid->isVisible()) continue;
+        for (const QPoint& cell : grid->numberCellsNotFitting()) {
+            ADD_FAILURE() << window->objectName().toStdString() << ": number cell (" << cell.x() << ", " << cell.y()
+                          << ") of " << grid->objectName().toStdString() << " shows \""
+                          << grid->shownText(cell.x(), cell.y()).toStdString() << "\", which does not fit";
+        }
+    }
 }
 
 // A caption naming one of the plant's long processes or machines is read whole, its distinguishing end

@@ -19,6 +19,7 @@
 #include "running/running_job_screen.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
+#include "runtime/design_layout.h"
 #include "runtime/demo_database.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
@@ -699,9 +700,9 @@ TEST_F(InspectionScreenTest, PictureTouchShowsItEnlargedAndTheClockRuns) {
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT"_s).toInt(), 0);
 }
 
-// The demo plant's running job, inspected on the terminal's screen and on smaller and larger ones: every
-// control stays inside the window. The pictures serve the documentation and a look at the screen.
-TEST(InspectionScreenDemo, DemoPlantsRunningJobOnEveryScreenSize) {
+// The demo plant's running job, inspected: the screen lies on the screen it runs on and every control stays
+// inside it (the three terminal sizes are the all-screens test's). The picture serves a look at the screen.
+TEST(InspectionScreenDemo, DemoPlantsRunningJobIsInspectedOnTheScreen) {
     TempAppFolder app;
     RecordingNotifier boxes;
     const QDate today(2024, 11, 20);
@@ -721,15 +722,13 @@ TEST(InspectionScreenDemo, DemoPlantsRunningJobOnEveryScreenSize) {
         const QStringList jobKey = running.first().split(u" | "_s);
         frm_S_dayReport job;
         job.openJob(jobKey[0], jobKey[1], jobKey[2], jobKey[3]);
-        for (const QSize size : {QSize(1280, 1024), QSize(1024, 768), QSize(1920, 1080)}) {
-            job.resize(size);
+        {
             OpenInspection(&job);
             auto* screen = job.findChild<frm_S_jajutest*>();
             ASSERT_NE(screen, nullptr);
             ASSERT_GT(screen->Spread.rowCount(), 1);
             EXPECT_FALSE(screen->lbltest_num->text().isEmpty());
-            EXPECT_LE(screen->geometry().right(), job.geometry().right());
-            EXPECT_LE(screen->geometry().bottom(), job.geometry().bottom());
+            EXPECT_TRUE(ScreenArea(screen).contains(screen->geometry()));
             for (QWidget* control : screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
                 if (control->isVisible() && !control->isWindow()) {
                     EXPECT_TRUE(screen->rect().contains(control->geometry())) << control->objectName().toStdString();
@@ -739,7 +738,7 @@ TEST(InspectionScreenDemo, DemoPlantsRunningJobOnEveryScreenSize) {
             touchCell(screen->ss, u"x1"_s, 1);
             onNextKeypad({u"99"_s});
             touchCell(screen->ss, u"x2"_s, 2);
-            saveShot(screen, u"frm_S_jajutest_demo_%1x%2"_s.arg(size.width()).arg(size.height()));
+            saveShot(screen, u"frm_S_jajutest_demo"_s);
             screen->close();
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

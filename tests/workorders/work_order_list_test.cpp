@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+#include <QScroller>
+#include <QTableView>
 #include <QTest>
 
+#include "grid/grid_view.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/demo_database.h"
@@ -167,6 +171,98 @@ TEST_F(WorkOrderListTest, RowClickSelectsItsButtonsAndKeepsTheFullList) {
     EXPECT_EQ(list.btnEquipment2[0]->color(), ButtonColor::Selected);
     EXPECT_EQ(list.btnFind->color(), ButtonColor::Unselected);
     EXPECT_TRUE(list.lvJakup_procode.isEmpty()) << "a row click changes no remembered button";
+}
+
+// Where a finger touches the list's row of an order, in the grid's viewport.
+QPoint RowPoint(frm_S_jakupjisi_list& list, const QString& seq) {
+    for (int r = 1; r <= list.Spread.rowCount(); ++r) {
+        if (list.Spread.TextWithColID(u"지시순번"_s, r) != seq) continue;
+        QTableView* view = list.ss->view();
+        int column = 0;
+        while (view->isColumnHidden(column)) ++column;
+        return view->visualRect(view->model()->index(r - 1, column)).center();
+    }
+    ADD_FAILURE() << "order not listed: " << seq.toStdString();
+    return {};
+}
+
+// A finger put down at `from`, moved in small steps and lifted at `to`.
+void Slide(QWidget* viewport, QPoint from, QPoint to) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 12; ++i) {
+        QTest::qWait(15);
+        QTest::mouseMove(viewport, from + (to - from) * i / 12);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+QString Status(SqlFile& sql, const QString& seq) {
+    return sql.scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER WHERE SEQ = ?"_s, {seq}).toString();
+}
+
+// A finger that slides from one order to another has chosen the first: the title names its machine, 작업시작
+// starts it, and nothing is chosen before the first touch, so 작업취소 (which asks nothing) touches nothing.
+TEST_F(WorkOrderListTest, OnlyATapChoosesTheOrderAndASlideNeverChoosesAnother) {
+    db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '3' WHERE SEQ = 'Y001'"_s);  // machine 1 is free
+    frm_S_jakupjisi_list list;
+    list.resize(1280, 1024);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QWidget* viewport = list.ss->view()->viewport();
+    EXPECT_EQ(list.Spread.activeRow(), 0) << "no order is chosen before a touch";
+
+    QString refusal;
+    OnNextModal([&](QWidget* dialog) {
+        refusal = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+    });
+    QTest::mouseClick(list.btnCancel, Qt::LeftButton);
+    EXPECT_EQ(refusal, u"이미 진행,완료 된 품번입니다."_s);
+    EXPECT_EQ(Status(db.sql(), u"T001"_s), u"1"_s);
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, RowPoint(list, u"T001"_s));
+    EXPECT_EQ(list.lblWC_name->text(), u"프레스 (프레스 1호기)"_s);
+    Slide(viewport, RowPoint(list, u"T001"_s), RowPoint(list, u"T005"_s));
+    EXPECT_EQ(list.lblWC_name->text(), u"프레스 (프레스 1호기)"_s);
+    EXPECT_EQ(list.Spread.TextWithColID(u"지시순번"_s, list.Spread.activeRow()), u"T001"_s);
+
+    QStringList started;
+    QObject::connect(&list, &frm_S_jakupjisi_list::runningJobRequested,
+                     [&](const QString& equipment, const QString& seq, const QString&, const QString&) {
+                         started << equipment + u"/"_s + seq;
+                     });
+    QString refused;  // a refusal box is closed and seen, so a wrong choice fails instead of waiting for a finger
+    OnNextModal([&](QWidget* dialog) {
+        refused = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+    });
+    QTest::mouseClick(list.btnStart, Qt::LeftButton);
+    EXPECT_EQ(refused, QString());
+    EXPECT_EQ(started, QStringList({u"R001/T001"_s}));
+    EXPECT_EQ(Status(db.sql(), u"T001"_s), u"2"_s);
+    EXPECT_EQ(Status(db.sql(), u"T005"_s), u"2"_s) << "was running before, untouched";
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM P_SANGSAN_MASTER WHERE Seq = 'T005'"_s).toInt(), 0);
+}
+
+// A day with more orders than the list shows: a finger drags the list up, and the chosen order stays chosen.
+TEST_F(WorkOrderListTest, ADragScrollsTheList) {
+    for (int i = 1; i <= 40; ++i) order(u"M%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"R001"_s, u"P010"_s, day(0), u"1"_s);
+    frm_S_jakupjisi_list list;
+    list.resize(1280, 1024);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QTableView* view = list.ss->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowPoint(list, u"T001"_s));
+    const int chosen = list.Spread.activeRow();
+    ASSERT_GT(chosen, 0);
+
+    const QRect area = view->viewport()->rect();
+    Slide(view->viewport(), QPoint(area.center().x(), area.bottom() - 10), QPoint(area.center().x(), area.top() + 10));
+    QScroller* scroller = QScroller::scroller(view->viewport());
+    for (int waited = 0; waited < 5000 && scroller->state() != QScroller::Inactive; waited += 50) QTest::qWait(50);
+
+    EXPECT_GT(view->verticalScrollBar()->value(), 0) << "the drag scrolled the list";
+    EXPECT_EQ(list.Spread.activeRow(), chosen);
 }
 
 TEST_F(WorkOrderListTest, RefreshHidesButtonsOfProcessesThatLeft) {
