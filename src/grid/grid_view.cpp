@@ -90,6 +90,10 @@ void DrawFittedText(QPainter* painter, const QRect& rect, int flags, const QStri
 // The smallest size a number is drawn in; smaller digits are misread from where an operator stands.
 constexpr double kReadableNumberPoints = 7.0;
 
+double NumberFloorPoints(double points) {
+    return std::min(points, std::max(points * 0.5, kReadableNumberPoints));
+}
+
 bool IsNumberType(int type) {
     return type == CellType::Number || type == CellType::Currency;
 }
@@ -368,11 +372,25 @@ FittedText GridView::fittedText(int col, int row, const QRect& area) const {
     }
     // A number shrinks further than text, but not below what can still be read; past that it shows the mark,
     // as a cut number would read as another, smaller one.
-    const double floorPoints = std::min(points, std::max(points * 0.5, kReadableNumberPoints));
+    const double floorPoints = NumberFloorPoints(points);
     if (ShrinkToFit(&fitted.font, fitted.text, area, floorPoints)) return fitted;
     fitted.text = GridWidget::kOverflowMark;
     fitted.fits = ShrinkToFit(&fitted.font, fitted.text, area, floorPoints);
     return fitted;
+}
+
+int GridView::numberColumnWidthNeeded(int col) const {
+    int needed = 0;
+    for (int row = 1; row <= model_->rows(); ++row) {
+        if (!IsNumberType(model_->cellType(col, row))) return 0;
+        const QString text = model_->text(col, row);
+        if (text.isEmpty()) continue;
+        QFont font = cellFont(col, row);
+        font.setPointSizeF(NumberFloorPoints(font.pointSizeF()));
+        // The margins of textArea() and a pixel of grid line on either side.
+        needed = std::max(needed, QFontMetrics(font).horizontalAdvance(text) + 2 * 2 + 2 + 2);
+    }
+    return needed;
 }
 
 FittedText GridView::fittedText(int col, int row) const {

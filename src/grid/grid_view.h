@@ -62,6 +62,9 @@ class GridView : public QTableView {
     QRect textArea(int col, int row, const QRect& cellRect) const;
     FittedText fittedText(int col, int row, const QRect& area) const;
     FittedText fittedText(int col, int row) const;  // in the cell's own rectangle
+    // The width a number column needs so that every number it holds is shown whole at the smallest size a
+    // number is drawn in; 0 for a column of another type.
+    int numberColumnWidthNeeded(int col) const;
     // Paints one header cell (column header, row header or corner).
     void paintHeaderCell(QPainter* painter, const QRect& rect, int col, int row, const QString& text,
                          bool highlighted) const;

@@ -522,7 +522,9 @@ void GridWidget::applyColumnMetrics() {
     QHeaderView* header = view_->horizontalHeader();
     for (int c = 1; c <= model_->cols(); ++c) {
         const ColumnData& column = model_->column(c);
-        header->resizeSection(c - 1, charsToPixels(column.widthChars));
+        // A number column too narrow for its numbers on a small screen widens rather than show the mark.
+        const int width = charsToPixels(column.widthChars);
+        header->resizeSection(c - 1, width > 0 ? std::max(width, view_->numberColumnWidthNeeded(c)) : 0);
         view_->setColumnHidden(c - 1, column.hidden);
     }
     view_->verticalHeader()->setVisible(!model_->column(0).hidden);

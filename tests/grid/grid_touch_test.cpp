@@ -208,20 +208,13 @@ TEST_F(GridTouch, TapAndDoubleTapStillEditCells) {
 
 // ---- numbers that must show whole
 
-// Narrow number columns as the list and the entry dialogs declare them, at the sizes of small and large screens.
+// Narrow number columns as the list and the entry dialogs declare them, at the sizes of small and large screens:
+// a column widens for the numbers it is given, and a number that grows past it later shows the mark, never cut.
 TEST(GridNumbers, NumbersAreShownWholeOrAsTheOverflowMark) {
     const struct {
         double zoom;
         int width;
-        QStringList whole;  // numbers that must show as numbers here, not as the mark
-    } cases[] = {
-        {0.6, 7, {}},
-        {0.75, 7, {u"12,500"_s}},
-        {1.0, 7, {u"150,000"_s, u"12,500"_s}},
-        {1.5, 7, {u"150,000"_s, u"12,500"_s}},
-        {1.0, 5, {}},
-        {0.75, 5, {}},
-    };
+    } cases[] = {{0.6, 7}, {0.75, 7}, {1.0, 7}, {1.5, 7}, {1.0, 5}, {0.75, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(u"zoom %1 width %2"_s.arg(c.zoom).arg(c.width).toStdString());
         GridWidget grid;
@@ -238,15 +231,13 @@ TEST(GridNumbers, NumbersAreShownWholeOrAsTheOverflowMark) {
         QApplication::processEvents();
 
         EXPECT_TRUE(grid.numberCellsNotFitting().isEmpty());
-        for (int row = 1; row <= 4; ++row) {
-            const QString shown = grid.shownText(1, row);
-            EXPECT_TRUE(shown == grid.text(1, row) || shown == GridWidget::kOverflowMark) << shown.toStdString();
-        }
-        for (int row = 1; row <= 2; ++row) {
-            if (c.whole.contains(grid.text(1, row))) {
-                EXPECT_EQ(grid.shownText(1, row), grid.text(1, row));
-            }
-        }
+        for (int row = 1; row <= 4; ++row) EXPECT_EQ(grid.shownText(1, row), grid.text(1, row));
+        EXPECT_GE(grid.view()->columnWidth(0), grid.charsToPixels(c.width));
+
+        grid.setText(1, 2, u"99,999,999,999,999"_s);  // typed after the column was laid out
+        const QString grown = grid.shownText(1, 2);
+        EXPECT_TRUE(grown == grid.text(1, 2) || grown == GridWidget::kOverflowMark) << grown.toStdString();
+        EXPECT_TRUE(grid.numberCellsNotFitting().isEmpty());
         EXPECT_EQ(grid.shownText(1, 3), u"7"_s);
 
         // As drawn: no digit touches the left edge of its cell, where a cut number would begin.
