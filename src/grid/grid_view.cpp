@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "grid/cls_spread.h"
 #include "grid/grid_model.h"
@@ -381,14 +382,17 @@ FittedText GridView::fittedText(int col, int row, const QRect& area) const {
 
 int GridView::numberColumnWidthNeeded(int col) const {
     int needed = 0;
+    // The cells of a column nearly always share one font: its metrics are made once, not once a row.
+    std::optional<std::pair<QFont, QFontMetrics>> measure;
     for (int row = 1; row <= model_->rows(); ++row) {
         if (!IsNumberType(model_->cellType(col, row))) return 0;
         const QString text = model_->text(col, row);
         if (text.isEmpty()) continue;
         QFont font = cellFont(col, row);
         font.setPointSizeF(NumberFloorPoints(font.pointSizeF()));
+        if (!measure || measure->first != font) measure.emplace(font, QFontMetrics(font));
         // The margins of textArea() and a pixel of grid line on either side.
-        needed = std::max(needed, QFontMetrics(font).horizontalAdvance(text) + 2 * 2 + 2 + 2);
+        needed = std::max(needed, measure->second.horizontalAdvance(text) + 2 * 2 + 2 + 2);
     }
     return needed;
 }

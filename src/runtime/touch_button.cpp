@@ -37,11 +37,14 @@ QRect TouchButton::captionRect() const {
 }
 
 QFont TouchButton::captionFont() const {
+    if (fitted_ && fitted_->size == size() && fitted_->text == text() && fitted_->base == this->font())
+        return fitted_->font;
     QFont font = this->font();
     if (font.pixelSize() <= 0) font.setPixelSize(QFontInfo(font).pixelSize());
     const QRect area = captionRect();
     while (font.pixelSize() > kSmallestCaptionPixels && !captionFits(font, area, text()))
         font.setPixelSize(font.pixelSize() - 1);
+    fitted_ = FittedCaption{size(), text(), this->font(), font};
     return font;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QPushButton>
 #include <QRgb>
+#include <optional>
 
 // The large touch button of every screen: a caption, a background colour that carries meaning (a button
 // counts as selected when it has the selected colour) and a tag holding the code it stands for.
@@ -29,6 +31,15 @@ class TouchButton : public QPushButton {
   private:
     QRgb color_ = 0xFAFAFC;
     QString tag_;
+    // The fitted font of the last paint, for the size, caption and font it was fitted to: a screen repaints its
+    // buttons far more often than their captions change.
+    struct FittedCaption {
+        QSize size;
+        QString text;
+        QFont base;
+        QFont font;
+    };
+    mutable std::optional<FittedCaption> fitted_;
 };
 
 namespace ButtonColor {
