@@ -6,13 +6,13 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QScroller>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
 #include "grid/cls_spread.h"
 #include "grid/grid_view.h"
+#include "support/screen_driver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,24 +29,12 @@ QString RenderPath(const QString& name) {
 
 // Where a finger touches a data cell, in viewport coordinates.
 QPoint CellPoint(GridWidget& grid, int col, int row) {
-    QTableView* view = grid.view();
-    return view->visualRect(view->model()->index(row - 1, col - 1)).center();
+    QWidget* viewport = nullptr;
+    return CellCenter(&grid, col, row, &viewport);
 }
 
 void Tap(GridWidget& grid, int col, int row) {
-    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, CellPoint(grid, col, row));
-}
-
-// A finger put down at `from`, moved in small steps to `to` and lifted there.
-void Slide(QWidget* viewport, QPoint from, QPoint to) {
-    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-    constexpr int kSteps = 12;
-    // Real time passes between the moves: the scroller follows the finger on its own clock.
-    for (int i = 1; i <= kSteps; ++i) {
-        QTest::qWait(15);
-        QTest::mouseMove(viewport, from + (to - from) * i / kSteps);
-    }
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    TouchCell(&grid, col, row);
 }
 
 // The orders a list shows: a code, a name and a quantity.
@@ -70,10 +58,7 @@ class GridTouch : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     }
     // Lets a scroll started by a drag come to rest.
-    void settle() {
-        QScroller* scroller = QScroller::scroller(grid.view()->viewport());
-        for (int waited = 0; waited < 5000 && scroller->state() != QScroller::Inactive; waited += 50) QTest::qWait(50);
-    }
+    void settle() { WaitForScrollToRest(grid.view()->viewport()); }
 
     GridWidget grid;
     clsSpread spread;

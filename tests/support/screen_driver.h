@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScroller>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,24 @@ inline void TouchCell(GridWidget* ss, int col, int row) {
     QWidget* target = nullptr;
     const QPoint at = CellCenter(ss, col, row, &target);
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// A finger put down at `from`, moved in small steps to `to` and lifted there. Real time passes between the
+// moves: a grid's finger scrolling follows the finger on its own clock.
+inline void Slide(QWidget* target, QPoint from, QPoint to) {
+    constexpr int kSteps = 12;
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= kSteps; ++i) {
+        QTest::qWait(15);
+        QTest::mouseMove(target, from + (to - from) * i / kSteps);
+    }
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// Lets a scroll that a slide started on `viewport` come to rest.
+inline void WaitForScrollToRest(QWidget* viewport) {
+    QScroller* scroller = QScroller::scroller(viewport);
+    for (int waited = 0; waited < 5000 && scroller->state() != QScroller::Inactive; waited += 50) QTest::qWait(50);
 }
 
 // Touches a cell and works the numeric keypad it opens: keys by objectName ("cmd7", "Command13" to accept,

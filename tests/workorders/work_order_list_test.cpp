@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
-#include <QScroller>
 #include <QTableView>
 #include <QTest>
 
@@ -12,6 +11,7 @@
 #include "runtime/tables.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
+#include "support/screen_driver.h"
 #include "support/test_support.h"
 #include "workorders/message_dialogs.h"
 #include "workorders/work_order_list_screen.h"
@@ -177,23 +177,13 @@ TEST_F(WorkOrderListTest, RowClickSelectsItsButtonsAndKeepsTheFullList) {
 QPoint RowPoint(frm_S_jakupjisi_list& list, const QString& seq) {
     for (int r = 1; r <= list.Spread.rowCount(); ++r) {
         if (list.Spread.TextWithColID(u"지시순번"_s, r) != seq) continue;
-        QTableView* view = list.ss->view();
-        int column = 0;
-        while (view->isColumnHidden(column)) ++column;
-        return view->visualRect(view->model()->index(r - 1, column)).center();
+        int column = 1;
+        while (list.ss->view()->isColumnHidden(column - 1)) ++column;
+        QWidget* viewport = nullptr;
+        return CellCenter(list.ss, column, r, &viewport);
     }
     ADD_FAILURE() << "order not listed: " << seq.toStdString();
     return {};
-}
-
-// A finger put down at `from`, moved in small steps and lifted at `to`.
-void Slide(QWidget* viewport, QPoint from, QPoint to) {
-    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= 12; ++i) {
-        QTest::qWait(15);
-        QTest::mouseMove(viewport, from + (to - from) * i / 12);
-    }
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
 }
 
 QString Status(SqlFile& sql, const QString& seq) {
@@ -211,13 +201,7 @@ TEST_F(WorkOrderListTest, OnlyATapChoosesTheOrderAndASlideNeverChoosesAnother) {
     QWidget* viewport = list.ss->view()->viewport();
     EXPECT_EQ(list.Spread.activeRow(), 0) << "no order is chosen before a touch";
 
-    QString refusal;
-    OnNextModal([&](QWidget* dialog) {
-        refusal = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
-    });
-    QTest::mouseClick(list.btnCancel, Qt::LeftButton);
-    EXPECT_EQ(refusal, u"이미 진행,완료 된 품번입니다."_s);
+    EXPECT_EQ(MessageOfNextTouch(list.btnCancel), u"이미 진행,완료 된 품번입니다."_s);
     EXPECT_EQ(Status(db.sql(), u"T001"_s), u"1"_s);
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, RowPoint(list, u"T001"_s));
@@ -231,13 +215,8 @@ TEST_F(WorkOrderListTest, OnlyATapChoosesTheOrderAndASlideNeverChoosesAnother) {
                      [&](const QString& equipment, const QString& seq, const QString&, const QString&) {
                          started << equipment + u"/"_s + seq;
                      });
-    QString refused;  // a refusal box is closed and seen, so a wrong choice fails instead of waiting for a finger
-    OnNextModal([&](QWidget* dialog) {
-        refused = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
-    });
-    QTest::mouseClick(list.btnStart, Qt::LeftButton);
-    EXPECT_EQ(refused, QString());
+    // A refusal box is closed and seen, so a wrong choice fails instead of waiting for a finger.
+    EXPECT_EQ(MessageOfNextTouch(list.btnStart), QString());
     EXPECT_EQ(started, QStringList({u"R001/T001"_s}));
     EXPECT_EQ(Status(db.sql(), u"T001"_s), u"2"_s);
     EXPECT_EQ(Status(db.sql(), u"T005"_s), u"2"_s) << "was running before, untouched";
@@ -258,8 +237,7 @@ TEST_F(WorkOrderListTest, ADragScrollsTheList) {
 
     const QRect area = view->viewport()->rect();
     Slide(view->viewport(), QPoint(area.center().x(), area.bottom() - 10), QPoint(area.center().x(), area.top() + 10));
-    QScroller* scroller = QScroller::scroller(view->viewport());
-    for (int waited = 0; waited < 5000 && scroller->state() != QScroller::Inactive; waited += 50) QTest::qWait(50);
+    WaitForScrollToRest(view->viewport());
 
     EXPECT_GT(view->verticalScrollBar()->value(), 0) << "the drag scrolled the list";
     EXPECT_EQ(list.Spread.activeRow(), chosen);
