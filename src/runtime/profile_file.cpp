@@ -44,11 +44,8 @@ Line StoredLine(const QByteArray& stored) {
     Line line;
     line.end = LineEndOf(stored);
     line.bytes = stored.chopped(line.end.size());
-    // Decoded with its line end, as it would be within the whole file: a broken character at the end of a line
-    // reads as one replacement character instead of vanishing.
-    line.text = FromLocalText(stored);
-    if (line.text.endsWith(u'\n')) line.text.chop(1);
-    if (line.text.endsWith(u'\r')) line.text.chop(1);
+    // Whether a line end follows or not, a broken character at the end reads as a replacement character.
+    line.text = FromLocalText(line.bytes);
     return line;
 }
 

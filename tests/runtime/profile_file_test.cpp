@@ -183,6 +183,19 @@ TEST_F(ProfileFileTest, LinesAWriteDoesNotChangeKeepTheirBytes) {
     }
 }
 
+// A last line without a line end whose value stops inside a character: it reads the same once a write has put
+// a line after it, so a write never seems to change a value it did not touch.
+TEST_F(ProfileFileTest, AValueCutInsideACharacterReadsTheSameAfterALineFollowsIt) {
+    write("[FTP_SETTING]\r\nFTPServer=ftp\xED");
+    const QString before = read(u"FTP_SETTING"_s, u"FTPServer"_s);
+    EXPECT_TRUE(before.startsWith(u"ftp"_s));
+    EXPECT_GT(before.size(), 3) << "the broken character is not dropped";
+
+    ASSERT_TRUE(set(u"FTP_SETTING"_s, u"FTPPort"_s, u"21"_s));
+    EXPECT_EQ(bytes(), "[FTP_SETTING]\r\nFTPServer=ftp\xED\r\nFTPPort=21\r\n");
+    EXPECT_EQ(read(u"FTP_SETTING"_s, u"FTPServer"_s), before);
+}
+
 TEST_F(ProfileFileTest, ACreatedFileIsPrivateAndAnExistingFileKeepsItsPermissions) {
     ASSERT_TRUE(set(u"DB_SETTING"_s, u"DBNAME"_s, u"MES_TORVANEL"_s));
     EXPECT_EQ(ModeOf(path()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
