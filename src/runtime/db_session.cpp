@@ -84,8 +84,21 @@ QString firstValueText(const DbResult& result) {
 
 // ---- DbRoute
 
+namespace {
+StatementObserver& statementObserver() {
+    static StatementObserver observer;
+    return observer;
+}
+}  // namespace
+
+void SetStatementObserver(StatementObserver observer) {
+    statementObserver() = std::move(observer);
+}
+
 bool DbRoute::exec(QSqlQuery& query, const DbStatement& statement) const {
-    if (!transport_.prepare(query, dialect_.expand(statement.text))) return false;
+    const QString text = dialect_.expand(statement.text);
+    if (statementObserver()) statementObserver()(text, statement.params);
+    if (!transport_.prepare(query, text)) return false;
     for (const QVariant& value : statement.params) query.addBindValue(value);
     return query.exec();
 }

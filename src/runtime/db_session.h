@@ -125,6 +125,11 @@ class DbSession {
 
 DbError ErrorFrom(const QSqlError& error);
 
+// Sees every statement as it is sent (the text after the dialect, its bound values), before it runs. For the
+// benchmark, which replays what an action sent; nothing in the terminal sets it.
+using StatementObserver = std::function<void(const QString& text, const QVariantList& params)>;
+void SetStatementObserver(StatementObserver observer);
+
 // The helpers as the screens call them, on the process-wide session.
 bool DbOpen();
 void DbReconnect();
