@@ -64,13 +64,13 @@ std::optional<DbResult> readAll(QSqlQuery& query) {
     return DbResult(columns, rows);
 }
 
-std::optional<DbResult> runQuery(QSqlDatabase& db, const DbRoute& route, const DbStatement& statement,
-                                 DbError* error) {
-    QSqlQuery query(db);
-    if (route.exec(query, statement)) {
-        if (auto result = readAll(query)) return result;
+std::optional<DbResult> runQuery(const DbRoute& route, const DbStatement& statement, DbError* error) {
+    QSqlQuery* query = nullptr;
+    if (route.exec(statement, query)) {
+        if (auto result = readAll(*query)) return result;
     }
-    if (error) *error = ErrorFrom(query.lastError());
+    if (error) *error = ErrorFrom(query->lastError());
+    query->finish();
     return std::nullopt;
 }
 
@@ -95,17 +95,59 @@ void SetStatementObserver(StatementObserver observer) {
     statementObserver() = std::move(observer);
 }
 
-bool DbRoute::exec(QSqlQuery& query, const DbStatement& statement) const {
+bool DbRoute::exec(const DbStatement& statement, QSqlQuery*& ran) const {
     const QString text = dialect_.expand(statement.text);
     if (statementObserver()) statementObserver()(text, statement.params);
-    if (!transport_.prepare(query, text)) return false;
-    for (const QVariant& value : statement.params) query.addBindValue(value);
-    return query.exec();
+    bool prepared = false;
+    ran = &prepared_.get(db_, transport_, text, &prepared);
+    if (!prepared) return false;
+    for (int i = 0; i < statement.params.size(); ++i) ran->bindValue(i, statement.params[i]);
+    if (ran->exec()) return true;
+    // Whatever made it fail (a lost link, a table changed under it) may have spoilt the prepared form too.
+    prepared_.forget(text);
+    return false;
 }
 
-std::optional<int> DbRoute::execCounted(QSqlQuery& query, const DbStatement& statement) const {
-    if (!exec(query, dialect_.counted(statement))) return std::nullopt;
-    return dialect_.rowsAffected(query);
+std::optional<int> DbRoute::execCounted(const DbStatement& statement, QSqlQuery*& ran) const {
+    if (!exec(dialect_.counted(statement), ran)) return std::nullopt;
+    return dialect_.rowsAffected(*ran);
+}
+
+// ---- PreparedStatements
+
+namespace {
+// More different texts than the terminal has statements means texts are being made up on the fly; they are
+// then prepared anew rather than kept without end.
+constexpr size_t kMostPreparedStatements = 500;
+}  // namespace
+
+QSqlQuery& PreparedStatements::get(QSqlDatabase& db, const DbTransport& transport, const QString& text,
+                                   bool* prepared) {
+    failed_.reset();
+    if (auto known = queries_.find(text); known != queries_.end()) {
+        *prepared = true;
+        return *known->second;
+    }
+    if (queries_.size() >= kMostPreparedStatements) clear();
+    auto query = std::make_unique<QSqlQuery>(db);
+    *prepared = transport.prepare(*query, text);
+    if (!*prepared) {
+        failed_ = std::move(query);
+        return *failed_;
+    }
+    return *(queries_[text] = std::move(query));
+}
+
+void PreparedStatements::forget(const QString& text) {
+    auto known = queries_.find(text);
+    if (known == queries_.end()) return;
+    failed_ = std::move(known->second);
+    queries_.erase(known);
+}
+
+void PreparedStatements::clear() {
+    failed_.reset();
+    queries_.clear();
 }
 
 // ---- DbTransaction
@@ -119,7 +161,7 @@ bool DbTransaction::fail(const DbError& error) {
 std::optional<DbResult> DbTransaction::query(const DbStatement& statement) {
     if (failed_) return std::nullopt;
     DbError error;
-    auto result = runQuery(db_, route_, statement, &error);
+    auto result = runQuery(route_, statement, &error);
     if (!result) fail(error);
     return result;
 }
@@ -132,16 +174,20 @@ std::optional<QString> DbTransaction::queryValue(const DbStatement& statement) {
 
 bool DbTransaction::execute(const DbStatement& statement) {
     if (failed_) return false;
-    QSqlQuery query(db_);
-    if (!route_.exec(query, statement)) return fail(ErrorFrom(query.lastError()));
-    return true;
+    QSqlQuery* query = nullptr;
+    const bool ran = route_.exec(statement, query);
+    const DbError error = ran ? DbError() : ErrorFrom(query->lastError());
+    query->finish();
+    return ran ? true : fail(error);
 }
 
 bool DbTransaction::executeExpect(const DbStatement& statement, int expectedRows) {
     if (failed_) return false;
-    QSqlQuery query(db_);
-    const std::optional<int> affected = route_.execCounted(query, statement);
-    if (!affected) return fail(ErrorFrom(query.lastError()));
+    QSqlQuery* query = nullptr;
+    const std::optional<int> affected = route_.execCounted(statement, query);
+    const DbError error = affected ? DbError() : ErrorFrom(query->lastError());
+    query->finish();
+    if (!affected) return fail(error);
     // A count mismatch is no database error: it is logged by location only and shows no box.
     if (*affected != expectedRows) return fail(DbError{0, QString()});
     return true;
@@ -191,11 +237,13 @@ bool DbSession::isOpen() const {
 
 void DbSession::close() {
     working_.reset();
+    prepared_.clear();
     if (hasConnection()) connection().close();
 }
 
 void DbSession::release() {
     working_.reset();
+    prepared_.clear();
     if (!hasConnection()) return;
     connection().close();
     QSqlDatabase::removeDatabase(connectionName_);
@@ -253,9 +301,10 @@ void DbSession::ensureOpen() {
 // closes it, so that the error log asks to reconnect and the next helper opens it again.
 void DbSession::checkLinkAfterFailure() {
     if (!isOpen()) return;
-    QSqlDatabase db = connection();
-    QSqlQuery probe(db);
-    if (!route().exec(probe, DbStatement(u"SELECT 1"_s))) db.close();
+    QSqlQuery* probe = nullptr;
+    const bool alive = route().exec(DbStatement(u"SELECT 1"_s), probe);
+    probe->finish();
+    if (!alive) close();
 }
 
 void DbSession::logFailure(const DbError& error, const QString& location) {
@@ -273,7 +322,7 @@ bool DbSession::transact(const QString& location, const std::function<bool(DbTra
         logFailure(ErrorFrom(sqlError), location);
         return false;
     }
-    DbTransaction transaction(db, route(), location);
+    DbTransaction transaction(route(), location);
     const bool wanted = work(transaction);
     if (wanted && !transaction.failed()) {
         if (dialect_->commit(db, *transport_, &sqlError)) {
@@ -318,8 +367,7 @@ std::optional<DbResult> DbSession::fetch(const DbStatement& query, DbError* erro
         if (error) *error = DbError{-1, u"database connection is not open"_s};
         return std::nullopt;
     }
-    QSqlDatabase db = connection();
-    return runQuery(db, route(), query, error);
+    return runQuery(route(), query, error);
 }
 
 bool DbSession::useDefaultDatabase(DbError* error) {

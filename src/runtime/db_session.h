@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "runtime/db_transport.h"
@@ -13,27 +14,52 @@
 class QSqlDatabase;
 class QSqlError;
 
+// The statements of one connection, each prepared once and kept for the connection's life: a touch then
+// binds and runs them instead of having the database parse and plan them again. Dropped when the connection
+// closes; a statement that failed is dropped too, so the next use prepares it afresh.
+class PreparedStatements {
+  public:
+    PreparedStatements() = default;
+    PreparedStatements(const PreparedStatements&) = delete;
+    PreparedStatements& operator=(const PreparedStatements&) = delete;
+
+    // The query prepared for `text`; `prepared` tells whether preparing it succeeded. A query that did not
+    // prepare, or that was forgotten, stays readable for its error until the next get().
+    QSqlQuery& get(QSqlDatabase& db, const DbTransport& transport, const QString& text, bool* prepared);
+    void forget(const QString& text);
+    void clear();
+    qsizetype size() const { return queries_.size(); }
+
+  private:
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> queries_;
+    std::unique_ptr<QSqlQuery> failed_;
+};
+
 // How one statement reaches the database: the dialect writes its text, the transport carries it.
 class DbRoute {
   public:
-    DbRoute(const Dialect& dialect, const DbTransport& transport) : dialect_(dialect), transport_(transport) {}
+    DbRoute(QSqlDatabase db, const Dialect& dialect, const DbTransport& transport, PreparedStatements& prepared)
+        : db_(std::move(db)), dialect_(dialect), transport_(transport), prepared_(prepared) {}
 
-    // Prepares, binds and executes one statement on a fresh query of the connection.
-    bool exec(QSqlQuery& query, const DbStatement& statement) const;
+    // Binds and executes one statement on its prepared query, which is left in `ran` holding the result or
+    // the error. Read a result to its end or finish() it before the next statement.
+    bool exec(const DbStatement& statement, QSqlQuery*& ran) const;
     // The same, reporting how many rows the statement changed (nothing when it failed).
-    std::optional<int> execCounted(QSqlQuery& query, const DbStatement& statement) const;
+    std::optional<int> execCounted(const DbStatement& statement, QSqlQuery*& ran) const;
 
   private:
+    mutable QSqlDatabase db_;
     const Dialect& dialect_;
     const DbTransport& transport_;
+    PreparedStatements& prepared_;
 };
 
 // The statements of one write transaction. A failing statement, or one that changes another number of rows
 // than expected, marks the transaction failed; nothing after it runs and the whole is rolled back.
 class DbTransaction {
   public:
-    DbTransaction(QSqlDatabase& db, DbRoute route, QString location = QString())
-        : db_(db), route_(route), location_(std::move(location)) {}
+    explicit DbTransaction(DbRoute route, QString location = QString())
+        : route_(route), location_(std::move(location)) {}
 
     // Where the transaction runs (the screen's name or caption), for the log.
     const QString& location() const { return location_; }
@@ -51,7 +77,6 @@ class DbTransaction {
   private:
     bool fail(const DbError& error);
 
-    QSqlDatabase& db_;
     DbRoute route_;
     QString location_;
     bool failed_ = false;
@@ -108,19 +133,23 @@ class DbSession {
     DbResult& result();
     void closeResult() { working_.reset(); }
 
+    // How many statements the connection keeps prepared.
+    qsizetype preparedCount() const { return prepared_.size(); }
+
   private:
     QSqlDatabase connection() const;
     void ensureOpen();
     bool ensureOpenForQuery();
     void checkLinkAfterFailure();
     void logFailure(const DbError& error, const QString& location);
-    DbRoute route() const { return DbRoute(*dialect_, *transport_); }
+    DbRoute route() { return DbRoute(connection(), *dialect_, *transport_, prepared_); }
 
     QString connectionName_;
     bool useServer_ = true;
     std::unique_ptr<Dialect> dialect_;
     std::unique_ptr<DbTransport> transport_;
     std::optional<DbResult> working_;
+    PreparedStatements prepared_;
 };
 
 DbError ErrorFrom(const QSqlError& error);

@@ -239,6 +239,42 @@ TEST_F(DbSessionTest, BoundValuesArriveAsGiven) {
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
+// A statement is prepared once and kept; kept, it must still see what another terminal wrote since, take each
+// call's own values, survive a table changed under it and a dropped link.
+TEST_F(DbSessionTest, KeptStatementsSeeFreshDataAndTheirOwnValues) {
+    const QString byName = u"SELECT qty FROM T WHERE name = ?"_s;
+    auto qtyOf = [&](const QVariant& name) { return DbQueryValue(DbStatement(byName, {name}), u"x"_s); };
+    EXPECT_EQ(qtyOf(u"가"_s), u"1"_s);
+    const qsizetype kept = DbSession::instance().preparedCount();
+
+    sql->exec(u"UPDATE T SET qty = 7 WHERE name = '가'"_s);  // another terminal
+    sql->exec(u"INSERT INTO T (name, qty) VALUES ('다', 3)"_s);
+    EXPECT_EQ(qtyOf(u"가"_s), u"7"_s) << "a kept statement read an old snapshot";
+    EXPECT_EQ(qtyOf(u"다"_s), u"3"_s);
+    EXPECT_EQ(qtyOf(QVariant()), u""_s) << "a null bound after text found a row";
+    EXPECT_EQ(qtyOf(u"나"_s), u""_s);
+    EXPECT_EQ(DbSession::instance().preparedCount(), kept) << "the same text was prepared again";
+
+    // Inside a transaction that is rolled back, the kept statements see its writes, and afterwards none.
+    EXPECT_FALSE(DbSession::instance().transact(u"x"_s, [&](DbTransaction& tx) {
+        tx.execute(DbStatement(u"UPDATE T SET qty = ? WHERE name = ?"_s, {9, u"가"_s}));
+        return tx.queryValue(DbStatement(byName, {u"가"_s})) == u"9"_s && false;
+    }));
+    EXPECT_EQ(qtyOf(u"가"_s), u"7"_s);
+
+    // The table rebuilt by the office with another column order.
+    sql->exec(u"DROP TABLE T"_s);
+    sql->exec(u"CREATE TABLE T (note TEXT, qty INTEGER, name TEXT)"_s);
+    sql->exec(u"INSERT INTO T (note, qty, name) VALUES ('n', 11, '가')"_s);
+    std::optional<QString> afterRebuild = qtyOf(u"가"_s);
+    if (!afterRebuild) afterRebuild = qtyOf(u"가"_s);  // a failed statement is prepared afresh
+    EXPECT_EQ(afterRebuild, u"11"_s);
+
+    DbSession::instance().close();  // the link dropped
+    EXPECT_EQ(DbSession::instance().preparedCount(), 0);
+    EXPECT_EQ(qtyOf(u"가"_s), u"11"_s);
+}
+
 // The driver manager's trace of one connection: what was asked of the driver, statement handle by handle.
 class OdbcTrace {
   public:
