@@ -228,7 +228,7 @@ CREATE TABLE IF NOT EXISTS P_BIGADONG (
 CREATE INDEX IF NOT EXISTS IX_P_BIGADONG_op_seq_sub ON P_BIGADONG (Op_seq_sub, Bigadong_Code);
 
 -- Stock ledgers: one row per movement, JEGO_SU is the product's balance after it. The balance lookup walks
--- a product's rows by REG_DATE and idx; the lot list sums a product's rows per lot_no.
+-- a product's rows by REG_DATE and idx, and finds the rows dated after a day for the lot list.
 CREATE TABLE IF NOT EXISTS S_PRODUCT_STORE (
     idx INTEGER PRIMARY KEY AUTOINCREMENT,
     PRODUCT_CODE TEXT,
@@ -250,6 +250,60 @@ CREATE TABLE IF NOT EXISTS S_PRODUCT_STORE (
 CREATE INDEX IF NOT EXISTS IX_S_PRODUCT_STORE_balance ON S_PRODUCT_STORE (PRODUCT_CODE, REG_DATE, idx);
 
 CREATE INDEX IF NOT EXISTS IX_S_PRODUCT_STORE_lot ON S_PRODUCT_STORE (PRODUCT_CODE, lot_no);
+
+-- Each material lot's stock, kept by the ledger's triggers so that the lot proposal finds a material's lots
+-- with stock without summing its whole history. It counts every ledger row that has a material and a date
+-- (the lot list reads dated rows only); a lot number that is null or empty is the lot "0", as in the list.
+CREATE TABLE IF NOT EXISTS S_LOT_STOCK (
+    PRODUCT_CODE TEXT NOT NULL,
+    lot_no TEXT NOT NULL,
+    stock NUMERIC NOT NULL DEFAULT 0,
+    PRIMARY KEY (PRODUCT_CODE, lot_no)
+);
+
+CREATE INDEX IF NOT EXISTS IX_S_LOT_STOCK_in_stock ON S_LOT_STOCK (PRODUCT_CODE, stock, lot_no);
+
+CREATE TRIGGER IF NOT EXISTS TR_S_PRODUCT_STORE_lot_stock_insert AFTER INSERT ON S_PRODUCT_STORE
+WHEN NEW.PRODUCT_CODE IS NOT NULL AND NEW.REG_DATE IS NOT NULL
+BEGIN
+    INSERT OR IGNORE INTO S_LOT_STOCK (PRODUCT_CODE, lot_no, stock)
+    VALUES (NEW.PRODUCT_CODE, CASE WHEN NEW.lot_no IS NULL OR NEW.lot_no = '' THEN '0' ELSE NEW.lot_no END, 0);
+    UPDATE S_LOT_STOCK SET stock = stock + (IFNULL(NEW.IPGO_SU, 0) - IFNULL(NEW.CULGO_SU, 0))
+    WHERE PRODUCT_CODE = NEW.PRODUCT_CODE
+      AND lot_no = CASE WHEN NEW.lot_no IS NULL OR NEW.lot_no = '' THEN '0' ELSE NEW.lot_no END;
+END;
+
+CREATE TRIGGER IF NOT EXISTS TR_S_PRODUCT_STORE_lot_stock_delete AFTER DELETE ON S_PRODUCT_STORE
+WHEN OLD.PRODUCT_CODE IS NOT NULL AND OLD.REG_DATE IS NOT NULL
+BEGIN
+    UPDATE S_LOT_STOCK SET stock = stock - (IFNULL(OLD.IPGO_SU, 0) - IFNULL(OLD.CULGO_SU, 0))
+    WHERE PRODUCT_CODE = OLD.PRODUCT_CODE
+      AND lot_no = CASE WHEN OLD.lot_no IS NULL OR OLD.lot_no = '' THEN '0' ELSE OLD.lot_no END;
+END;
+
+CREATE TRIGGER IF NOT EXISTS TR_S_PRODUCT_STORE_lot_stock_update
+AFTER UPDATE OF PRODUCT_CODE, lot_no, IPGO_SU, CULGO_SU, REG_DATE ON S_PRODUCT_STORE
+BEGIN
+    UPDATE S_LOT_STOCK SET stock = stock - (IFNULL(OLD.IPGO_SU, 0) - IFNULL(OLD.CULGO_SU, 0))
+    WHERE OLD.PRODUCT_CODE IS NOT NULL AND OLD.REG_DATE IS NOT NULL
+      AND PRODUCT_CODE = OLD.PRODUCT_CODE
+      AND lot_no = CASE WHEN OLD.lot_no IS NULL OR OLD.lot_no = '' THEN '0' ELSE OLD.lot_no END;
+    INSERT OR IGNORE INTO S_LOT_STOCK (PRODUCT_CODE, lot_no, stock)
+    SELECT NEW.PRODUCT_CODE, CASE WHEN NEW.lot_no IS NULL OR NEW.lot_no = '' THEN '0' ELSE NEW.lot_no END, 0
+    WHERE NEW.PRODUCT_CODE IS NOT NULL AND NEW.REG_DATE IS NOT NULL;
+    UPDATE S_LOT_STOCK SET stock = stock + (IFNULL(NEW.IPGO_SU, 0) - IFNULL(NEW.CULGO_SU, 0))
+    WHERE NEW.PRODUCT_CODE IS NOT NULL AND NEW.REG_DATE IS NOT NULL
+      AND PRODUCT_CODE = NEW.PRODUCT_CODE
+      AND lot_no = CASE WHEN NEW.lot_no IS NULL OR NEW.lot_no = '' THEN '0' ELSE NEW.lot_no END;
+END;
+
+-- A ledger that had rows before the lot stock existed: counted once, when the table is still empty.
+INSERT INTO S_LOT_STOCK (PRODUCT_CODE, lot_no, stock)
+SELECT PRODUCT_CODE, CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END,
+       SUM(IFNULL(IPGO_SU, 0)) - SUM(IFNULL(CULGO_SU, 0))
+FROM S_PRODUCT_STORE
+WHERE PRODUCT_CODE IS NOT NULL AND REG_DATE IS NOT NULL AND NOT EXISTS (SELECT 1 FROM S_LOT_STOCK)
+GROUP BY PRODUCT_CODE, CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END;
 
 CREATE TABLE IF NOT EXISTS P_PRODUCT_STORE (
     idx INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -25,6 +25,33 @@ SELECT lot_no, stock, kind FROM (
 WHERE stock > 0
 ORDER BY kind, lot_no)"_s;
 
+// The same list from the lot stock the database keeps (S_LOT_STOCK), which counts every dated row: the rows
+// dated after the day are taken off again. A lot is read when it has stock, or when rows after the day may
+// make it have had some on the day; the lots a material has used up are never read.
+#define LOTS_AFTER_DAY                                                                 \
+    "SELECT CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END AS lot_no," \
+    " SUM({isnull}(IPGO_SU, 0)) - SUM({isnull}(CULGO_SU, 0)) AS qty"                    \
+    " FROM S_PRODUCT_STORE WHERE PRODUCT_CODE = ? AND REG_DATE > ?"                     \
+    " GROUP BY CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END"
+
+const QString kKeptLotList =
+    u"SELECT lot_no, stock, kind FROM ("
+    " SELECT L.lot_no AS lot_no, L.stock - {isnull}(F.qty, 0) AS stock,"
+    "        CASE WHEN L.lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END AS kind"
+    " FROM S_LOT_STOCK L"
+    " LEFT JOIN (" LOTS_AFTER_DAY ") F ON F.lot_no = L.lot_no"
+    " WHERE L.PRODUCT_CODE = ? AND L.stock > 0"
+    " UNION ALL"
+    " SELECT L.lot_no, L.stock - F.qty, CASE WHEN L.lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END"
+    " FROM (" LOTS_AFTER_DAY ") F"
+    " INNER JOIN S_LOT_STOCK L ON L.PRODUCT_CODE = ? AND L.lot_no = F.lot_no"
+    " WHERE L.stock <= 0"
+    ") lots "
+    "WHERE stock > 0 "
+    "ORDER BY kind, lot_no"_s;
+
+#undef LOTS_AFTER_DAY
+
 const QString kMaterials =
     uR"(
 SELECT DISTINCT M.product_code, C.car_name, M.type, M.PUMBUN, M.EONO, M.PRODUCT_NAME, B2.usage,
@@ -214,6 +241,10 @@ QList<MaterialRow> OneRowPerMaterial(const QList<MaterialRow>& rows) {
 
 DbStatement LotListQuery(const QString& productCode, const QString& today) {
     return DbStatement(kLotList, {productCode, today});
+}
+
+DbStatement KeptLotListQuery(const QString& productCode, const QString& today) {
+    return DbStatement(kKeptLotList, {productCode, today, productCode, productCode, today, productCode});
 }
 
 DbStatement BillOfMaterialsQuery(const QString& productCode, const QString& jobNumber, bool withTempRealLot) {

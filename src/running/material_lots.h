@@ -48,7 +48,10 @@ QList<int> RepeatedMaterialRows(const QList<MaterialRow>& rows);
 // materials query lists identical rows once).
 QList<MaterialRow> OneRowPerMaterial(const QList<MaterialRow>& rows);
 
-// The lot list of a material as of a day, from the stock ledger.
+// The lot list of a material as of a day, summed from the stock ledger: every row the material ever had.
 DbStatement LotListQuery(const QString& productCode, const QString& today);
+// The same list from the lot stock the database keeps (Dialect::lotStockKept()): the lots with stock and the
+// lots with rows after the day, whatever the length of the material's history.
+DbStatement KeptLotListQuery(const QString& productCode, const QString& today);
 // The job's materials from the bill of materials, with or without the other party's temporary lot table.
 DbStatement BillOfMaterialsQuery(const QString& productCode, const QString& jobNumber, bool withTempRealLot);

@@ -100,18 +100,28 @@ void frm_S_dayReport::lsTuip_Sum() {
         proposalRefusal_ = u"자재 %1의 소요량이 범위를 벗어났습니다. BOM을 확인하십시오."_s.arg(material);
         return;
     }
+    showProposal(ProposeLots(rows, increase, lotListsOfToday()));
+}
+
+// The lot lists as of today, each material's read once for the proposal. Where the database keeps each lot's
+// stock, a list costs the material's lots in stock; elsewhere it sums the material's whole ledger.
+LotListSource frm_S_dayReport::lotListsOfToday() {
     const QString today = DateText(TerminalClock::today());
-    const LotListSource lots = [&](const QString& product) -> std::optional<QList<MaterialLot>> {
+    const bool kept = DbExists(DbSession::instance().dialect().lotStockKept(), true, kCaption);
+    auto read = std::make_shared<QHash<QString, std::optional<QList<MaterialLot>>>>();
+    return [today, kept, read](const QString& product) -> std::optional<QList<MaterialLot>> {
+        if (auto known = read->constFind(product); known != read->constEnd()) return *known;
         std::optional<QList<MaterialLot>> list;
-        if (DbExists(LotListQuery(product, today), false, kCaption)) {
+        const DbStatement query = kept ? KeptLotListQuery(product, today) : LotListQuery(product, today);
+        if (DbExists(query, false, kCaption)) {
             list.emplace();
             for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
                 list->append({r.text(u"lot_no"_s), r.field(u"stock"_s).toDouble()});
         }
         DbSession::instance().closeResult();
+        read->insert(product, list);
         return list;
     };
-    showProposal(ProposeLots(rows, increase, lots));
 }
 
 // Writes the proposed rows back into the grid, the continuation rows inserted below their material; every

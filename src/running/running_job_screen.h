@@ -6,6 +6,7 @@
 #include <array>
 
 #include "grid/cls_spread.h"
+#include "running/material_lots.h"
 #include "runtime/touch_button.h"
 #include "runtime/touch_label.h"
 
@@ -110,8 +111,9 @@ class frm_S_dayReport : public QWidget {
     void lblJakupsu_Click();
     void btnBigadong_Click();
     void updateProductionCount();
-    QList<struct MaterialRow> materialRows();
-    void showProposal(const QList<struct MaterialRow>& proposal);
+    QList<MaterialRow> materialRows();
+    void showProposal(const QList<MaterialRow>& proposal);
+    static LotListSource lotListsOfToday();
     void btnEnd_Click();
     void clearAfterJobEnd();
     // The worker and time dialogs correct the shown job; they open only while one is shown.

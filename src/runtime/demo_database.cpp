@@ -393,6 +393,9 @@ QStringList SplitSqlScript(const QString& script) {
         if (trimmed.isEmpty() || trimmed.startsWith(u"--"_s)) continue;
         current += line + u'\n';
         if (!trimmed.endsWith(u';')) continue;
+        // A trigger's body holds statements of its own; the trigger ends with its END.
+        const bool trigger = current.trimmed().startsWith(u"CREATE TRIGGER"_s, Qt::CaseInsensitive);
+        if (trigger && trimmed.compare(u"END;"_s, Qt::CaseInsensitive) != 0) continue;
         current = current.trimmed();
         current.chop(1);
         statements.append(current);
@@ -412,6 +415,17 @@ bool PrepareDemoDatabase(const QString& file, const QDate& today, const QString&
     Connection connection(file);
     if (!connection.open(error)) return false;
     const QSqlDatabase& db = connection.database();
+    // A demo file made by an older terminal gains the tables and indexes added since.
+    std::optional<QString> schema = ReadScript(kSchemaScript, error);
+    if (!schema) return false;
+    const QStringList schemaStatements = SplitSqlScript(*schema);
+    auto upgrade = [&] {
+        for (const QString& statement : schemaStatements) {
+            if (!Exec(db, statement, {}, error)) return false;
+        }
+        return true;
+    };
     return InTransaction(
-        db, [&] { return SetEquipmentAddress(db, terminalIp, error) && AddDemoDays(db, today, error); }, error);
+        db, [&] { return upgrade() && SetEquipmentAddress(db, terminalIp, error) && AddDemoDays(db, today, error); },
+        error);
 }

@@ -139,6 +139,12 @@ class ServerDialect : public Dialect {
         return DbStatement(u"SELECT 1 WHERE OBJECT_ID('tempdb..##TEMP_REAL_LOT') IS NOT NULL"_s);
     }
 
+    DbStatement lotStockKept() const override {
+        return DbStatement(
+            u"SELECT 1 FROM sys.triggers WHERE name = 'TR_S_PRODUCT_STORE_lot_stock' AND is_disabled = 0 "
+            "AND parent_id = OBJECT_ID('S_PRODUCT_STORE') AND OBJECT_ID('S_LOT_STOCK') IS NOT NULL"_s);
+    }
+
   protected:
     QList<Token> tokens() const override {
         return {
@@ -192,6 +198,15 @@ class SqliteDialect : public Dialect {
 
     DbStatement tempRealLotExists() const override {
         return DbStatement(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '##TEMP_REAL_LOT'"_s);
+    }
+
+    // SQLite keeps the stock with one trigger for each kind of change.
+    DbStatement lotStockKept() const override {
+        return DbStatement(
+            u"SELECT 1 WHERE (SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'S_PRODUCT_STORE' "
+            "AND name IN ('TR_S_PRODUCT_STORE_lot_stock_insert', 'TR_S_PRODUCT_STORE_lot_stock_delete', "
+            "'TR_S_PRODUCT_STORE_lot_stock_update')) = 3 "
+            "AND EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'S_LOT_STOCK')"_s);
     }
 
   protected:

@@ -42,6 +42,9 @@ class Dialect {
     virtual bool serverClockIsLocal() const = 0;
     // A query that returns a row when the other party's temporary lot table exists in this session.
     virtual DbStatement tempRealLotExists() const = 0;
+    // A query that returns a row when the database keeps each lot's stock (S_LOT_STOCK and the ledger's
+    // triggers that keep it, all in place and enabled).
+    virtual DbStatement lotStockKept() const = 0;
 
   protected:
     struct Token {

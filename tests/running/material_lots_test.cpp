@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "running/material_lots.h"
 #include "runtime/db_session.h"
@@ -103,19 +104,23 @@ TEST(LotProposal, QuantitiesBeyondRangeRefuseOrAreBounded) {
         << "a refused proposal leaves its rows as they are";
 }
 
+using LotListOf = DbStatement (*)(const QString& productCode, const QString& today);
+
+// A material's lot list as "lot=stock" texts, read by the session through either form of the list.
+QStringList ReadLots(LotListOf list, const QString& product, const QString& today) {
+    QStringList out;
+    if (DbExists(list(product, today), false, u"x"_s))
+        for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
+            out.append(r.text(u"lot_no"_s) + u"="_s + QString::number(r.field(u"stock"_s).toDouble(), 'g', 17));
+    DbSession::instance().closeResult();
+    return out;
+}
+
 class LotListTest : public ::testing::Test {
   protected:
     void receive(const QString& lot, int quantity, const QString& date) {
         db.sql().exec(u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, IPGO_SU, REG_DATE) VALUES ('M', ?, ?, ?)"_s,
                       {lot.isNull() ? QVariant() : QVariant(lot), quantity, date});
-    }
-    QStringList lots() {
-        QStringList out;
-        if (DbExists(LotListQuery(u"M"_s, u"2024-05-10"_s), false, u"x"_s))
-            for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
-                out.append(r.text(u"lot_no"_s) + u"="_s + QString::number(r.field(u"stock"_s).toDouble()));
-        DbSession::instance().closeResult();
-        return out;
     }
     TempAppFolder app;
     RecordingNotifier boxes;
@@ -132,7 +137,78 @@ TEST_F(LotListTest, AdvanceStockFirstThenByNumberOnlyWithStockUpToToday) {
         u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, CULGO_SU, REG_DATE) VALUES "
         "('M', 'K-04', 5, '2024-05-02')"_s);  // used up
     receive(QString(), 7, u"2024-05-01"_s);
-    EXPECT_EQ(lots(), QStringList({u"Z-선진행재고=10"_s, u"0=7"_s, u"K-01=40"_s, u"K-02=100"_s}));
+    const QStringList expected = {u"Z-선진행재고=10"_s, u"0=7"_s, u"K-01=40"_s, u"K-02=100"_s};
+    EXPECT_EQ(ReadLots(LotListQuery, u"M"_s, u"2024-05-10"_s), expected);
+    EXPECT_EQ(ReadLots(KeptLotListQuery, u"M"_s, u"2024-05-10"_s), expected);
+    EXPECT_TRUE(DbExists(DbSession::instance().dialect().lotStockKept(), true, u"x"_s));
+}
+
+// The lot stock the database keeps must give exactly the lists the ledger's sums give, whatever the ledger
+// holds and however it was changed: null, empty and "0" lot numbers (one lot "0"), advance stock, rows dated
+// after the day or not at all, rows without a material, lots used up, over-issued or refilled, quantities in
+// halves, and rows that another program later corrects or deletes.
+TEST_F(LotListTest, KeptStockGivesTheLedgersListsOnAGeneratedLedger) {
+    std::mt19937 random(20261215);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const QStringList materials = {u"M1"_s, u"M2"_s, u"M3"_s, u"m1"_s, u"M5"_s, u"M6"_s};
+    const QVariantList lotNumbers = {QVariant(), u""_s, u"0"_s, u"L-001"_s, u"L-002"_s, u"L-010"_s, u"l-001"_s,
+                                     u"A-선진행재고"_s, u"선진행재고-B"_s, u"L-003 "_s};
+    const QVariantList dates = {u"2024-04-01"_s, u"2024-05-09"_s, u"2024-05-10"_s, u"2024-05-11"_s,
+                                u"2024-06-30"_s, u"2024-05-10 23:59"_s, u""_s, QVariant()};
+    auto quantity = [&]() -> QVariant {
+        switch (pick(6)) {
+            case 0: return QVariant();
+            case 1: return pick(40) / 2.0;
+            default: return pick(300);
+        }
+    };
+    QSqlDatabase ledger = db.sql().db();
+    ASSERT_TRUE(ledger.transaction());
+    for (int i = 0; i < 3000; ++i) {
+        const QVariant product = pick(40) == 0 ? QVariant() : QVariant(materials[pick(materials.size())]);
+        const bool receipt = pick(2) == 0;
+        db.sql().exec(
+            u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, IPGO_SU, CULGO_SU, REG_DATE) VALUES (?, ?, ?, ?, ?)"_s,
+            {product, lotNumbers[pick(lotNumbers.size())], receipt ? quantity() : QVariant(),
+             receipt ? QVariant() : quantity(), dates[pick(dates.size())]});
+    }
+    // Corrections by another program: quantities, lots, materials and dates changed, rows deleted.
+    for (int i = 0; i < 300; ++i) {
+        const int row = 1 + pick(3000);
+        switch (pick(5)) {
+            case 0: db.sql().exec(u"UPDATE S_PRODUCT_STORE SET IPGO_SU = ? WHERE idx = ?"_s, {quantity(), row}); break;
+            case 1: db.sql().exec(u"UPDATE S_PRODUCT_STORE SET lot_no = ? WHERE idx = ?"_s,
+                                  {lotNumbers[pick(lotNumbers.size())], row}); break;
+            case 2: db.sql().exec(u"UPDATE S_PRODUCT_STORE SET REG_DATE = ? WHERE idx = ?"_s,
+                                  {dates[pick(dates.size())], row}); break;
+            case 3: db.sql().exec(u"UPDATE S_PRODUCT_STORE SET PRODUCT_CODE = ?, CULGO_SU = ? WHERE idx = ?"_s,
+                                  {materials[pick(materials.size())], quantity(), row}); break;
+            default: db.sql().exec(u"DELETE FROM S_PRODUCT_STORE WHERE idx = ?"_s, {row});
+        }
+    }
+    // The balance shift of a job end touches no quantity.
+    db.sql().exec(u"UPDATE S_PRODUCT_STORE SET JEGO_SU = IFNULL(JEGO_SU, 0) + 5 WHERE PRODUCT_CODE = 'M2'"_s);
+    ASSERT_TRUE(ledger.commit());
+
+    int lotsSeen = 0;
+    for (const QString& today : {u"2024-04-30"_s, u"2024-05-10"_s, u"2024-05-11"_s, u"2030-01-01"_s}) {
+        for (const QString& product : materials + QStringList{u"none"_s}) {
+            const QStringList expected = ReadLots(LotListQuery, product, today);
+            EXPECT_EQ(ReadLots(KeptLotListQuery, product, today), expected) << product.toStdString() << " on "
+                                                                              << today.toStdString();
+            lotsSeen += int(expected.size());
+        }
+    }
+    EXPECT_GT(lotsSeen, 40) << "the generated ledger should leave lots with stock to compare";
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+// A database whose lot stock is missing or no longer kept (a trigger dropped) is read from the ledger.
+TEST_F(LotListTest, LotStockCountsAsKeptOnlyWithTableAndEveryTrigger) {
+    const DbStatement kept = DbSession::instance().dialect().lotStockKept();
+    EXPECT_TRUE(DbExists(kept, true, u"x"_s));
+    db.sql().exec(u"DROP TRIGGER TR_S_PRODUCT_STORE_lot_stock_update"_s);
+    EXPECT_FALSE(DbExists(kept, true, u"x"_s));
 }
 
 TEST_F(LotListTest, MaterialsComeFromTheChildrenOfTheProductsNode) {

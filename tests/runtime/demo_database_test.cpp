@@ -67,6 +67,8 @@ const QMap<QString, QStringList> kTables = {
      {u"ipgo_no"_s, u"ipgo_no_sub"_s, u"operation_no_sub"_s, u"ipgo_date"_s, u"product_code"_s, u"ipgo_su"_s,
       u"palette_su"_s, u"ipgo_price"_s, u"ipgo_price_sum"_s, u"lot_no"_s, u"bigo"_s, u"employee_no"_s, u"last_date"_s,
       u"last_time"_s, u"user_id"_s}},
+    // Kept by the ledger's triggers: each material lot's stock.
+    {u"S_LOT_STOCK"_s, {u"PRODUCT_CODE"_s, u"lot_no"_s, u"stock"_s}},
     {u"S_LOT_HISTORY"_s,
      {u"ipgo_no_sub"_s, u"ipgo_product_code"_s, u"lot_no"_s, u"culgo_no_sub"_s, u"culgo_product_code"_s,
       u"culgo_lot_no"_s, u"process_code"_s, u"equipment_code"_s, u"reg_date"_s}},
@@ -126,8 +128,10 @@ TEST(SqlScript, SplitsAtSemicolonsThatEndALine) {
         "CREATE TABLE A (x TEXT,\r\n    y TEXT);\r\n"
         "\n"
         "INSERT INTO A VALUES ('a;b', 'c');\n"
+        "CREATE TRIGGER T AFTER INSERT ON A\nBEGIN\n    DELETE FROM A;\n    SELECT 1;\nEND;\n"
         "INSERT INTO A VALUES ('d', 'e')"_s;
     const QStringList expected = {u"CREATE TABLE A (x TEXT,\r\n    y TEXT)"_s, u"INSERT INTO A VALUES ('a;b', 'c')"_s,
+                                  u"CREATE TRIGGER T AFTER INSERT ON A\nBEGIN\n    DELETE FROM A;\n    SELECT 1;\nEND"_s,
                                   u"INSERT INTO A VALUES ('d', 'e')"_s};
     EXPECT_EQ(SplitSqlScript(script), expected);
     EXPECT_TRUE(SplitSqlScript(u"-- only a comment;\n\n"_s).isEmpty());
@@ -288,6 +292,27 @@ TEST(DemoDatabase, SecondCallOnTheSameDayAddsNothing) {
     const QStringList before = db.rows(counts);
     Prepared(folder);
     EXPECT_EQ(db.rows(counts), before);
+}
+
+// A demo file made before the lot stock existed gains it at the next start, counted from its ledger, and a
+// later start neither counts the ledger again nor loses what the triggers kept.
+TEST(DemoDatabase, OlderFileGainsTheLotStockCountedFromItsLedger) {
+    TempAppFolder folder;
+    SqlFile db(Prepared(folder));
+    for (const char* trigger : {"insert", "delete", "update"})
+        db.exec(u"DROP TRIGGER TR_S_PRODUCT_STORE_lot_stock_"_s + QLatin1String(trigger));
+    db.exec(u"DROP TABLE S_LOT_STOCK"_s);
+    db.exec(
+        u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, IPGO_SU, CULGO_SU, REG_DATE) VALUES "
+        "('X1', 'A', 10, NULL, '2024-01-01'), ('X1', 'A', NULL, 4, '2024-01-02'), ('X1', NULL, 3, NULL, '2024-01-02'), "
+        "('X1', '', 2, NULL, '2024-01-03'), ('X1', 'B', 9, NULL, NULL)"_s);
+    const QString stock = u"SELECT lot_no, stock FROM S_LOT_STOCK WHERE PRODUCT_CODE = 'X1' ORDER BY lot_no"_s;
+
+    Prepared(folder);
+    EXPECT_EQ(db.rows(stock), QStringList({u"0 | 5"_s, u"A | 6"_s}));
+    db.exec(u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, CULGO_SU, REG_DATE) VALUES ('X1', 'A', 6, '2024-01-04')"_s);
+    Prepared(folder);
+    EXPECT_EQ(db.rows(stock), QStringList({u"0 | 5"_s, u"A | 0"_s}));
 }
 
 TEST(DemoDatabase, NextDayGetsItsOwnOrdersAndNoMachineRunsTwo) {
