@@ -143,8 +143,11 @@ CREATE TABLE IF NOT EXISTS B_JAKUPJISI_MASTER (
     user_id TEXT
 );
 
--- The list asks for the day's orders and for older ones still running.
+-- The list asks for the day's orders and for older ones still running; a row of the list asks for one
+-- machine's orders of one day.
 CREATE INDEX IF NOT EXISTS IX_B_JAKUPJISI_MASTER_date ON B_JAKUPJISI_MASTER (jisi_date, end_yn);
+
+CREATE INDEX IF NOT EXISTS IX_B_JAKUPJISI_MASTER_day_equipment ON B_JAKUPJISI_MASTER (jisi_date, equipment_code);
 
 CREATE INDEX IF NOT EXISTS IX_B_JAKUPJISI_MASTER_status ON B_JAKUPJISI_MASTER (end_yn, jisi_date);
 

@@ -9,6 +9,9 @@ namespace {
 // The columns before and after the worker count, which is all the two forms differ in besides the dates.
 // The jobs' worker and worker count are looked up per listed order (by the jobs' seq index) rather than
 // summarised over every job ever recorded, so a refresh stays quick on a year of orders.
+// The listed orders are the running ones of other days and those of the listed days, each found through its
+// own index on the terminal's machines; one condition with OR would leave the date index unused and walk
+// every order. The running orders of a listed day come with the day.
 const QString kListHead =
     uR"(
 SELECT A.PROD_NO AS [작업지시번호], A.SEQ AS [지시번호],
@@ -29,7 +32,13 @@ const QString kListTail =
        {isnull}(EA.employee_name, ES.employee_name) AS [작업자], A.EMPLOYEE_No AS [작업그룹코드],
        CASE A.END_YN WHEN '3' THEN '완료' WHEN '2' THEN '진행중' WHEN '1' THEN '미완료' END AS [완료여부],
        A.JISI_DATE AS [지시일자], A.equipment_code AS [설비코드]
-FROM B_JAKUPJISI_MASTER A
+FROM (SELECT * FROM B_JAKUPJISI_MASTER
+      WHERE end_yn = '2' AND jisi_date <> ? AND jisi_date <> ?
+        AND equipment_code IN (SELECT equipment_code FROM B_EQUIPMENT WHERE ipaddress = ?)
+      UNION ALL
+      SELECT * FROM B_JAKUPJISI_MASTER
+      WHERE jisi_date IN (?, ?)
+        AND equipment_code IN (SELECT equipment_code FROM B_EQUIPMENT WHERE ipaddress = ?)) A
 INNER JOIN B_PRODUCT_MASTER M ON M.product_code = A.PRODUCT_CODE
 LEFT JOIN B_CAR C ON C.car_code = M.car_code
 LEFT JOIN B_EMPLOYEE EA ON EA.EMPLOYEE_NO = A.EMPLOYEE_NO
@@ -37,8 +46,7 @@ LEFT JOIN B_EMPLOYEE ES ON ES.EMPLOYEE_NO = (SELECT MAX(R.employee_no) FROM P_SA
 LEFT JOIN B_PALETTE PL ON PL.palette_code = A.palette_code
 LEFT JOIN B_PROCESS P ON P.process_code = A.process_code
 INNER JOIN B_EQUIPMENT E ON E.equipment_code = A.equipment_code
-WHERE ((A.jisi_date <> ? AND A.end_yn = '2') OR A.jisi_date = ? OR A.jisi_date = ?)
-  AND E.ipaddress = ?
+WHERE E.ipaddress = ?
   AND A.order_qty <> 0
   AND (? = 0
        OR (? = 1 AND P.process_code = ?)
@@ -84,8 +92,8 @@ DbStatement WorkOrderListQuery(ListVariant variant, const ListFilter& filter, co
     const QString otherDay = variant == ListVariant::B ? DateText(today.addDays(-1)) : todayText;
     const int kind = static_cast<int>(filter.kind);
     return DbStatement(variant == ListVariant::B ? kListB : kListA,
-                       {todayText, todayText, otherDay, terminalIp, kind, kind, filter.processCode, kind,
-                        filter.equipmentCode, filter.processCode});
+                       {todayText, otherDay, terminalIp, todayText, otherDay, terminalIp, terminalIp, kind, kind,
+                        filter.processCode, kind, filter.equipmentCode, filter.processCode});
 }
 
 DbStatement ProcessButtonsQuery(const QString& terminalIp) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -99,6 +101,49 @@ TEST_F(WorkOrderListTest, EachFormListsExactlyItsDays) {
               QStringList({u"D001 주간 진행중"_s, u"T004 야간 완료"_s}));
     EXPECT_EQ(listed(ListVariant::A, {ListFilter::EquipmentAndProcess, u"P010"_s, u"R002"_s}),
               QStringList({u"T005 주간 진행중"_s}));
+}
+
+// The list finds its orders through the date and running-state indexes; it must list exactly the rows, in
+// the order, that the plain condition "running on another day, or of a listed day" gives, on any mix of
+// days (null ones too), states, machines and quantities.
+TEST_F(WorkOrderListTest, ListsWhatThePlainConditionListsOnGeneratedOrders) {
+    std::mt19937 random(5);
+    auto pick = [&](const QVariantList& from) { return from[int(random() % unsigned(from.size()))]; };
+    const QVariantList dates = {day(0), day(0), day(-1), day(-1), day(-2), day(-30), day(1), QVariant()};
+    const QVariantList states = {u"1"_s, u"2"_s, u"2"_s, u"3"_s, QVariant()};
+    const QVariantList machines = {u"R001"_s, u"R002"_s, u"R003"_s, u"X001"_s};
+    for (int i = 0; i < 400; ++i) {
+        const QString machine = pick(machines).toString();
+        db.sql().exec(
+            u"INSERT INTO B_JAKUPJISI_MASTER (PROD_NO, SEQ, process_code, equipment_code, PRODUCT_CODE, jisi_date, "
+            "end_yn, order_qty) VALUES (?, ?, ?, ?, 'F1', ?, ?, ?)"_s,
+            {u"G%1"_s.arg(i % 37, 3, 10, QLatin1Char('0')), u"G%1"_s.arg(i, 4, 10, QLatin1Char('0')),
+             machine == u"R003"_s ? u"P020"_s : u"P010"_s, machine, pick(dates), pick(states),
+             i % 11 == 0 ? 0 : 50});
+    }
+    const QString plain =
+        u"SELECT A.SEQ FROM B_JAKUPJISI_MASTER A "
+        "INNER JOIN B_PRODUCT_MASTER M ON M.product_code = A.PRODUCT_CODE "
+        "LEFT JOIN B_PROCESS P ON P.process_code = A.process_code "
+        "INNER JOIN B_EQUIPMENT E ON E.equipment_code = A.equipment_code "
+        "WHERE ((A.jisi_date <> ? AND A.end_yn = '2') OR A.jisi_date = ? OR A.jisi_date = ?) AND E.ipaddress = ? "
+        "AND A.order_qty <> 0 AND (? = 0 OR (? = 1 AND P.process_code = ?) "
+        "OR (? = 2 AND A.equipment_code = ? AND A.process_code = ?)) ORDER BY A.PROD_NO, A.SEQ"_s;
+    const ListFilter filters[] = {{}, {ListFilter::Process, u"P010"_s, {}},
+                                  {ListFilter::EquipmentAndProcess, u"P020"_s, u"R003"_s}};
+    for (const ListVariant variant : {ListVariant::A, ListVariant::B}) {
+        const QString otherDay = variant == ListVariant::B ? day(-1) : day(0);
+        for (const ListFilter& filter : filters) {
+            const int kind = static_cast<int>(filter.kind);
+            const QStringList expected =
+                db.sql().rows(plain, {day(0), day(0), otherDay, ip, kind, kind, filter.processCode, kind,
+                                      filter.equipmentCode, filter.processCode});
+            QStringList seqs;
+            for (const QString& row : listed(variant, filter)) seqs.append(row.section(u' ', 0, 0));
+            EXPECT_EQ(seqs, expected) << "form " << int(variant) << ", filter " << kind;
+            EXPECT_GT(expected.size(), 5);
+        }
+    }
 }
 
 TEST_F(WorkOrderListTest, ScreenNarrowsByProcessThenEquipment) {
