@@ -266,6 +266,12 @@ CREATE TABLE IF NOT EXISTS S_LOT_STOCK (
 
 CREATE INDEX IF NOT EXISTS IX_S_LOT_STOCK_in_stock ON S_LOT_STOCK (PRODUCT_CODE, stock, lot_no);
 
+-- A lot stock that lost one of its triggers has missed movements: it is counted anew below.
+DELETE FROM S_LOT_STOCK
+WHERE (SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'S_PRODUCT_STORE'
+       AND name IN ('TR_S_PRODUCT_STORE_lot_stock_insert', 'TR_S_PRODUCT_STORE_lot_stock_delete',
+                    'TR_S_PRODUCT_STORE_lot_stock_update')) < 3;
+
 CREATE TRIGGER IF NOT EXISTS TR_S_PRODUCT_STORE_lot_stock_insert AFTER INSERT ON S_PRODUCT_STORE
 WHEN NEW.PRODUCT_CODE IS NOT NULL AND NEW.REG_DATE IS NOT NULL
 BEGIN
@@ -300,7 +306,8 @@ BEGIN
       AND lot_no = CASE WHEN NEW.lot_no IS NULL OR NEW.lot_no = '' THEN '0' ELSE NEW.lot_no END;
 END;
 
--- A ledger that had rows before the lot stock existed: counted once, when the table is still empty.
+-- A ledger that had rows before the lot stock existed, or while it was not kept: counted when the table is
+-- empty.
 INSERT INTO S_LOT_STOCK (PRODUCT_CODE, lot_no, stock)
 SELECT PRODUCT_CODE, CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END,
        SUM(IFNULL(IPGO_SU, 0)) - SUM(IFNULL(CULGO_SU, 0))

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "runtime/demo_database.h"
+#include "runtime/dialect.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -313,6 +314,45 @@ TEST(DemoDatabase, OlderFileGainsTheLotStockCountedFromItsLedger) {
     db.exec(u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, CULGO_SU, REG_DATE) VALUES ('X1', 'A', 6, '2024-01-04')"_s);
     Prepared(folder);
     EXPECT_EQ(db.rows(stock), QStringList({u"0 | 5"_s, u"A | 0"_s}));
+
+    // A trigger lost for a while: the corrections made meanwhile are counted at the next start.
+    db.exec(u"DROP TRIGGER TR_S_PRODUCT_STORE_lot_stock_update"_s);
+    db.exec(u"UPDATE S_PRODUCT_STORE SET IPGO_SU = 30 WHERE PRODUCT_CODE = 'X1' AND IPGO_SU = 10"_s);
+    Prepared(folder);
+    EXPECT_EQ(db.rows(stock), QStringList({u"0 | 5"_s, u"A | 20"_s}));
+}
+
+// The script a plant's database administrator runs on SQL Server creates every index the embedded schema
+// has, on the same columns, and the lot stock trigger by the name the terminal looks for.
+TEST(ServerScript, HasEveryIndexOfTheSchemaAndTheLotStockTrigger) {
+    auto read = [](const char* path) {
+        QFile file(QString::fromUtf8(PANEL_SOURCE_DIR) + u"/"_s + QString::fromUtf8(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        return QString::fromUtf8(file.readAll());
+    };
+    auto indexes = [](const QString& script, const QString& pattern) {
+        QMap<QString, QString> found;
+        const QRegularExpression index(pattern);
+        for (auto match = index.globalMatch(script); match.hasNext();) {
+            const QRegularExpressionMatch m = match.next();
+            found.insert(m.captured(1), m.captured(2) + u" ("_s + m.captured(3).simplified() + u")"_s);
+        }
+        return found;
+    };
+    const QString schema = read("db/schema.sql");
+    const QString server = read("db/sqlserver/terminal_indexes.sql");
+    const QMap<QString, QString> embedded =
+        indexes(schema, u"CREATE INDEX IF NOT EXISTS (\\w+)\\s+ON (\\w+) \\(([^)]*)\\)"_s);
+    EXPECT_GT(embedded.size(), 20);
+    EXPECT_EQ(indexes(server, u"CREATE INDEX (\\w+) ON dbo\\.(\\w+) \\(([^)]*)\\)"_s), embedded);
+
+    const QString trigger = u"TR_S_PRODUCT_STORE_lot_stock"_s;
+    EXPECT_TRUE(server.contains(u"CREATE TRIGGER dbo."_s + trigger + u" ON dbo.S_PRODUCT_STORE"_s));
+    EXPECT_TRUE(MakeServerDialect(u"MES"_s)->lotStockKept().text.contains(u"'"_s + trigger + u"'"_s));
+    // The trigger is made through EXEC (N'...'): its text, quotes undoubled, names the lot "0" as the list does.
+    const qsizetype start = server.indexOf(u"EXEC (N'"_s) + 8;
+    const QString body = server.mid(start, server.indexOf(u"');"_s, start) - start).replace(u"''"_s, u"'"_s);
+    EXPECT_EQ(body.count(u"CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END"_s), 2) << body.toStdString();
 }
 
 TEST(DemoDatabase, NextDayGetsItsOwnOrdersAndNoMachineRunsTwo) {
