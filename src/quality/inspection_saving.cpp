@@ -74,7 +74,7 @@ WHERE product_code = ? AND process_juya = ? AND seq = ?)"_s;
 const QString kHighestNumber =
     uR"(
 SELECT process_num AS [전표번호] FROM Q_CHOJUNGJONGTEST_RESULT {lock}
-WHERE process_test_date = ? AND process_num LIKE ?)"_s;
+WHERE process_test_date = ? AND process_num LIKE ? AND process_num >= ? AND process_num < ?)"_s;
 
 const QString kInsertHead =
     uR"(
@@ -248,7 +248,8 @@ SaveOutcome Save(DbSession& session, const Record& record, const QDateTime& now)
             if (number.isEmpty()) {
                 const QString prefix = DatePrefix(record.date);
                 const std::optional<QString> next =
-                    TakeDayNumber(tx, DbStatement(kHighestNumber, {DateText(record.date), prefix + u"%"_s}), prefix);
+                    TakeDayNumber(tx, DbStatement(kHighestNumber, QVariantList{DateText(record.date)} + DayKeyRange(record.date)),
+                                  prefix);
                 numberingFailed = !next && !tx.failed();
                 if (!next) return false;
                 number = *next;

@@ -95,6 +95,11 @@ QString DatePrefix(const QDate& date) {
     return date.toString(u"yyyyMMdd"_s);
 }
 
+QVariantList DayKeyRange(const QDate& date) {
+    const QString prefix = DatePrefix(date);
+    return {prefix + u"%"_s, prefix, DatePrefix(date.addDays(1))};
+}
+
 QString DayNumber(const QString& datePrefix, int counter) {
     return datePrefix + QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0'));
 }

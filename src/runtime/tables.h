@@ -91,6 +91,10 @@ QString DateText(const QDate& date);    // "yyyy-mm-dd"
 QString StampTime(const QTime& time);   // "hhmmss"
 QString ClockTime(const QTime& time);   // "HH:MM"
 QString DatePrefix(const QDate& date);  // "yyyymmdd", the head of every day-numbered key
+// The bound values that find a day's keys: `col LIKE ? AND col >= ? AND col < ?` (the day's prefix and a
+// pattern, and the next day's prefix). The range lets the key's index find them where LIKE alone cannot (SQLite
+// uses no index for LIKE); every key of the day lies in it, so the keys found are those LIKE finds.
+QVariantList DayKeyRange(const QDate& date);
 // A day-numbered key: "yyyymmdd" + three-digit counter (PROD_NO, Op_Seq, process_num).
 QString DayNumber(const QString& datePrefix, int counter);
 // The counter of a day-numbered key, nothing when the key does not end in three digits.

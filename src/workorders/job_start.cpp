@@ -15,7 +15,7 @@ const QString kBusyEquipment =
 
 const QString kLargestRun =
     uR"(
-SELECT OP_SEQ FROM P_SANGSAN_MASTER {lock} WHERE OP_SEQ LIKE ?)"_s;
+SELECT OP_SEQ FROM P_SANGSAN_MASTER {lock} WHERE OP_SEQ LIKE ? AND OP_SEQ >= ? AND OP_SEQ < ?)"_s;
 
 const QString kInsertRun =
     uR"(
@@ -67,7 +67,7 @@ JobStart StartJob(DbSession& session, const JobStartOrder& order, const QDateTim
         // Numbered before the equipment is checked: the production results' lock first, then the work orders',
         // the order in which a job end takes them too, so that neither waits for the other in a circle.
         const std::optional<QString> runNumber =
-            TakeDayNumber(tx, DbStatement(kLargestRun, {datePrefix + u"%"_s}), datePrefix);
+            TakeDayNumber(tx, DbStatement(kLargestRun, DayKeyRange(orderDate)), datePrefix);
         if (!runNumber) return false;
         const std::optional<QString> busy = tx.queryValue(BusyEquipmentQuery(order.equipmentCode));
         if (!busy) return false;

@@ -19,7 +19,7 @@ WHERE T.process_code = ? AND T.equipment_code = ?)"_s;
 // Only an order that is still not started: one started elsewhere since the list was read must stay.
 const QString kCancel = u"DELETE FROM B_JAKUPJISI_MASTER WHERE PROD_NO = ? AND SEQ = ? AND end_yn = '1'"_s;
 
-const QString kLargestOrder = u"SELECT PROD_NO FROM B_JAKUPJISI_MASTER {lock} WHERE PROD_NO LIKE ?"_s;
+const QString kLargestOrder = u"SELECT PROD_NO FROM B_JAKUPJISI_MASTER {lock} WHERE PROD_NO LIKE ? AND PROD_NO >= ? AND PROD_NO < ?"_s;
 
 const QString kInsertOrder =
     uR"(
@@ -44,7 +44,7 @@ std::optional<QString> SaveNewWorkOrder(DbSession& session, const NewWorkOrder& 
     std::optional<QString> prodNo;
     const bool saved = session.transact(kEntryScreen, [&](DbTransaction& tx) {
         const std::optional<QString> number =
-            TakeDayNumber(tx, DbStatement(kLargestOrder, {datePrefix + u"%"_s}), datePrefix);
+            TakeDayNumber(tx, DbStatement(kLargestOrder, DayKeyRange(now.date())), datePrefix);
         if (!number) return false;
         tx.executeExpect(DbStatement(kInsertOrder, {*number, FirstSubNumber(*number), order.processCode, today,
                                                     order.equipmentCode.trimmed(), order.productCode, order.productCode,

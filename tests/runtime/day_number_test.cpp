@@ -13,7 +13,8 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 5, 10), QTime(9, 0, 0));
 const QString kDay = u"20240510"_s;
-const QString kDayKeys = u"SELECT PROD_NO FROM B_JAKUPJISI_MASTER {lock} WHERE PROD_NO LIKE ?"_s;
+const QString kDayKeys =
+    u"SELECT PROD_NO FROM B_JAKUPJISI_MASTER {lock} WHERE PROD_NO LIKE ? AND PROD_NO >= ? AND PROD_NO < ?"_s;
 
 class DayNumberTest : public ::testing::Test {
   protected:
@@ -23,7 +24,7 @@ class DayNumberTest : public ::testing::Test {
     std::optional<QString> take() {
         std::optional<QString> number;
         DbSession::instance().transact(u"번호 시험"_s, [&](DbTransaction& tx) {
-            number = TakeDayNumber(tx, DbStatement(kDayKeys, {kDay + u"%"_s}), kDay);
+            number = TakeDayNumber(tx, DbStatement(kDayKeys, DayKeyRange(kNow.date())), kDay);
             return false;
         });
         return number;
@@ -34,6 +35,26 @@ class DayNumberTest : public ::testing::Test {
     RecordingNotifier boxes;
     TestDatabase db;
 };
+
+// The range that lets the index find a day's keys finds exactly the keys the day's pattern finds, on the last
+// day of a month and of a year too, whatever else the column holds.
+TEST_F(DayNumberTest, DayKeyRangeFindsWhatThePatternFinds) {
+    const QStringList keys = {u"20241231001"_s, u"20241231999 "_s, u"2024123100"_s, u"20241231"_s, u"2024123"_s,
+                              u"20241230999"_s, u"20250101001"_s, u"2024-12-31"_s, u"A20241231001"_s,
+                              u"20241231ABC"_s, u"20240229001"_s, u"20240301001"_s, u"20240228999"_s, u""_s};
+    for (const QString& key : keys)
+        db.sql().exec(u"INSERT INTO B_JAKUPJISI_MASTER (PROD_NO) VALUES (?)"_s, {key});
+    db.sql().exec(u"INSERT INTO B_JAKUPJISI_MASTER (PROD_NO) VALUES (NULL)"_s);
+    for (const QDate& day : {QDate(2024, 12, 31), QDate(2024, 2, 29), QDate(2024, 2, 28), QDate(2025, 1, 1)}) {
+        const QVariantList range = DayKeyRange(day);
+        const QString order = u" ORDER BY PROD_NO"_s;
+        EXPECT_EQ(db.sql().rows(u"SELECT PROD_NO FROM B_JAKUPJISI_MASTER WHERE PROD_NO >= ? AND PROD_NO < ?"_s + order,
+                                {range[1], range[2]}),
+                  db.sql().rows(u"SELECT PROD_NO FROM B_JAKUPJISI_MASTER WHERE PROD_NO LIKE ?"_s + order, {range[0]}))
+            << day.toString().toStdString();
+    }
+    EXPECT_EQ(DayKeyRange(QDate(2024, 12, 31)), QVariantList({u"20241231%"_s, u"20241231"_s, u"20250101"_s}));
+}
 
 // Keys written by other programs share the table; a lenient reading of one of them would hand out a number
 // twice, a strict refusal would stop the day's numbering.
