@@ -60,7 +60,12 @@ QDateEdit* dateField(const QString& name, QWidget* parent) {
     field->setCalendarPopup(true);
     field->setAlignment(Qt::AlignCenter);
     field->setEnabled(false);
-    field->setStyleSheet(u"QDateEdit { color: black; background-color: #FFFFFF; font-weight: bold; }"_s);
+    // The sheet draws the whole field, frame included. Left to the style, the frame's picture would be kept in
+    // the process-wide pixmap cache under this field's own palette, which no later screen shares: every opening
+    // would leave its pictures behind. The field never opens its calendar, so it shows no drop-down button.
+    field->setStyleSheet(
+        u"QDateEdit { color: black; background-color: #FFFFFF; font-weight: bold; border: 1px solid #808080; }"
+        u" QDateEdit::drop-down { width: 0px; border: none; }"_s);
     return field;
 }
 

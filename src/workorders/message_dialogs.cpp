@@ -1,6 +1,7 @@
 #include "workorders/message_dialogs.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -77,18 +78,31 @@ QPixmap drawPicture(QSize size, const QColor& fill, const QString& caption, bool
     return picture;
 }
 
+// A picture is drawn once per look and size and handed out again after. A button keeps what it shows in the
+// process-wide pixmap cache under the picture's own identity, so a picture drawn anew for every dialog would
+// leave one more entry there each time a box opens.
+QPixmap sharedPicture(QSize size, const QColor& fill, const QString& caption, bool check) {
+    static QHash<QString, QPixmap> drawn;
+    const QString key =
+        u"%1x%2 %3 %4 "_s.arg(size.width()).arg(size.height()).arg(fill.name()).arg(int(check)) + caption;
+    if (auto known = drawn.constFind(key); known != drawn.constEnd()) return *known;
+    // Only a few looks and sizes exist; a screen that changes size many times starts afresh.
+    if (drawn.size() > 64) drawn.clear();
+    return *drawn.insert(key, drawPicture(size, fill, caption, check));
+}
+
 }  // namespace
 
 QPixmap ConfirmPicture(QSize size) {
-    return drawPicture(size, QColor(0x2E, 0x9E, 0x44), u"확인"_s, true);
+    return sharedPicture(size, QColor(0x2E, 0x9E, 0x44), u"확인"_s, true);
 }
 
 QPixmap CancelPicture(QSize size, const QString& caption) {
-    return drawPicture(size, QColor(0xC8, 0x3C, 0x3C), caption, false);
+    return sharedPicture(size, QColor(0xC8, 0x3C, 0x3C), caption, false);
 }
 
 QPixmap SavePicture(QSize size) {
-    return drawPicture(size, QColor(0x27, 0x3F, 0xC5), u"저장"_s, true);
+    return sharedPicture(size, QColor(0x27, 0x3F, 0xC5), u"저장"_s, true);
 }
 
 frm_MSG_001::frm_MSG_001(QWidget* parent) : QDialog(parent) {

@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,6 +12,10 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <optional>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "grid/grid_view.h"
 #include "quality/inspection_handover.h"
@@ -698,6 +703,39 @@ TEST_F(InspectionScreenTest, PictureTouchShowsItEnlargedAndTheClockRuns) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(job.findChild<frm_S_jajutest*>(), nullptr);
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT"_s).toInt(), 0);
+}
+
+// An assembly line opens the screen for every job, dozens of times a shift, on a terminal that runs for weeks:
+// each opening and closing must give back what it took, also what painting the screen took.
+TEST_F(InspectionScreenTest, OpeningAndClosingAgainAndAgainLeavesNothingBehind) {
+#ifndef __GLIBC__
+    GTEST_SKIP() << "measures the heap through glibc";
+#else
+    const auto heapInUse = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return qint64(heap.uordblks + heap.hblkhd);
+    };
+    // The running screen's button, a look at the screen, then 취소, as the operator does it.
+    const auto openAndClose = [this] {
+        QTest::mouseClick(job.btnProcess_test, Qt::LeftButton);
+        auto* screen = job.findChild<frm_S_jajutest*>();
+        if (!screen || !QTest::qWaitForWindowExposed(screen)) return false;
+        QCoreApplication::processEvents();
+        QTest::mouseClick(screen->btnExit, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return job.findChild<frm_S_jajutest*>() == nullptr;
+    };
+    // Pictures that a screen leaves in the process-wide pixmap cache stay only until the cache is full; from an
+    // empty cache they all count, whatever the tests before this one painted.
+    QPixmapCache::clear();
+    // The first openings fill what is filled once per process (fonts, styles, the driver's statements).
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(openAndClose());
+    constexpr int kOpenings = 40;
+    const qint64 before = heapInUse();
+    for (int i = 0; i < kOpenings; ++i) ASSERT_TRUE(openAndClose());
+    EXPECT_LT((heapInUse() - before) / kOpenings, 8192) << "bytes left on the heap by each opening";
+#endif
 }
 
 // The demo plant's running job, inspected: the screen lies on the screen it runs on and every control stays

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QPixmapCache>
 #include <QTest>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "support/test_support.h"
 #include "workorders/message_dialogs.h"
@@ -41,6 +46,34 @@ TEST(MessageDialogs, ExitConfirmationAnswers) {
         EXPECT_EQ(dialog.AA, answer);
         EXPECT_EQ(dialog.Lb_msg->text(), u"정말로 종료하시겠습니까?"_s);
     }
+}
+
+// A box is shown after every save of a shift, for weeks: each one shown and closed gives back what it took,
+// the pictures of its buttons included.
+TEST(MessageDialogs, ShowingABoxAgainAndAgainLeavesNothingBehind) {
+#ifndef __GLIBC__
+    GTEST_SKIP() << "measures the heap through glibc";
+#else
+    const auto heapInUse = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return qint64(heap.uordblks + heap.hblkhd);
+    };
+    const auto showAndClose = [] {
+        OnNextModal([](QWidget* shown) {
+            QTest::qWaitForWindowExposed(shown);
+            QCoreApplication::processEvents();
+            QTest::mouseClick(shown->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+        });
+        frm_MSG_001::showMessage(u"저장이 완료되었습니다."_s);
+    };
+    // Pictures left in the process-wide pixmap cache stay until it is full: from an empty cache they all count.
+    QPixmapCache::clear();
+    for (int i = 0; i < 10; ++i) showAndClose();
+    constexpr int kBoxes = 40;
+    const qint64 before = heapInUse();
+    for (int i = 0; i < kBoxes; ++i) showAndClose();
+    EXPECT_LT((heapInUse() - before) / kBoxes, 4096) << "bytes left on the heap by each box";
+#endif
 }
 
 }  // namespace
