@@ -422,3 +422,7 @@ CREATE TABLE IF NOT EXISTS Q_CHOJUNGJONGTEST_RESULT_SUB (
 
 CREATE INDEX IF NOT EXISTS IX_Q_CHOJUNGJONGTEST_RESULT_SUB_key
     ON Q_CHOJUNGJONGTEST_RESULT_SUB (process_num, process_test_num_sub, seq);
+
+-- A stored inspection's items are saved again by work order, product, shift and item.
+CREATE INDEX IF NOT EXISTS IX_Q_CHOJUNGJONGTEST_RESULT_SUB_item
+    ON Q_CHOJUNGJONGTEST_RESULT_SUB (seq, product_code, process_juya, process_test_num_sub);

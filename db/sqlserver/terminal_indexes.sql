@@ -74,6 +74,8 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_Q_CHOJUNGJONGTEST_RES
     CREATE INDEX IX_Q_CHOJUNGJONGTEST_RESULT_num ON dbo.Q_CHOJUNGJONGTEST_RESULT (process_num);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_Q_CHOJUNGJONGTEST_RESULT_SUB_key' AND object_id = OBJECT_ID(N'dbo.Q_CHOJUNGJONGTEST_RESULT_SUB'))
     CREATE INDEX IX_Q_CHOJUNGJONGTEST_RESULT_SUB_key ON dbo.Q_CHOJUNGJONGTEST_RESULT_SUB (process_num, process_test_num_sub, seq);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_Q_CHOJUNGJONGTEST_RESULT_SUB_item' AND object_id = OBJECT_ID(N'dbo.Q_CHOJUNGJONGTEST_RESULT_SUB'))
+    CREATE INDEX IX_Q_CHOJUNGJONGTEST_RESULT_SUB_item ON dbo.Q_CHOJUNGJONGTEST_RESULT_SUB (seq, product_code, process_juya, process_test_num_sub);
 GO
 
 -- Each material lot's stock. It counts every ledger row with a material and a date; a null or empty lot

@@ -158,6 +158,7 @@ class ServerDialect : public Dialect {
             {"{isnull}", "ISNULL"},
             {"{substr}", "SUBSTRING"},
             {"{len}", "LEN"},
+            {"{materialized}", ""},
         };
     }
 
@@ -222,6 +223,7 @@ class SqliteDialect : public Dialect {
             {"{isnull}", "IFNULL"},
             {"{substr}", "SUBSTR"},
             {"{len}", "LENGTH"},
+            {"{materialized}", "MATERIALIZED"},
         };
     }
 };

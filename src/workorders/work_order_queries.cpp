@@ -11,9 +11,18 @@ namespace {
 // summarised over every job ever recorded, so a refresh stays quick on a year of orders.
 // The listed orders are the running ones of other days and those of the listed days, each found through its
 // own index on the terminal's machines; one condition with OR would leave the date index unused and walk
-// every order. The running orders of a listed day come with the day.
+// every order. The running orders of a listed day come with the day. They are gathered first
+// ({materialized}): merged into the outer query, SQLite would walk every order by number to skip the sort.
 const QString kListHead =
     uR"(
+WITH listed AS {materialized} (
+    SELECT * FROM B_JAKUPJISI_MASTER
+    WHERE end_yn = '2' AND jisi_date <> ? AND jisi_date <> ?
+      AND equipment_code IN (SELECT equipment_code FROM B_EQUIPMENT WHERE ipaddress = ?)
+    UNION ALL
+    SELECT * FROM B_JAKUPJISI_MASTER
+    WHERE jisi_date IN (?, ?)
+      AND equipment_code IN (SELECT equipment_code FROM B_EQUIPMENT WHERE ipaddress = ?))
 SELECT A.PROD_NO AS [작업지시번호], A.SEQ AS [지시번호],
        CASE WHEN A.juya_gubun = '0' THEN '야간' ELSE '주간' END AS [구분],
        P.process_code AS [공정코드], P.process_name AS [공정명], A.PRODUCT_CODE AS [제품코드],
@@ -32,13 +41,7 @@ const QString kListTail =
        {isnull}(EA.employee_name, ES.employee_name) AS [작업자], A.EMPLOYEE_No AS [작업그룹코드],
        CASE A.END_YN WHEN '3' THEN '완료' WHEN '2' THEN '진행중' WHEN '1' THEN '미완료' END AS [완료여부],
        A.JISI_DATE AS [지시일자], A.equipment_code AS [설비코드]
-FROM (SELECT * FROM B_JAKUPJISI_MASTER
-      WHERE end_yn = '2' AND jisi_date <> ? AND jisi_date <> ?
-        AND equipment_code IN (SELECT equipment_code FROM B_EQUIPMENT WHERE ipaddress = ?)
-      UNION ALL
-      SELECT * FROM B_JAKUPJISI_MASTER
-      WHERE jisi_date IN (?, ?)
-        AND equipment_code IN (SELECT equipment_code FROM B_EQUIPMENT WHERE ipaddress = ?)) A
+FROM listed A
 INNER JOIN B_PRODUCT_MASTER M ON M.product_code = A.PRODUCT_CODE
 LEFT JOIN B_CAR C ON C.car_code = M.car_code
 LEFT JOIN B_EMPLOYEE EA ON EA.EMPLOYEE_NO = A.EMPLOYEE_NO

@@ -1,0 +1,202 @@
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "bench_driver.h"
+#include "bench_run.h"
+#include "floor.h"
+#include "report.h"
+#include "runtime/app_folder.h"
+#include "runtime/db_session.h"
+#include "runtime/message_box_notifier.h"
+#include "runtime/terminal_identity.h"
+#include "runtime/ui_font.h"
+#include "sqlite_file.h"
+#include "timings.h"
+#include "work_copy.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The terminal's busy pointer as on the floor; a box the terminal shows is a failure of the action.
+class BenchNotifier : public MessageBoxNotifier {
+  public:
+    BoxAnswer show(BoxIcon, const QString& title, const QString& text, BoxButtons buttons) override {
+        BenchDriver::Problem(u"the terminal showed \""_s + title + u": "_s + text + u"\""_s);
+        return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
+    }
+};
+
+// Without a display the screens run offscreen on the terminal's own 1280 x 1024 screen.
+void useOffscreenScreen(const QTemporaryDir& folder) {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariable("QT_QPA_PLATFORM") != u"offscreen"_s)
+        return;
+    const QString screen = folder.filePath(u"screen.json"_s);
+    QFile file(screen);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(R"({ "screens": [ { "name": "terminal", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                   "logicalDpi": 96, "dpr": 1 } ] })");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", (u"offscreen:configfile="_s + screen).toLocal8Bit());
+}
+
+// The offscreen platform says so at every window the screens bring to the front; nothing else is dropped.
+QtMessageHandler gDefaultHandler = nullptr;
+void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(u"This plugin does not support raise()"_s)) return;
+    gDefaultHandler(type, context, message);
+}
+
+qint64 residentKb() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+struct Options {
+    QString plant;
+    QString workDir;
+    int reps = 20;
+    int assemblyReps = 20;
+    int jobLoops = 0;
+    bool keepWorkCopy = false;
+};
+
+std::optional<Options> parse(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Times the terminal's operator actions on a generated plant."_s);
+    parser.addHelpOption();
+    parser.addPositionalArgument(u"plant"_s, u"The plant's SQLite file (from make-plant); it is not changed."_s);
+    const QCommandLineOption reps(u"reps"_s, u"Repetitions of every action (default 20)."_s, u"N"_s, u"20"_s);
+    const QCommandLineOption assemblyReps(u"assembly-reps"_s, u"Repetitions on the assembly line (default: --reps)."_s,
+                                          u"N"_s);
+    const QCommandLineOption jobLoops(u"job-loops"_s, u"Then N whole job loops, printing the resident memory."_s,
+                                      u"N"_s, u"0"_s);
+    const QCommandLineOption workDir(u"work-dir"_s, u"Where the run's copy of the plant goes (default: beside it)."_s,
+                                     u"DIR"_s);
+    const QCommandLineOption keep(u"keep-work-copy"_s, u"Leave the run's copy of the plant behind."_s);
+    parser.addOptions({reps, assemblyReps, jobLoops, workDir, keep});
+    parser.process(arguments);
+    if (parser.positionalArguments().size() != 1) {
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return std::nullopt;
+    }
+    Options options;
+    bool ok = true;
+    bool all = true;
+    options.plant = parser.positionalArguments().first();
+    options.reps = parser.value(reps).toInt(&ok);
+    all = all && ok;
+    options.assemblyReps = parser.isSet(assemblyReps) ? parser.value(assemblyReps).toInt(&ok) : options.reps;
+    all = all && ok;
+    options.jobLoops = parser.value(jobLoops).toInt(&ok);
+    all = all && ok && options.reps >= 0 && options.assemblyReps >= 0 && options.jobLoops >= 0;
+    options.workDir = parser.isSet(workDir) ? parser.value(workDir) : QFileInfo(options.plant).absolutePath();
+    options.keepWorkCopy = parser.isSet(keep);
+    if (!all) {
+        std::fputs("panel-bench: --reps, --assembly-reps and --job-loops take whole numbers from 0\n", stderr);
+        return std::nullopt;
+    }
+    return options;
+}
+
+// Each action's floor runs as often as the action was repeated.
+QList<ActionReport> floors(const WorkCopy& copy, const Timings& timings) {
+    QList<ActionReport> reports;
+    SqliteFile db(copy.file);
+    for (const ActionRecord& action : timings.actions()) {
+        Floor floor = ReplayFloor(db, action.statements, int(action.ms.size()));
+        if (!floor.error.isEmpty())
+            std::fprintf(stderr, "panel-bench: floor of %s: %s\n", qPrintable(action.name), qPrintable(floor.error));
+        reports.append({action, floor});
+    }
+    return reports;
+}
+
+int memoryRun(BenchRun& run, int loops) {
+    std::printf(
+        "\n## Resident memory over %d job loops (press line)\n\n| loops | resident MB | since loop 1 kB |\n"
+        "|---:|---:|---:|\n",
+        loops);
+    qint64 first = 0;
+    const bool ok = run.jobLoops(loops, [&](int loop) {
+        const qint64 now = residentKb();
+        if (loop == 1) first = now;
+        if (loop == 1 || loop % 100 == 0 || loop == loops) {
+            std::printf("| %d | %.1f | %lld |\n", loop, double(now) / 1024, static_cast<long long>(now - first));
+            std::fflush(stdout);
+        }
+        if (loop == loops && loops > 1)
+            std::printf("\nGrowth: %.1f kB per job loop (loops 2 to %d)\n", double(now - first) / (loops - 1), loops);
+    });
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir appFolder;
+    useOffscreenScreen(appFolder);
+    gDefaultHandler = qInstallMessageHandler(quietOffscreen);
+    QApplication app(argc, argv);
+    const std::optional<Options> options = parse(QApplication::arguments());
+    if (!options) return 2;
+    QApplication::setFont(QFont(kUiFontFamily, 12));
+    SetAppFolder(appFolder.path());
+
+    const QDate today = QDate::currentDate();
+    const QString workFile =
+        QDir(options->workDir).filePath(QFileInfo(options->plant).completeBaseName() + u".bench-work.db"_s);
+    QString error;
+    const std::optional<WorkCopy> copy = PrepareWorkCopy(options->plant, workFile, today, GetTerminalIp(), &error);
+    if (!copy) {
+        std::fprintf(stderr, "panel-bench: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf(
+        "# panel-bench on %s\n\nPress line: %s, product %s (%d material). Assembly line: %s, product %s "
+        "(%d materials).",
+        qPrintable(QFileInfo(options->plant).fileName()), qPrintable(copy->press.equipment),
+        qPrintable(copy->press.product), copy->press.materials, qPrintable(copy->assembly.equipment),
+        qPrintable(copy->assembly.product), copy->assembly.materials);
+    if (options->reps > 0 || options->assemblyReps > 0)
+        std::printf(
+            " %d repetitions (%d on the assembly line); the floor runs each action's statements bare through "
+            "SQLite as often.",
+            options->reps, options->assemblyReps);
+    std::printf("\n\n");
+    std::fflush(stdout);
+
+    BenchNotifier notifier;
+    SetNotifier(&notifier);
+    DbSession::instance().useSqliteFile(copy->file);
+    int code = DbSession::instance().open() ? 0 : 1;
+    SqliteFile office(copy->file);
+    {
+        Timings timings;
+        BenchRun run(*copy, office, timings, today);
+        if (code == 0 && !run.timedActions(options->reps, options->assemblyReps)) code = 1;
+        if (timings.failures() > 0) code = 1;
+        if (!timings.actions().isEmpty()) {
+            const QList<ActionReport> reports = floors(*copy, timings);
+            std::printf("%s\n", qPrintable(ResultTable(reports)));
+            SqliteFile db(copy->file);
+            std::printf("\n## Dominant statements (by floor time)\n\n%s",
+                        qPrintable(DominantStatements(db, reports, 20)));
+            std::fflush(stdout);
+        }
+        if (code == 0 && options->jobLoops > 0) code = memoryRun(run, options->jobLoops);
+    }
+    DbSession::instance().release();
+    SetNotifier(nullptr);
+    if (!options->keepWorkCopy) RemoveDatabaseFiles(copy->file);
+    return code;
+}

@@ -1,0 +1,315 @@
+#include "bench_run.h"
+
+#include <QApplication>
+#include <cstdio>
+
+#include "bench_driver.h"
+#include "grid/grid_widget.h"
+#include "plant_generator.h"
+#include "quality/defect_dialog.h"
+#include "quality/downtime_dialog.h"
+#include "quality/inspection_screen.h"
+#include "running/running_job_screen.h"
+#include "sqlite_file.h"
+#include "timings.h"
+#include "workorders/main_windows.h"
+#include "workorders/work_order_entry_screen.h"
+#include "workorders/work_order_list_screen.h"
+
+using namespace Qt::StringLiterals;
+using namespace BenchDriver;
+
+namespace {
+
+const QString kSaved = u"저장이 완료되었습니다."_s;
+
+QString withMaterials(const QString& action, const BenchLine& line) {
+    return u"%1 (%2 material%3)"_s.arg(action).arg(line.materials).arg(line.materials == 1 ? u""_s : u"s"_s);
+}
+
+int goodCountOf(const BenchLine& line) {
+    return line.materials > 5 ? 100 : 300;
+}
+
+int rowOf(const clsSpread& spread, const QString& column, const QString& value) {
+    for (int row = 1; row <= spread.rowCount(); ++row)
+        if (spread.TextWithColID(column, row) == value) return row;
+    return 0;
+}
+
+frm_S_jajutest* openInspection(frm_S_dayReport* job) {
+    for (auto* screen : job->findChildren<frm_S_jajutest*>(QString(), Qt::FindDirectChildrenOnly))
+        if (screen->isVisible()) return screen;
+    return nullptr;
+}
+
+}  // namespace
+
+BenchRun::BenchRun(const WorkCopy& plant, SqliteFile& office, Timings& timings, const QDate& today)
+    : plant_(plant), office_(office), timings_(timings), today_(today), windows_(std::make_unique<MainWindows>()) {
+    windows_->list()->showFullScreen();
+    Settle();
+}
+
+BenchRun::~BenchRun() = default;
+
+void BenchRun::measure(const QString& action, bool record, const std::function<void()>& touch) {
+    timings_.measure(action, record, touch);
+}
+
+std::optional<QString> BenchRun::issueOrder(const BenchLine& line) {
+    QString error;
+    const std::optional<IssuedOrder> order =
+        IssueWorkOrder(office_, line.equipment, line.process, line.product, today_, goodCountOf(line), &error);
+    if (!order) {
+        std::fprintf(stderr, "panel-bench: cannot issue a work order: %s\n", qPrintable(error));
+        broken_ = true;
+        return std::nullopt;
+    }
+    return order->seq;
+}
+
+bool BenchRun::selectOrderRow(const QString& column, const QString& value) {
+    frm_S_jakupjisi_list* list = windows_->list();
+    const int row = rowOf(list->Spread, column, value);
+    if (row == 0) {
+        std::fprintf(stderr, "panel-bench: the list shows no order %s\n", qPrintable(value));
+        broken_ = true;
+        return false;
+    }
+    list->Spread.SetFocus(2, row);
+    return true;
+}
+
+void BenchRun::touchOrderRow(const QString& seq) {
+    frm_S_jakupjisi_list* list = windows_->list();
+    const int row = rowOf(list->Spread, u"지시순번"_s, seq);
+    if (row == 0) return Problem(u"the list shows no order "_s + seq);
+    TouchCell(list->ss, list->Spread.columnOf(u"지시순번"_s), row);
+}
+
+void BenchRun::clickProcessButton(const QString& processCode) {
+    for (TouchButton* button : windows_->list()->btnEquipment)
+        if (button->isVisible() && button->tag() == processCode) return Click(button);
+    Problem(u"no process button "_s + processCode);
+}
+
+void BenchRun::clickEquipmentButton(const QString& equipmentCode) {
+    for (TouchButton* button : windows_->list()->btnEquipment2)
+        if (button->isVisible() && button->tag() == equipmentCode) return Click(button);
+    Problem(u"no equipment button "_s + equipmentCode);
+}
+
+// The first-piece value of the first item, on the inspection keypad.
+void BenchRun::enterFirstValue(frm_S_jajutest* screen) {
+    OnModal(u"frmKey2_jaju"_s, [](QWidget* keypad) {
+        for (const QString& key : {u"cmd1"_s, u"cmd0"_s, u"Command13"_s}) {
+            if (auto* button = keypad->findChild<QPushButton*>(key))
+                Click(button);
+            else
+                Problem(u"no key "_s + key + u" on the inspection keypad"_s);
+        }
+    });
+    TouchCell(screen->ss, screen->Spread.columnOf(u"x1"_s), 1);
+}
+
+void BenchRun::saveInspection(frm_S_dayReport* job) {
+    frm_S_jajutest* screen = openInspection(job);
+    if (!screen) return Problem(u"the inspection screen did not open"_s);
+    enterFirstValue(screen);
+    OnMessage(kSaved);
+    Click(screen->btn_Savejaju);
+}
+
+// One job of the line from the list to its end. The actions that do not depend on the product are timed on the
+// press line only (`allActions`); on the assembly line they are worked untimed.
+void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
+    frm_S_jakupjisi_list* list = windows_->list();
+    const auto timedIf = [&](bool timed, const QString& action, const std::function<void()>& touch) {
+        if (timed) return measure(action, record, touch);
+        touch();
+        Settle();
+    };
+    const std::optional<QString> seq = issueOrder(line);
+    if (!seq) return;
+    timedIf(allActions, u"list refresh: all orders"_s, [&] { Click(list->btnFind); });
+    timedIf(allActions, u"row click on the list"_s, [&] { touchOrderRow(*seq); });
+    measure(withMaterials(u"job start"_s, line), record, [&] { Click(list->btnStart); });
+    frm_S_dayReport* job = windows_->running();
+    if (job->lblOp_seq_sub->text().isEmpty()) {
+        std::fprintf(stderr, "panel-bench: the job on %s did not start\n", qPrintable(line.equipment));
+        broken_ = true;
+        return;
+    }
+    timedIf(allActions, u"back to the list"_s, [&] { Click(job->btnJakupJisi); });
+    if (!selectOrderRow(u"지시순번"_s, *seq)) return;
+    measure(withMaterials(u"running screen open"_s, line), record, [&] { Click(list->btnDayReport); });
+    measure(withMaterials(u"good count save"_s, line), record, [&] {
+        OnKeypad(QString::number(goodCountOf(line)));
+        Click(job->lblOk_Cnt);
+    });
+    // What every count change runs after the count: the material grid from the bill of materials, then the lots.
+    measure(withMaterials(u"lot proposal"_s, line), record, [&] {
+        job->lsBottomQuery();
+        job->lsTuip_Sum();
+    });
+    measure(withMaterials(u"defect save"_s, line), record, [&] {
+        OnModal(u"frm_S_badqty"_s, [](QWidget* shown) {
+            auto* dialog = static_cast<frm_S_badqty*>(shown);
+            OnKeypad(u"3"_s);
+            TouchCell(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1);
+            Click(dialog->cmdSave);
+        });
+        Click(job->lblBad_Cnt);
+    });
+    timedIf(allActions, u"downtime save"_s, [&] {
+        OnModal(u"frm_S_bigadong2"_s, [](QWidget* shown) {
+            auto* dialog = static_cast<frm_S_bigadong2*>(shown);
+            OnKeypad(u"10"_s);
+            TouchCell(dialog->ss, dialog->Spread.columnOf(u"분"_s), 1);
+            Click(dialog->cmdSave);
+        });
+        Click(job->btnBigadong);
+    });
+    timedIf(allActions, u"worker count save"_s, [&] {
+        OnKeypad(u"3"_s);
+        Click(job->lblJakupsu);
+    });
+    if (allActions) {
+        measure(u"inspection screen open"_s, record, [&] { Click(job->btnProcess_test); });
+        frm_S_jajutest* screen = openInspection(job);
+        if (!screen) {
+            std::fprintf(stderr, "panel-bench: the inspection screen did not open\n");
+            broken_ = true;
+            return;
+        }
+        enterFirstValue(screen);
+        Settle();
+        measure(u"inspection save"_s, record, [&] {
+            OnMessage(kSaved);
+            Click(screen->btn_Savejaju);
+        });
+        // The middle and last pieces are saved into the inspection stored at the first.
+        Click(job->btnProcess_test);
+        Settle();
+        screen = openInspection(job);
+        if (!screen) {
+            std::fprintf(stderr, "panel-bench: the inspection screen did not open again\n");
+            broken_ = true;
+            return;
+        }
+        enterFirstValue(screen);
+        Settle();
+        measure(u"inspection save, stored inspection"_s, record, [&] {
+            OnMessage(kSaved);
+            Click(screen->btn_Savejaju);
+        });
+    }
+    measure(withMaterials(u"job end"_s, line), record, [&] {
+        OnMessage(kSaved);
+        Click(job->btnEnd);
+    });
+    Click(job->btnJakupJisi);
+    Settle();
+}
+
+// The list's own buttons, the work order entry and the cancel of the order just entered.
+void BenchRun::listRound(const BenchLine& line, bool record) {
+    frm_S_jakupjisi_list* list = windows_->list();
+    measure(u"list refresh: process button"_s, record, [&] { clickProcessButton(line.process); });
+    measure(u"list refresh: equipment button"_s, record, [&] { clickEquipmentButton(line.equipment); });
+    Click(list->btnJakup);
+    Settle();
+    frm_S_Jakup* entry = list->entryScreen();
+    if (!entry || !entry->isVisible()) {
+        std::fprintf(stderr, "panel-bench: the work order entry did not open\n");
+        broken_ = true;
+        return;
+    }
+    const int productRow = rowOf(entry->Spread, u"product_code"_s, line.product);
+    if (productRow == 0) {
+        std::fprintf(stderr, "panel-bench: the work order entry does not offer %s\n", qPrintable(line.product));
+        broken_ = true;
+        return;
+    }
+    entry->Spread.SetFocus(entry->Spread.columnOf(u"품번"_s), productRow);
+    measure(u"work order entry save"_s, record, [&] {
+        OnMessage(kSaved);
+        Click(entry->cmdSave);
+    });
+    clickEquipmentButton(line.equipment);
+    Settle();
+    const QString entered = office_.scalar(u"SELECT MAX(PROD_NO) FROM B_JAKUPJISI_MASTER WHERE PROD_NO LIKE ?"_s,
+                                           {today_.toString(u"yyyyMMdd"_s) + u"%"_s});
+    if (!selectOrderRow(u"작업지시번호"_s, entered)) return;
+    measure(u"work order cancel"_s, record, [&] {
+        OnMessage(u"작업취소가 완료되었습니다."_s);
+        Click(list->btnCancel);
+    });
+}
+
+bool BenchRun::timedActions(int pressReps, int assemblyReps) {
+    for (int rep = 0; rep < std::max(pressReps, assemblyReps) && !broken_; ++rep) {
+        if (rep < pressReps) {
+            jobRound(plant_.press, true, rep == pressReps - 1);
+            if (!broken_) listRound(plant_.press, rep == pressReps - 1);
+        }
+        if (rep < assemblyReps && !broken_) jobRound(plant_.assembly, false, rep == assemblyReps - 1);
+        std::fprintf(stderr, "panel-bench: repetition %d done\n", rep + 1);
+    }
+    return !broken_;
+}
+
+// The same work order is issued anew after every loop, and the loop's job record and inspection go with it: a
+// day has only 999 job and inspection numbers, a list that grew by a row a loop would be measured as well, and a
+// stored inspection would make every later save the update that is timed on its own.
+bool BenchRun::jobLoops(int loops, const std::function<void(int loop)>& report) {
+    const BenchLine& line = plant_.press;
+    const std::optional<QString> seq = issueOrder(line);
+    if (!seq) return false;
+    frm_S_jakupjisi_list* list = windows_->list();
+    SqliteStatement reissue(office_,
+                            u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '1', ORDER_QTY = ?, QTY = 0, bad_QTY = 0 "
+                            "WHERE SEQ = ?"_s);
+    SqliteStatement forgetJob(office_, u"DELETE FROM P_SANGSAN_MASTER WHERE Seq = ?"_s);
+    SqliteStatement forgetItems(office_,
+                                u"DELETE FROM Q_CHOJUNGJONGTEST_RESULT_SUB WHERE process_num IN "
+                                "(SELECT process_num FROM Q_CHOJUNGJONGTEST_RESULT WHERE product_code = ? AND seq = ?) "
+                                "AND seq = ?"_s);
+    SqliteStatement forgetInspection(office_,
+                                     u"DELETE FROM Q_CHOJUNGJONGTEST_RESULT WHERE product_code = ? AND seq = ?"_s);
+    Click(list->btnFind);
+    Settle();
+    int failed = 0;
+    for (int loop = 1; loop <= loops; ++loop) {
+        touchOrderRow(*seq);
+        Click(list->btnStart);
+        frm_S_dayReport* job = windows_->running();
+        for (TouchButton* button : job->btnEquipment2)
+            if (button->isVisible() && button->tag() == line.equipment) Click(button);
+        OnKeypad(QString::number(goodCountOf(line)));
+        Click(job->lblOk_Cnt);
+        Click(job->btnProcess_test);
+        saveInspection(job);
+        OnMessage(kSaved);
+        Click(job->btnEnd);
+        Settle();
+        reissue.bindAll({goodCountOf(line), *seq});
+        forgetJob.bindAll({*seq});
+        forgetItems.bindAll({line.product, *seq, *seq});
+        forgetInspection.bindAll({line.product, *seq});
+        if (!reissue.run() || !forgetJob.run() || !forgetItems.run() || !forgetInspection.run()) {
+            std::fprintf(stderr, "panel-bench: %s\n", qPrintable(office_.error()));
+            return false;
+        }
+        Click(job->btnJakupJisi);
+        Settle();
+        const QStringList problems = TakeProblems();
+        if (!problems.isEmpty()) {
+            std::fprintf(stderr, "panel-bench: job loop %d: %s\n", loop, qPrintable(problems.join(u"; "_s)));
+            if (++failed >= 3) return false;
+        }
+        report(loop);
+    }
+    return failed == 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+// A statement as the terminal sent it: the text after the dialect and its bound values.
+struct SentStatement {
+    QString text;
+    QVariantList params;
+};
+
+// The measurements of one operator action: the time of every repetition and the statements one repetition sent.
+struct ActionRecord {
+    QString name;
+    QList<double> ms;
+    QList<SentStatement> statements;
+    int failures = 0;
+};
+
+// Times operator actions and records what they send to the database (through the session's statement observer,
+// installed while the object lives).
+class Timings {
+  public:
+    Timings();
+    ~Timings();
+    Timings(const Timings&) = delete;
+    Timings& operator=(const Timings&) = delete;
+
+    // Runs `touch` as one repetition of `action`, timed from the touch until the screen is done with it; the
+    // statements are kept when `record` (the last repetition's replace earlier ones). A dialog that did not
+    // open as planned, or a box the terminal showed, counts as a failure and is printed.
+    void measure(const QString& action, bool record, const std::function<void()>& touch);
+
+    const QList<ActionRecord>& actions() const { return actions_; }
+    int failures() const;
+
+  private:
+    ActionRecord& recordFor(const QString& action);
+
+    QList<ActionRecord> actions_;
+};
+
+// Median and 95th percentile (nearest rank) of a set of times.
+double Median(QList<double> values);
+double Percentile95(QList<double> values);
