@@ -21,17 +21,22 @@ QString oneLine(const QString& text, int length) {
 
 QString ResultTable(const QList<ActionReport>& reports) {
     QString out =
-        u"| action | median ms | p95 ms | floor median ms | floor p95 ms | ratio | statements |\n"
-        "|---|---:|---:|---:|---:|---:|---:|\n"_s;
+        u"| action | median ms | p95 ms | in the database, median ms | floor median ms | floor p95 ms | ratio | "
+        "database / floor | statements |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n"_s;
+    auto ratio = [](double part, double whole) {
+        return whole > 0 ? QString::number(part / whole, 'f', 1) : u"-"_s;
+    };
     for (const ActionReport& r : reports) {
         const double median = Median(r.action.ms);
+        const double database = Median(r.action.databaseMs);
         const double floorMedian = Median(r.floor.ms);
-        const QString ratio = floorMedian > 0 ? QString::number(median / floorMedian, 'f', 1) : u"-"_s;
         const QString failed = r.action.failures > 0 ? u" (%1 failed)"_s.arg(r.action.failures) : QString();
-        out += u"| %1%2 | %3 | %4 | %5 | %6 | %7 | %8 |\n"_s
-                   .arg(r.action.name, failed, ms(median), ms(Percentile95(r.action.ms)), ms(floorMedian),
-                        ms(Percentile95(r.floor.ms)), ratio)
-                   .arg(r.action.statements.size());
+        out += u"| %1%2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |"_s
+                   .arg(r.action.name, failed, ms(median), ms(Percentile95(r.action.ms)), ms(database),
+                        ms(floorMedian), ms(Percentile95(r.floor.ms)), ratio(median, floorMedian),
+                        ratio(database, floorMedian)) +
+               u" %1 |\n"_s.arg(r.action.statements.size());
     }
     return out;
 }

@@ -88,7 +88,13 @@ void SqliteStatement::bindAll(const QVariantList& values) {
 
 bool SqliteStatement::run() {
     int step = SQLITE_ROW;
+    // Every value of every row is read, as any caller of the statement must.
+    const int columns = sqlite3_column_count(statement_);
     while ((step = sqlite3_step(statement_)) == SQLITE_ROW) {
+        for (int column = 0; column < columns; ++column) {
+            if (sqlite3_column_type(statement_, column) == SQLITE_TEXT) sqlite3_column_text(statement_, column);
+            sqlite3_column_bytes(statement_, column);
+        }
     }
     const bool done = step == SQLITE_DONE;
     if (!done) file_.fail(u"statement failed"_s);

@@ -29,7 +29,7 @@ Timings::~Timings() {
 ActionRecord& Timings::recordFor(const QString& action) {
     for (ActionRecord& record : actions_)
         if (record.name == action) return record;
-    actions_.append({action, {}, {}, 0});
+    actions_.append({action, {}, {}, {}, 0});
     return actions_.last();
 }
 
@@ -43,15 +43,18 @@ void Timings::measure(const QString& action, bool record, const std::function<vo
     }
     QList<SentStatement> sent;
     gRecording = &sent;
+    const qint64 databaseBefore = DatabaseNanoseconds();
     QElapsedTimer timer;
     timer.start();
     touch();
     const qint64 elapsed = timer.nsecsElapsed();
+    const qint64 inDatabase = DatabaseNanoseconds() - databaseBefore;
     gRecording = nullptr;
     BenchDriver::Settle();
 
     ActionRecord& entry = recordFor(action);
     entry.ms.append(double(elapsed) / 1e6);
+    entry.databaseMs.append(double(inDatabase) / 1e6);
     if (record) entry.statements = sent;
     const QStringList problems = BenchDriver::TakeProblems();
     if (problems.isEmpty()) return;

@@ -15,6 +15,7 @@ struct SentStatement {
 struct ActionRecord {
     QString name;
     QList<double> ms;
+    QList<double> databaseMs;  // of each repetition, the part spent in the database driver
     QList<SentStatement> statements;
     int failures = 0;
 };

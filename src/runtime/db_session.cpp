@@ -1,5 +1,6 @@
 #include "runtime/db_session.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,6 +39,18 @@ DbError ErrorFrom(const QSqlError& error) {
 
 namespace {
 
+qint64 gDatabaseNanoseconds = 0;
+
+// Adds the time of one call into the driver to the process's database time.
+class DatabaseTime {
+  public:
+    DatabaseTime() { timer_.start(); }
+    ~DatabaseTime() { gDatabaseNanoseconds += timer_.nsecsElapsed(); }
+
+  private:
+    QElapsedTimer timer_;
+};
+
 // Some ODBC drivers count a column name in bytes rather than characters, and a Korean name then comes with a
 // NUL and whatever followed it in memory. No name holds a NUL.
 QString columnName(const QSqlRecord& record, int column) {
@@ -67,6 +80,7 @@ std::optional<DbResult> readAll(QSqlQuery& query) {
 std::optional<DbResult> runQuery(const DbRoute& route, const DbStatement& statement, DbError* error) {
     QSqlQuery* query = nullptr;
     if (route.exec(statement, query)) {
+        const DatabaseTime time;
         if (auto result = readAll(*query)) return result;
     }
     if (error) *error = ErrorFrom(query->lastError());
@@ -89,7 +103,12 @@ StatementObserver& statementObserver() {
     static StatementObserver observer;
     return observer;
 }
+
 }  // namespace
+
+qint64 DatabaseNanoseconds() {
+    return gDatabaseNanoseconds;
+}
 
 void SetStatementObserver(StatementObserver observer) {
     statementObserver() = std::move(observer);
@@ -98,6 +117,7 @@ void SetStatementObserver(StatementObserver observer) {
 bool DbRoute::exec(const DbStatement& statement, QSqlQuery*& ran) const {
     const QString text = dialect_.expand(statement.text);
     if (statementObserver()) statementObserver()(text, statement.params);
+    const DatabaseTime time;
     bool prepared = false;
     ran = &prepared_.get(db_, transport_, text, &prepared);
     if (!prepared) return false;
@@ -317,7 +337,10 @@ bool DbSession::transact(const QString& location, const std::function<bool(DbTra
     ensureOpen();
     QSqlDatabase db = connection();
     QSqlError sqlError;
-    if (!dialect_->begin(db, *transport_, &sqlError)) {
+    std::optional<DatabaseTime> beginning(std::in_place);
+    const bool begun = dialect_->begin(db, *transport_, &sqlError);
+    beginning.reset();
+    if (!begun) {
         Notify().setBusy(false);
         logFailure(ErrorFrom(sqlError), location);
         return false;
@@ -325,7 +348,10 @@ bool DbSession::transact(const QString& location, const std::function<bool(DbTra
     DbTransaction transaction(route(), location);
     const bool wanted = work(transaction);
     if (wanted && !transaction.failed()) {
-        if (dialect_->commit(db, *transport_, &sqlError)) {
+        std::optional<DatabaseTime> committing(std::in_place);
+        const bool committed = dialect_->commit(db, *transport_, &sqlError);
+        committing.reset();
+        if (committed) {
             Notify().setBusy(false);
             return true;
         }

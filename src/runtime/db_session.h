@@ -158,6 +158,9 @@ DbError ErrorFrom(const QSqlError& error);
 // benchmark, which replays what an action sent; nothing in the terminal sets it.
 using StatementObserver = std::function<void(const QString& text, const QVariantList& params)>;
 void SetStatementObserver(StatementObserver observer);
+// The time the process has spent in the database driver so far (preparing, running and reading statements,
+// beginning and ending transactions), in nanoseconds: what a touch spends on the database apart from its screen.
+qint64 DatabaseNanoseconds();
 
 // The helpers as the screens call them, on the process-wide session.
 bool DbOpen();

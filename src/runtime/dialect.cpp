@@ -7,6 +7,13 @@
 using namespace Qt::StringLiterals;
 
 QString Dialect::expand(const QString& text) const {
+    if (auto known = expanded_.constFind(text); known != expanded_.constEnd()) return *known;
+    // More texts than the terminal has statements are texts made up on the fly: they are not all kept.
+    if (expanded_.size() >= 500) expanded_.clear();
+    return *expanded_.insert(text, expandOnce(text));
+}
+
+QString Dialect::expandOnce(const QString& text) const {
     if (!text.contains(u'{')) return text;
     QString out = text;
     for (const Token& token : tokens()) out.replace(QLatin1String(token.token), QLatin1String(token.replacement));
@@ -95,7 +102,10 @@ class ServerDialect : public Dialect {
 
     QString name() const override { return u"mssql"_s; }
 
-    QString expand(const QString& text) const override { return WithNationalLiterals(Dialect::expand(text)); }
+  protected:
+    QString expandOnce(const QString& text) const override { return WithNationalLiterals(Dialect::expandOnce(text)); }
+
+  public:
 
     bool afterOpen(QSqlDatabase& db, const DbTransport& transport, QSqlError* error) const override {
         return useDefaultDatabase(db, transport, error);

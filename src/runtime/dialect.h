@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <memory>
@@ -18,8 +19,9 @@ class Dialect {
     virtual ~Dialect() = default;
 
     virtual QString name() const = 0;
-    // Replaces the dialect tokens of a fixed statement text.
-    virtual QString expand(const QString& text) const;
+    // Replaces the dialect tokens of a fixed statement text. Each text is expanded once and then looked up:
+    // the terminal runs the same few dozen texts all day.
+    QString expand(const QString& text) const;
 
     // The statements below run through `transport`, like every other statement of the session.
 
@@ -47,11 +49,17 @@ class Dialect {
     virtual DbStatement lotStockKept() const = 0;
 
   protected:
+    // What expand() makes of a text the first time.
+    virtual QString expandOnce(const QString& text) const;
+
     struct Token {
         const char* token;
         const char* replacement;
     };
     virtual QList<Token> tokens() const = 0;
+
+  private:
+    mutable QHash<QString, QString> expanded_;
 };
 
 // T-SQL of the plant's SQL Server; `database` is the catalog the session works in.
