@@ -14,6 +14,7 @@
 #include "runtime/app_folder.h"
 #include "runtime/db_session.h"
 #include "runtime/message_box_notifier.h"
+#include "runtime/startup.h"
 #include "runtime/terminal_identity.h"
 #include "runtime/ui_font.h"
 #include "sqlite_file.h"
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::optional<Options> options = parse(QApplication::arguments());
     if (!options) return 2;
-    QApplication::setFont(QFont(kUiFontFamily, 12));
+    UseTerminalLook();
     SetAppFolder(appFolder.path());
 
     const QDate today = QDate::currentDate();

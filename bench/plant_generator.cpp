@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "failure.h"
 #include "plant_history.h"
 #include "plant_masters.h"
 #include "runtime/demo_database.h"
@@ -11,17 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool fail(QString* error, const QString& text) {
-    if (error) *error = text;
-    return false;
-}
-
-// Nothing, with the reason in `error`.
-std::nullopt_t failWith(QString* error, const QString& text) {
-    fail(error, text);
-    return std::nullopt;
-}
-
 QString dateText(const QDate& day) {
     return day.toString(u"yyyy-MM-dd"_s);
 }
@@ -29,7 +19,7 @@ QString dateText(const QDate& day) {
 std::optional<QStringList> schemaStatements(QString* error) {
     QFile file(u":/db/schema.sql"_s);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(error, u"The schema script is missing from the program"_s);
+        Fail(error, u"The schema script is missing from the program"_s);
         return std::nullopt;
     }
     return SplitSqlScript(QString::fromUtf8(file.readAll()));
@@ -180,14 +170,14 @@ class DayOrders {
 bool AddDayOrders(SqliteFile& db, const QDate& day, quint64 seed, QString* error) {
     if (db.scalar(u"SELECT COUNT(*) FROM B_JAKUPJISI_MASTER WHERE jisi_date = ?"_s, {dateText(day)}).toInt() > 0)
         return true;
-    if (!db.exec(u"BEGIN IMMEDIATE"_s)) return fail(error, db.error());
+    if (!db.exec(u"BEGIN IMMEDIATE"_s)) return Fail(error, db.error());
     DayOrders orders(db, day, seed);
     if (!orders.add()) {
         const QString why = db.error();
         db.exec(u"ROLLBACK"_s);
-        return fail(error, why);
+        return Fail(error, why);
     }
-    return db.exec(u"COMMIT"_s) || fail(error, db.error());
+    return db.exec(u"COMMIT"_s) || Fail(error, db.error());
 }
 
 std::optional<IssuedOrder> IssueWorkOrder(SqliteFile& db, const QString& equipmentCode, const QString& processCode,
@@ -207,15 +197,15 @@ std::optional<IssuedOrder> IssueWorkOrder(SqliteFile& db, const QString& equipme
     insert.bindAll({prodNo, prodNo + u"001"_s, processCode, equipmentCode, dateText(day), orderQty, orderQty,
                     employee.isNull() ? QString(u""_s) : employee, dateText(day), productCode});
     if (!insert.ok() || !insert.run()) {
-        fail(error, db.error());
+        Fail(error, db.error());
         return std::nullopt;
     }
     return IssuedOrder{prodNo, prodNo + u"001"_s};
 }
 
 std::optional<PlantCounts> GeneratePlant(const QString& sqliteFile, const PlantSize& size, QString* error) {
-    if (size.years < 1 || size.years > 5) return failWith(error, u"years must be 1 to 5"_s);
-    if (!(size.scale > 0 && size.scale <= 1)) return failWith(error, u"scale must be above 0 and at most 1"_s);
+    if (size.years < 1 || size.years > 5) return FailWith(error, u"years must be 1 to 5"_s);
+    if (!(size.scale > 0 && size.scale <= 1)) return FailWith(error, u"scale must be above 0 and at most 1"_s);
     for (const QString& suffix : {u""_s, u"-wal"_s, u"-shm"_s, u"-journal"_s}) QFile::remove(sqliteFile + suffix);
     const std::optional<QStringList> schema = schemaStatements(error);
     if (!schema) return std::nullopt;
@@ -233,16 +223,16 @@ std::optional<PlantCounts> GeneratePlant(const QString& sqliteFile, const PlantS
         const int days = std::max(2, int(std::lround(size.years * 365.0 * size.scale)));
         QString why;
         ok = ok && PlantHistory::Write(db, plant, size.today.addDays(-days), size.today, random, &counts, &why);
-        if (!why.isEmpty()) return failWith(error, why);
+        if (!why.isEmpty()) return FailWith(error, why);
         ok = ok && AddDayOrders(db, size.today, size.seed, &why);
-        if (!why.isEmpty()) return failWith(error, why);
+        if (!why.isEmpty()) return FailWith(error, why);
         // Indexes are built once over the finished tables: far quicker than keeping them during millions of inserts.
         for (const QString& statement : *schema)
             if (ok && isIndex(statement)) ok = db.exec(statement);
         if (ok && size.analyze) ok = db.exec(u"ANALYZE"_s);
         // The terminal runs its files in WAL mode; the mode is stored in the file.
         ok = ok && db.exec(u"PRAGMA journal_mode=WAL"_s);
-        if (!ok) return failWith(error, db.error());
+        if (!ok) return FailWith(error, db.error());
     }
     return counts;
 }

@@ -2,23 +2,13 @@
 
 #include <QFile>
 
+#include "failure.h"
 #include "plant_generator.h"
 #include "sqlite_file.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool fail(QString* error, const QString& text) {
-    if (error) *error = text;
-    return false;
-}
-
-// Nothing, with the reason in `error`.
-std::nullopt_t failWith(QString* error, const QString& text) {
-    fail(error, text);
-    return std::nullopt;
-}
 
 // The products of the terminal's machines with the number of materials the job screen lists for them.
 const QString kTerminalProducts =
@@ -38,18 +28,18 @@ void RemoveDatabaseFiles(const QString& file) {
 
 std::optional<WorkCopy> PrepareWorkCopy(const QString& plantFile, const QString& workFile, const QDate& today,
                                         const QString& terminalAddress, QString* error) {
-    if (!QFile::exists(plantFile)) return failWith(error, u"no plant file "_s + plantFile);
+    if (!QFile::exists(plantFile)) return FailWith(error, u"no plant file "_s + plantFile);
     RemoveDatabaseFiles(workFile);
-    if (!QFile::copy(plantFile, workFile)) return failWith(error, u"cannot copy the plant to "_s + workFile);
+    if (!QFile::copy(plantFile, workFile)) return FailWith(error, u"cannot copy the plant to "_s + workFile);
     if (QFile::exists(plantFile + u"-wal"_s) && !QFile::copy(plantFile + u"-wal"_s, workFile + u"-wal"_s))
-        return failWith(error, u"cannot copy the plant's WAL file"_s);
+        return FailWith(error, u"cannot copy the plant's WAL file"_s);
 
     SqliteFile db(workFile);
     QString why;
-    if (!db.ok() || !AddDayOrders(db, today, 1, &why)) return failWith(error, why.isEmpty() ? db.error() : why);
+    if (!db.ok() || !AddDayOrders(db, today, 1, &why)) return FailWith(error, why.isEmpty() ? db.error() : why);
     SqliteStatement repoint(db, u"UPDATE B_EQUIPMENT SET ipaddress = ? WHERE ipaddress = ?"_s);
     repoint.bindAll({terminalAddress, kBenchTerminalAddress});
-    if (!repoint.ok() || !repoint.run()) return failWith(error, db.error());
+    if (!repoint.ok() || !repoint.run()) return FailWith(error, db.error());
 
     WorkCopy copy;
     copy.file = workFile;
@@ -62,7 +52,7 @@ std::optional<WorkCopy> PrepareWorkCopy(const QString& plantFile, const QString&
         if (copy.assembly.product.isEmpty() || line.materials > copy.assembly.materials) copy.assembly = line;
     }
     if (copy.press.product.isEmpty() || copy.press.equipment == copy.assembly.equipment)
-        return failWith(error, u"the plant has no bench terminal (machines of "_s + kBenchTerminalAddress + u")"_s);
+        return FailWith(error, u"the plant has no bench terminal (machines of "_s + kBenchTerminalAddress + u")"_s);
     copy.press.label = u"press"_s;
     copy.assembly.label = u"assembly"_s;
     return copy;

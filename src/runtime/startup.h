@@ -19,3 +19,7 @@ std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QStri
 // The start of the terminal: one running copy, conf.ini, the database session, the server clock, the
 // main window. Returns the process exit code.
 int RunTerminal(const StartOptions& options);
+
+// What every screen of the process shares: the font, and how much of the drawn controls' pictures Qt keeps
+// for redrawing them (the terminal runs for weeks; the default lets the cache grow to 10 MB).
+void UseTerminalLook();

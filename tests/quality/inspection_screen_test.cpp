@@ -13,9 +13,6 @@
 #include <QTest>
 #include <optional>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "grid/grid_view.h"
 #include "quality/inspection_handover.h"
@@ -708,13 +705,7 @@ TEST_F(InspectionScreenTest, PictureTouchShowsItEnlargedAndTheClockRuns) {
 // An assembly line opens the screen for every job, dozens of times a shift, on a terminal that runs for weeks:
 // each opening and closing must give back what it took, also what painting the screen took.
 TEST_F(InspectionScreenTest, OpeningAndClosingAgainAndAgainLeavesNothingBehind) {
-#ifndef __GLIBC__
-    GTEST_SKIP() << "measures the heap through glibc";
-#else
-    const auto heapInUse = [] {
-        const struct mallinfo2 heap = mallinfo2();
-        return qint64(heap.uordblks + heap.hblkhd);
-    };
+    if (!HeapInUse()) GTEST_SKIP() << "measures the heap through glibc";
     // The running screen's button, a look at the screen, then 취소, as the operator does it.
     const auto openAndClose = [this] {
         QTest::mouseClick(job.btnProcess_test, Qt::LeftButton);
@@ -732,10 +723,9 @@ TEST_F(InspectionScreenTest, OpeningAndClosingAgainAndAgainLeavesNothingBehind) 
     // The first openings fill what is filled once per process (fonts, styles, the driver's statements).
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(openAndClose());
     constexpr int kOpenings = 40;
-    const qint64 before = heapInUse();
+    const qint64 before = *HeapInUse();
     for (int i = 0; i < kOpenings; ++i) ASSERT_TRUE(openAndClose());
-    EXPECT_LT((heapInUse() - before) / kOpenings, 8192) << "bytes left on the heap by each opening";
-#endif
+    EXPECT_LT((*HeapInUse() - before) / kOpenings, 8192) << "bytes left on the heap by each opening";
 }
 
 // The demo plant's running job, inspected: the screen lies on the screen it runs on and every control stays

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "runtime/startup.h"
 #include "runtime/ui_font.h"
 #include "support/test_support.h"
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     takeOdbcPass(argc, argv);
     QApplication app(argc, argv);
     // As the program does: every screen in the one font that has the Korean glyphs.
-    QApplication::setFont(QFont(kUiFontFamily, 12));
+    UseTerminalLook();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalActionsEndWithTheirTest);
     return RUN_ALL_TESTS();

@@ -10,6 +10,11 @@
 #include <QPointer>
 #include <QTimer>
 
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "runtime/app_folder.h"
 #include "runtime/db_session.h"
 #include "runtime/demo_database.h"
@@ -165,6 +170,15 @@ void OnNextModal(const std::function<void(QWidget*)>& act) {
 void CancelPendingModalActions() {
     for (const QPointer<QTimer>& timer : std::as_const(pendingModalActions())) delete timer.data();
     pendingModalActions().clear();
+}
+
+std::optional<qint64> HeapInUse() {
+#ifdef __GLIBC__
+    const struct mallinfo2 heap = mallinfo2();
+    return qint64(heap.uordblks + heap.hblkhd);
+#else
+    return std::nullopt;
+#endif
 }
 
 void PrintTo(const QString& text, std::ostream* out) {

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "runtime/db_session.h"
@@ -109,6 +110,9 @@ class QWidget;
 void OnNextModal(const std::function<void(QWidget*)>& act);
 // Drops the actions whose dialog never opened; run after every test, so none acts on a later test's dialog.
 void CancelPendingModalActions();
+
+// The bytes the process holds on its heap (glibc); nothing where that cannot be read.
+std::optional<qint64> HeapInUse();
 
 // Readable QStrings in test failure messages.
 void PrintTo(const QString& text, std::ostream* out);

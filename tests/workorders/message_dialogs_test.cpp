@@ -3,9 +3,6 @@
 #include <QPixmapCache>
 #include <QTest>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "support/test_support.h"
 #include "workorders/message_dialogs.h"
@@ -51,13 +48,7 @@ TEST(MessageDialogs, ExitConfirmationAnswers) {
 // A box is shown after every save of a shift, for weeks: each one shown and closed gives back what it took,
 // the pictures of its buttons included.
 TEST(MessageDialogs, ShowingABoxAgainAndAgainLeavesNothingBehind) {
-#ifndef __GLIBC__
-    GTEST_SKIP() << "measures the heap through glibc";
-#else
-    const auto heapInUse = [] {
-        const struct mallinfo2 heap = mallinfo2();
-        return qint64(heap.uordblks + heap.hblkhd);
-    };
+    if (!HeapInUse()) GTEST_SKIP() << "measures the heap through glibc";
     const auto showAndClose = [] {
         OnNextModal([](QWidget* shown) {
             QTest::qWaitForWindowExposed(shown);
@@ -70,10 +61,9 @@ TEST(MessageDialogs, ShowingABoxAgainAndAgainLeavesNothingBehind) {
     QPixmapCache::clear();
     for (int i = 0; i < 10; ++i) showAndClose();
     constexpr int kBoxes = 40;
-    const qint64 before = heapInUse();
+    const qint64 before = *HeapInUse();
     for (int i = 0; i < kBoxes; ++i) showAndClose();
-    EXPECT_LT((heapInUse() - before) / kBoxes, 4096) << "bytes left on the heap by each box";
-#endif
+    EXPECT_LT((*HeapInUse() - before) / kBoxes, 4096) << "bytes left on the heap by each box";
 }
 
 }  // namespace
