@@ -5,10 +5,6 @@
 #include <QDir>
 #include <QPixmapCache>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "runtime/app_folder.h"
 #include "runtime/clock.h"
 #include "runtime/config.h"
@@ -95,19 +91,12 @@ void saveScreenshot(QWidget* window, const QString& file) {
 
 // Enough for every control of the open screens at the largest terminal size.
 constexpr int kPictureCacheKb = 2048;
-constexpr int kLargestHeapBlock = 512 * 1024;
 
 }  // namespace
 
 void UseTerminalLook() {
     QApplication::setFont(QFont(kUiFontFamily, 12));
     QPixmapCache::setCacheLimit(kPictureCacheKb);
-#ifdef __GLIBC__
-    // A screen's picture (megabytes at the terminal's size) goes back to the system when the screen closes.
-    // Left to itself, glibc raises this threshold after the first such picture is freed and keeps the later
-    // ones in the heap, so the process stays as large as its busiest moment.
-    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
-#endif
 }
 
 int RunTerminal(const StartOptions& options) {

@@ -21,5 +21,5 @@ std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QStri
 int RunTerminal(const StartOptions& options);
 
 // What every screen of the process shares: the font, and how much of the drawn controls' pictures Qt keeps
-// for redrawing them (the terminal runs for weeks; the default lets the cache grow to 10 MB).
+// for redrawing them (the terminal runs for weeks; Qt's default lets that cache grow to 10 MB).
 void UseTerminalLook();
