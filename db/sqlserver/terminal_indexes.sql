@@ -12,6 +12,10 @@
 -- meanwhile wait): run it between shifts. Without S_LOT_STOCK and its trigger the terminals still work and
 -- sum the ledger as before; a terminal sees the lot stock from its next lot proposal on.
 --
+-- Then let the terminals' login read the lot stock (the trigger writes it with the ledger owner's rights):
+--
+--     GRANT SELECT ON dbo.S_LOT_STOCK TO <the terminals' login>;
+--
 -- To take the lot stock away again: DROP TRIGGER dbo.TR_S_PRODUCT_STORE_lot_stock; DROP TABLE dbo.S_LOT_STOCK;
 
 SET XACT_ABORT ON;

@@ -149,10 +149,12 @@ class ServerDialect : public Dialect {
         return DbStatement(u"SELECT 1 WHERE OBJECT_ID('tempdb..##TEMP_REAL_LOT') IS NOT NULL"_s);
     }
 
+    // A login that may not read the lot stock sums the ledger as before rather than fail at every proposal.
     DbStatement lotStockKept() const override {
         return DbStatement(
             u"SELECT 1 FROM sys.triggers WHERE name = 'TR_S_PRODUCT_STORE_lot_stock' AND is_disabled = 0 "
-            "AND parent_id = OBJECT_ID('S_PRODUCT_STORE') AND OBJECT_ID('S_LOT_STOCK') IS NOT NULL"_s);
+            "AND parent_id = OBJECT_ID('S_PRODUCT_STORE') AND OBJECT_ID('S_LOT_STOCK') IS NOT NULL "
+            "AND HAS_PERMS_BY_NAME('S_LOT_STOCK', 'OBJECT', 'SELECT') = 1"_s);
     }
 
   protected:

@@ -370,6 +370,10 @@ TEST(ServerDialect, ScreensStatementsCarryTheirKoreanAsNationalLiterals) {
         EXPECT_TRUE(list.contains(u"N'"_s + literal + u"'"_s)) << literal.toStdString();
     EXPECT_TRUE(dialect->expand(RunningJob::JobQuery(u"M1"_s, u"J1"_s).text).contains(u"N'야간'"_s));
     EXPECT_TRUE(dialect->expand(LotListQuery(u"F1"_s, u"2024-05-10"_s).text).contains(u"N'%선진행재고%'"_s));
+    EXPECT_EQ(dialect->expand(KeptLotListQuery(u"F1"_s, u"2024-05-10"_s).text).count(u"N'%선진행재고%'"_s), 2);
+    // The server's own planner needs no hint to gather the listed orders first; no token is left unexpanded.
+    EXPECT_FALSE(list.contains(u"MATERIALIZED"_s));
+    EXPECT_FALSE(list.contains(u"{"_s));
 }
 
 TEST(ServerConnection, StringIsBuiltInTheInstallationsOrder) {
