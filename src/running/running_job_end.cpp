@@ -17,9 +17,26 @@ namespace {
 
 const QString kCaption = u"작업지시목록"_s;
 
-}  // namespace
-
-namespace {
+// The lot lists as of today, each material's read once for the proposal. Where the database keeps each lot's
+// stock, a list costs the material's lots in stock; elsewhere it sums the material's whole ledger.
+LotListSource lotListsOfToday() {
+    const QString today = DateText(TerminalClock::today());
+    const bool kept = DbExists(DbSession::instance().dialect().lotStockKept(), true, kCaption);
+    auto read = std::make_shared<QHash<QString, std::optional<QList<MaterialLot>>>>();
+    return [today, kept, read](const QString& product) -> std::optional<QList<MaterialLot>> {
+        if (auto known = read->constFind(product); known != read->constEnd()) return *known;
+        std::optional<QList<MaterialLot>> list;
+        const DbStatement query = kept ? KeptLotListQuery(product, today) : LotListQuery(product, today);
+        if (DbExists(query, false, kCaption)) {
+            list.emplace();
+            for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
+                list->append({r.text(u"lot_no"_s), r.field(u"stock"_s).toDouble()});
+        }
+        DbSession::instance().closeResult();
+        read->insert(product, list);
+        return list;
+    };
+}
 
 struct MaterialColumn {
     QString id;
@@ -101,27 +118,6 @@ void frm_S_dayReport::lsTuip_Sum() {
         return;
     }
     showProposal(ProposeLots(rows, increase, lotListsOfToday()));
-}
-
-// The lot lists as of today, each material's read once for the proposal. Where the database keeps each lot's
-// stock, a list costs the material's lots in stock; elsewhere it sums the material's whole ledger.
-LotListSource frm_S_dayReport::lotListsOfToday() {
-    const QString today = DateText(TerminalClock::today());
-    const bool kept = DbExists(DbSession::instance().dialect().lotStockKept(), true, kCaption);
-    auto read = std::make_shared<QHash<QString, std::optional<QList<MaterialLot>>>>();
-    return [today, kept, read](const QString& product) -> std::optional<QList<MaterialLot>> {
-        if (auto known = read->constFind(product); known != read->constEnd()) return *known;
-        std::optional<QList<MaterialLot>> list;
-        const DbStatement query = kept ? KeptLotListQuery(product, today) : LotListQuery(product, today);
-        if (DbExists(query, false, kCaption)) {
-            list.emplace();
-            for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
-                list->append({r.text(u"lot_no"_s), r.field(u"stock"_s).toDouble()});
-        }
-        DbSession::instance().closeResult();
-        read->insert(product, list);
-        return list;
-    };
 }
 
 // Writes the proposed rows back into the grid, the continuation rows inserted below their material; every

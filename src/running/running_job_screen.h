@@ -113,7 +113,6 @@ class frm_S_dayReport : public QWidget {
     void updateProductionCount();
     QList<MaterialRow> materialRows();
     void showProposal(const QList<MaterialRow>& proposal);
-    static LotListSource lotListsOfToday();
     void btnEnd_Click();
     void clearAfterJobEnd();
     // The worker and time dialogs correct the shown job; they open only while one is shown.

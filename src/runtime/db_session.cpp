@@ -51,6 +51,11 @@ class DatabaseTime {
     QElapsedTimer timer_;
 };
 
+bool inDatabase(const std::function<bool()>& call) {
+    const DatabaseTime time;
+    return call();
+}
+
 // Some ODBC drivers count a column name in bytes rather than characters, and a Korean name then comes with a
 // NUL and whatever followed it in memory. No name holds a NUL.
 QString columnName(const QSqlRecord& record, int column) {
@@ -195,19 +200,17 @@ std::optional<QString> DbTransaction::queryValue(const DbStatement& statement) {
 bool DbTransaction::execute(const DbStatement& statement) {
     if (failed_) return false;
     QSqlQuery* query = nullptr;
-    const bool ran = route_.exec(statement, query);
-    const DbError error = ran ? DbError() : ErrorFrom(query->lastError());
+    if (!route_.exec(statement, query)) return fail(ErrorFrom(query->lastError()));
     query->finish();
-    return ran ? true : fail(error);
+    return true;
 }
 
 bool DbTransaction::executeExpect(const DbStatement& statement, int expectedRows) {
     if (failed_) return false;
     QSqlQuery* query = nullptr;
     const std::optional<int> affected = route_.execCounted(statement, query);
-    const DbError error = affected ? DbError() : ErrorFrom(query->lastError());
+    if (!affected) return fail(ErrorFrom(query->lastError()));
     query->finish();
-    if (!affected) return fail(error);
     // A count mismatch is no database error: it is logged by location only and shows no box.
     if (*affected != expectedRows) return fail(DbError{0, QString()});
     return true;
@@ -337,10 +340,7 @@ bool DbSession::transact(const QString& location, const std::function<bool(DbTra
     ensureOpen();
     QSqlDatabase db = connection();
     QSqlError sqlError;
-    std::optional<DatabaseTime> beginning(std::in_place);
-    const bool begun = dialect_->begin(db, *transport_, &sqlError);
-    beginning.reset();
-    if (!begun) {
+    if (!inDatabase([&] { return dialect_->begin(db, *transport_, &sqlError); })) {
         Notify().setBusy(false);
         logFailure(ErrorFrom(sqlError), location);
         return false;
@@ -348,10 +348,7 @@ bool DbSession::transact(const QString& location, const std::function<bool(DbTra
     DbTransaction transaction(route(), location);
     const bool wanted = work(transaction);
     if (wanted && !transaction.failed()) {
-        std::optional<DatabaseTime> committing(std::in_place);
-        const bool committed = dialect_->commit(db, *transport_, &sqlError);
-        committing.reset();
-        if (committed) {
+        if (inDatabase([&] { return dialect_->commit(db, *transport_, &sqlError); })) {
             Notify().setBusy(false);
             return true;
         }
