@@ -3,6 +3,7 @@
 #include "quality/entry_dialog.h"
 #include "quality/row_action.h"
 #include "running/running_job_screen.h"
+#include "runtime/diagnostics.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
@@ -98,7 +99,9 @@ void frm_S_badqty::cmdSave_Click() {
         return;
     }
     // A failed save has been shown and logged; the dialog stays open with the operator's entries.
-    if (!DbExecuteBatch(save->statements, kName)) return;
+    const bool saved = DbExecuteBatch(save->statements, kName);
+    LogSave(u"defect save"_s, jobNumber_, saved, u"defects "_s + QString::number(save->total));
+    if (!saved) return;
     job_->lblBad_Cnt->setText(QString::number(save->total));
     accept();
 }

@@ -5,6 +5,7 @@
 #include "quality/entry_dialog.h"
 #include "quality/row_action.h"
 #include "running/running_job_screen.h"
+#include "runtime/diagnostics.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
@@ -119,6 +120,12 @@ void frm_S_bigadong2::cmdSave_Click() {
         return;
     }
     // Without downtime codes there is nothing to write, and closing is all a save can do.
-    if (!statements->isEmpty() && !DbExecuteBatch(*statements, kName)) return;
+    if (statements->isEmpty()) {
+        accept();
+        return;
+    }
+    const bool saved = DbExecuteBatch(*statements, kName);
+    LogSave(u"downtime save"_s, lblOp_seq_sub->text(), saved, u"equipment "_s + job.equipmentCode);
+    if (!saved) return;
     accept();
 }

@@ -10,6 +10,7 @@
 #include "quality/inspection_share.h"
 #include "quality/inspector_dialog.h"
 #include "running/running_job_screen.h"
+#include "runtime/diagnostics.h"
 #include "runtime/clock.h"
 #include "runtime/config.h"
 #include "runtime/design_layout.h"
@@ -388,7 +389,17 @@ Inspection::Record frm_S_jajutest::record() const {
 }
 
 void frm_S_jajutest::btn_Savejaju_Click() {
-    switch (Inspection::Save(DbSession::instance(), record(), TerminalClock::now())) {
+    const Inspection::Record inspection = record();
+    const Inspection::SaveOutcome outcome = Inspection::Save(DbSession::instance(), inspection, TerminalClock::now());
+    if (outcome != Inspection::SaveOutcome::NothingToSave) {
+        QString detail = u"work order "_s + inspection.seq + u", product "_s + inspection.productCode + u", shift "_s +
+                         QString::number(inspection.shiftCode);
+        if (outcome == Inspection::SaveOutcome::NumberingFailed) detail += u": numbering failed"_s;
+        if (outcome == Inspection::SaveOutcome::StoredUnderAnotherStandard)
+            detail += u": stored under another standard meanwhile"_s;
+        LogSave(u"inspection save"_s, QString(), outcome == Inspection::SaveOutcome::Saved, detail);
+    }
+    switch (outcome) {
         case Inspection::SaveOutcome::NothingToSave:
             return;
         case Inspection::SaveOutcome::Saved:

@@ -3,6 +3,7 @@
 #include "running/job_end.h"
 #include "running/material_lots.h"
 #include "running/running_job.h"
+#include "runtime/diagnostics.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/tables.h"
@@ -181,13 +182,18 @@ void frm_S_dayReport::btnEnd_Click() {
 
     // What cannot be booked soundly stops the end before anything is written, and the operator is told why.
     const JobEndBuild build = BuildJobEnd(input);
+    const QString job = lblOp_seq_sub->text();
     if (!build.plan) {
+        LogSave(u"job end"_s, job, false, u"refused: "_s + build.refusal);
         frm_MSG_001::showMessage(build.refusal, this);
         return;
     }
     const JobEndPlan& plan = *build.plan;
     lblLotno->setText(plan.lotNumber);
-    if (!RunJobEnd(DbSession::instance(), plan)) {
+    const bool saved = RunJobEnd(DbSession::instance(), plan);
+    LogSave(u"job end"_s, job, saved,
+            u"good "_s + input.good + u", defects "_s + input.bad + u", lot "_s + plan.lotNumber);
+    if (!saved) {
         frm_MSG_001::showMessage(u"저장 실패"_s, this);
         return;
     }

@@ -8,6 +8,7 @@
 #include "quality/inspection_handover.h"
 #include "running/running_job.h"
 #include "running/worker_dialogs.h"
+#include "runtime/diagnostics.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
@@ -363,8 +364,9 @@ void frm_S_dayReport::lblJakupsu_Click() {
     const std::optional<qint32> count = frmKey2::askCount(this, kLargestWorkerCount);
     if (!count) return;
     lblJakupsu->setText(QString::number(*count));
-    if (!DbExecute(SaveWorkerCount(lblOp_seq_sub->text(), *count), kCaption))
-        frm_MSG_001::showMessage(u"저장 실패"_s, this);
+    const bool saved = DbExecute(SaveWorkerCount(lblOp_seq_sub->text(), *count), kCaption);
+    LogSave(u"worker count"_s, lblOp_seq_sub->text(), saved, u"workers "_s + QString::number(*count));
+    if (!saved) frm_MSG_001::showMessage(u"저장 실패"_s, this);
 }
 
 void frm_S_dayReport::btnBigadong_Click() {

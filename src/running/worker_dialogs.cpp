@@ -7,6 +7,7 @@
 #include "running/running_job_screen.h"
 #include "running/time_entry.h"
 #include "running/worker_entry.h"
+#include "runtime/diagnostics.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
 #include "runtime/notifier.h"
@@ -156,8 +157,9 @@ void frm_S_employee::cmdSave_Click() {
     if (row < 1 || row > Spread.rowCount()) return;
     const QString name = Spread.TextWithColID(u"작업자명"_s, row);
     const QString number = Spread.TextWithColID(u"사번"_s, row);
-    if (!DbExecute(WorkerEntry::SaveWorker(job_->lblOp_seq_sub->text(), number), windowTitle()))
-        frm_MSG_001::showMessage(u"저장 실패"_s, this);
+    const bool saved = DbExecute(WorkerEntry::SaveWorker(job_->lblOp_seq_sub->text(), number), windowTitle());
+    LogSave(u"worker change"_s, job_->lblOp_seq_sub->text(), saved, u"worker "_s + number);
+    if (!saved) frm_MSG_001::showMessage(u"저장 실패"_s, this);
     // Shown even when the save failed: the job end writes the worker again.
     job_->lblEmployee_name->setText(name);
     job_->lblemployee_no->setText(number);

@@ -1,6 +1,7 @@
 #include "runtime/config.h"
 
 #include "runtime/app_folder.h"
+#include "runtime/diagnostics.h"
 #include "runtime/error_log.h"
 #include "runtime/platform.h"
 #include "runtime/profile_file.h"
@@ -32,14 +33,34 @@ QString ReadValue(const QString& path, const QString& section, const QString& ke
 
 void WriteConfigDefaults() {
     const QString path = ConfigFilePath();
-    WriteProfileString(path, QStringLiteral("DB_SETTING"), QStringLiteral("DBNAME"), QStringLiteral("MES_TORVANEL"));
+    WriteProfileString(path, QStringLiteral("DB_SETTING"), QStringLiteral("DBNAME"), kInstallationDbName);
     WriteProfileString(path, QStringLiteral("FTP_SETTING"), QStringLiteral("FTPPort"), QStringLiteral("21"));
 }
 
 void NoteReadablePassword(const QString& location) {
     if (Config().DBPWD.isEmpty() || !Platform::readableByOthers(ConfigFilePath())) return;
-    AppendErrorLog({}, u"conf.ini holds DBPWD and users other than its owner can read it; its mode is left as it is"_s,
-                   location);
+    const QString note = u"conf.ini holds DBPWD and users other than its owner can read it; its mode is left as it is"_s;
+    AppendErrorLog({}, note, location);
+    qCWarning(lcStart).noquote() << note;
+}
+
+QStringList DescribeConfig(const TerminalConfig& config) {
+    const auto secret = [](const QString& value) { return value.isEmpty() ? u"(empty)"_s : u"**** (set)"_s; };
+    return {
+        u"DBNAME="_s + config.DBNAME,
+        u"IMIP="_s + config.IMIP,
+        u"DBUSER="_s + config.DBUSER,
+        u"DBPWD="_s + secret(config.DBPWD),
+        u"UpdateUrl="_s + config.UpdateUrl,
+        u"SupportUrl="_s + config.SupportUrl,
+        u"SharePath="_s + config.SharePath,
+        u"ShareUser="_s + config.ShareUser,
+        u"SharePass="_s + secret(config.SharePass),
+        u"FTPServer="_s + config.FTPServer,
+        u"FTPPort="_s + QString::number(config.FTPPort),
+        u"FTPUser="_s + config.FTPUser,
+        u"FTPPass="_s + secret(config.FTPPass),
+    };
 }
 
 TerminalConfig ReadConfig(const QString& iniPath) {
@@ -75,6 +96,10 @@ void LoadConfig() {
 
 const TerminalConfig& Config() {
     return Instance();
+}
+
+void SetConfig(const TerminalConfig& config) {
+    Instance() = config;
 }
 
 void SetConfigForTests(const TerminalConfig& config) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The settings of this installation, read from conf.ini in the application folder once at start.
@@ -26,6 +27,9 @@ struct TerminalConfig {
     QString SharePass;
 };
 
+// The catalog every installation uses: written into conf.ini at every start.
+inline const QString kInstallationDbName = QStringLiteral("MES_TORVANEL");
+
 // Writes the values every installation shares (the catalog name and the FTP port) into conf.ini, over any
 // edit of them. Write failures are ignored: the values read afterwards show what the file holds.
 void WriteConfigDefaults();
@@ -37,10 +41,15 @@ void LoadConfig();
 // it. The file keeps its mode: who else needs it is the installation's business. The password is never logged.
 void NoteReadablePassword(const QString& location);
 
+// The settings as IT may read them: every value but the passwords, which show only whether they are set.
+QStringList DescribeConfig(const TerminalConfig& config);
+
 // The configuration of a conf.ini at any path; keys that are absent get their defaults.
 TerminalConfig ReadConfig(const QString& iniPath);
 
 const TerminalConfig& Config();
+// Replaces the process-wide configuration (a check of the installation uses what it read, unwritten).
+void SetConfig(const TerminalConfig& config);
 
 // Tests: replaces the process-wide configuration.
 void SetConfigForTests(const TerminalConfig& config);

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include "runtime/config.h"
+#include "runtime/diagnostics.h"
 #include "runtime/error_log.h"
 #include "runtime/notifier.h"
 
@@ -261,13 +262,16 @@ bool DbSession::isOpen() const {
 void DbSession::close() {
     working_.reset();
     prepared_.clear();
-    if (hasConnection()) connection().close();
+    if (!hasConnection()) return;
+    if (connection().isOpen()) qCInfo(lcDatabase).noquote() << "closed" << transport_->describe();
+    connection().close();
 }
 
 void DbSession::release() {
     working_.reset();
     prepared_.clear();
     if (!hasConnection()) return;
+    if (connection().isOpen()) qCInfo(lcDatabase).noquote() << "closed" << transport_->describe();
     connection().close();
     QSqlDatabase::removeDatabase(connectionName_);
 }
@@ -280,6 +284,7 @@ bool DbSession::open() {
 
     QSqlError error;
     bool opened = false;
+    lastOpenError_.clear();
     if (const QString problem = transport_->openProblem(); !problem.isEmpty()) {
         error = QSqlError(problem, problem, QSqlError::ConnectionError);
     } else {
@@ -290,10 +295,13 @@ bool DbSession::open() {
             error = db.lastError();
     }
     if (opened) {
+        qCInfo(lcDatabase).noquote() << "opened" << transport_->describe();
         Notify().setBusy(false);
         return true;
     }
     const DbError cause = ErrorFrom(error);
+    lastOpenError_ = u"error "_s + QString::number(cause.number) + u" - "_s + transport_->withoutSecrets(cause.text);
+    qCWarning(lcDatabase).noquote() << "cannot open" << transport_->describe() << "-" << lastOpenError_;
     ShowMessage(BoxIcon::Warning, kAppTitle,
                 u"데이타베이스를 OPEN 할수 없습니다."_s + u"\n"_s + u"CAUSE - "_s + QString::number(cause.number));
     // The box carries only a number; the office learns from the log what the driver said.
@@ -308,7 +316,11 @@ void DbSession::reconnect() {
     const BoxAnswer answer = Notify().show(
         BoxIcon::Question, kAppTitle, u"데이터베이스와의 접속이 끊여졌습니다."_s + u"\n"_s + u"재시도 하시겠습니까?"_s,
         BoxButtons::RetryCancel);
-    if (answer != BoxAnswer::Retry) return;
+    if (answer != BoxAnswer::Retry) {
+        qCWarning(lcDatabase) << "link lost; the operator declined to reconnect";
+        return;
+    }
+    qCInfo(lcDatabase) << "link lost; reconnecting at the operator's word";
     if (open())
         ShowMessage(BoxIcon::Information, kAppTitle, u"접속되었습니다."_s);
     else
@@ -327,10 +339,17 @@ void DbSession::checkLinkAfterFailure() {
     QSqlQuery* probe = nullptr;
     const bool alive = route().exec(DbStatement(u"SELECT 1"_s), probe);
     probe->finish();
-    if (!alive) close();
+    if (alive) return;
+    qCWarning(lcDatabase) << "the link answers no more; closing it";
+    close();
 }
 
 void DbSession::logFailure(const DbError& error, const QString& location) {
+    const QString what = error.number == 0 && error.text.isEmpty()
+                             ? u"a statement changed another number of rows than expected"_s
+                             : u"error "_s + QString::number(error.number) + u" - "_s +
+                                   transport_->withoutSecrets(error.text);
+    qCWarning(lcDatabase).noquote() << "failed at" << (location.isEmpty() ? u"-"_s : location) << "-" << what;
     if (error.number != 0) checkLinkAfterFailure();
     WriteErrorLog(error, error.text, location);
 }

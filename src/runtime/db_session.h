@@ -103,6 +103,10 @@ class DbSession {
     const Dialect& dialect() const { return *dialect_; }
 
     bool open();
+    // What the driver said when open() last failed, without the password or the connection string.
+    const QString& lastOpenError() const { return lastOpenError_; }
+    // Which database the session reaches, without secrets.
+    QString describe() const { return transport_->describe(); }
     void reconnect();
     bool hasConnection() const;
     bool isOpen() const;
@@ -150,6 +154,7 @@ class DbSession {
     std::unique_ptr<DbTransport> transport_;
     std::optional<DbResult> working_;
     PreparedStatements prepared_;
+    QString lastOpenError_;
 };
 
 DbError ErrorFrom(const QSqlError& error);

@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlResult>
 
@@ -24,8 +25,13 @@ namespace {
 
 class OdbcTransport : public DbTransport {
   public:
-    OdbcTransport(QString connectionString, QString password, QString problem)
-        : connectionString_(std::move(connectionString)), password_(std::move(password)), problem_(std::move(problem)) {}
+    OdbcTransport(QString connectionString, QString password, QString problem, QString description)
+        : connectionString_(std::move(connectionString)),
+          password_(std::move(password)),
+          problem_(std::move(problem)),
+          description_(std::move(description)) {}
+
+    QString describe() const override { return description_; }
 
     QSqlDatabase createConnection(const QString& connectionName) const override {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, connectionName);
@@ -68,6 +74,7 @@ class OdbcTransport : public DbTransport {
     QString connectionString_;
     QString password_;
     QString problem_;
+    QString description_;
 };
 
 // Opening a missing file would quietly create an empty database with none of the plant's tables.
@@ -88,6 +95,7 @@ class SqliteTransport : public DbTransport {
     }
 
     QString openProblem() const override { return missingFileProblem(file_); }
+    QString describe() const override { return u"SQLite file "_s + file_; }
 
   private:
     QString file_;
@@ -108,8 +116,21 @@ QString sqliteOdbcProblem(const QString& file) {
 
 }  // namespace
 
+QString InstalledFreeTdsSettings() {
+    if (qEnvironmentVariableIsSet("FREETDSCONF") || qEnvironmentVariableIsSet("FREETDS")) return {};
+    const QString file = QStringLiteral(PANEL_FREETDS_CONF);
+    if (!QFileInfo(file).isFile()) return {};
+    // Read by FreeTDS when it connects: set before the first connection, it holds for every one after.
+    qputenv("FREETDSCONF", QFile::encodeName(file));
+    return file;
+}
+
 std::unique_ptr<DbTransport> MakeServerTransport(const TerminalConfig& config) {
-    return std::make_unique<OdbcTransport>(ServerConnectionString(config), config.DBPWD, serverProblem(config));
+    InstalledFreeTdsSettings();
+    const QString description = u"SQL Server "_s + config.IMIP + u", database "_s + config.DBNAME + u", login "_s +
+                                config.DBUSER + u", ODBC driver 'SQL Server'"_s;
+    return std::make_unique<OdbcTransport>(ServerConnectionString(config), config.DBPWD, serverProblem(config),
+                                           description);
 }
 
 std::unique_ptr<DbTransport> MakeSqliteTransport(const QString& file, int busyTimeoutMs) {
@@ -121,5 +142,6 @@ std::unique_ptr<DbTransport> MakeSqliteOdbcTransport(const QString& file, int bu
     // fails instead of becoming an empty database.
     const QString connection = u"DRIVER={"_s + kSqliteOdbcDriver + u"};Database="_s + file + u";Timeout="_s +
                                QString::number(busyTimeoutMs) + u";NoCreat=1;BigInt=1;"_s;
-    return std::make_unique<OdbcTransport>(connection, QString(), sqliteOdbcProblem(file));
+    return std::make_unique<OdbcTransport>(connection, QString(), sqliteOdbcProblem(file),
+                                           u"SQLite file "_s + file + u" over ODBC driver '"_s + kSqliteOdbcDriver + u"'"_s);
 }

@@ -22,6 +22,8 @@ class DbTransport {
     virtual bool prepare(QSqlQuery& query, const QString& text) const;
     // Removes from a driver's message whatever of the connection it must not show (the password).
     virtual QString withoutSecrets(const QString& text) const { return text; }
+    // Which database it reaches, for the diagnostics log: never the password or the connection string.
+    virtual QString describe() const = 0;
 };
 
 // A statement the server has not answered in this time fails instead of holding the terminal.
@@ -31,6 +33,11 @@ inline constexpr int kConnectionTimeoutSeconds = 100;
 
 // The ODBC driver the embedded database is reached through when the ODBC road is driven without a server.
 inline const QString kSqliteOdbcDriver = QStringLiteral("SQLite3");
+
+// The installed terminal's FreeTDS settings (protocol version, client charset) live in a file of its own
+// package rather than in FreeTDS's shared one; the driver is pointed at it unless FREETDSCONF or FREETDS
+// already say which file to read. The file taken, or empty.
+QString InstalledFreeTdsSettings();
 
 // The plant's SQL Server over ODBC, with the connection string of conf.ini.
 std::unique_ptr<DbTransport> MakeServerTransport(const TerminalConfig& config);

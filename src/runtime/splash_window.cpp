@@ -8,6 +8,7 @@
 #include "runtime/config.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
+#include "runtime/diagnostics.h"
 #include "runtime/notifier.h"
 #include "runtime/terminal_identity.h"
 #include "runtime/ui_font.h"
@@ -38,12 +39,14 @@ FrmSplash::FrmSplash(QWidget* parent)
 
 bool FrmSplash::Form_Load() {
     if (!CheckSingleInstance()) {
+        qCInfo(lcStart) << "another copy of the terminal runs for this user; this one ends";
         exitCode_ = 0;
         return false;
     }
     WriteConfigDefaults();
     LoadConfig();
     NoteReadablePassword(objectName());
+    qCInfo(lcStart).noquote() << "configuration:" << DescribeConfig(Config()).join(u", "_s);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
     show();
@@ -56,6 +59,7 @@ bool FrmSplash::Form_Load() {
             exitCode_ = 0;
             return false;
         case UpdateOutcome::ServerError:
+            qCWarning(lcStart) << "the update server cannot be reached; the terminal ends";
             showServerError();
             exitCode_ = 1;
             return false;
@@ -68,11 +72,15 @@ void FrmSplash::Timer1_Timer() {
     Timer1->stop();
     const bool chosen = !chooseDatabase_ || chooseDatabase_();
     if (!chosen || !DbOpen()) {
+        qCWarning(lcStart) << "the database cannot be opened; the terminal ends";
         showServerError();
         emit terminalEnding(1);
         return;
     }
     SyncClockFromServer();
+    const TerminalAddressLookup address = LookUpTerminalAddress();
+    qCInfo(lcStart).noquote() << "terminal address" << (address.address.isEmpty() ? u"(none)"_s : address.address)
+                              << "-" << address.how;
     // The main window is shown before the splash closes, so the application never has no window.
     emit startupDone();
     close();

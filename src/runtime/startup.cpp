@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QPixmapCache>
 
 #include "runtime/app_folder.h"
@@ -10,9 +11,11 @@
 #include "runtime/config.h"
 #include "runtime/db_session.h"
 #include "runtime/demo_database.h"
+#include "runtime/diagnostics.h"
 #include "runtime/message_box_notifier.h"
 #include "runtime/notifier.h"
 #include "runtime/splash_window.h"
+#include "runtime/terminal_check.h"
 #include "runtime/terminal_identity.h"
 #include "runtime/ui_font.h"
 #include "workorders/main_windows.h"
@@ -39,7 +42,14 @@ std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QStri
                                   "today's work orders when the day has none."_s);
     const QCommandLineOption screenshot(
         u"screenshot"_s, u"Once the main window is shown, save it as PNG to FILE and exit 0."_s, u"FILE"_s);
-    parser.addOptions({help, appDir, database, demo, screenshot});
+    const QCommandLineOption check(
+        u"check"_s,
+        u"Without opening a window or changing conf.ini, print the configuration (passwords masked), the "
+        "terminal's address and how it was found, its machines and processes, whether the database opens, the "
+        "tables it lacks and whether the update server answers. Exit 0 only when the terminal could start and "
+        "list its work orders. With --database or --demo, checks that file instead of the server."_s);
+    const QCommandLineOption version(u"version"_s, u"Print the version."_s);
+    parser.addOptions({help, version, appDir, database, demo, screenshot, check});
 
     const auto usage = [&](const QString& text, int code) {
         *message = text;
@@ -48,15 +58,19 @@ std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QStri
     };
     if (!parser.parse(arguments)) return usage(parser.errorText() + u"\n\n"_s + parser.helpText(), 2);
     if (parser.isSet(help)) return usage(parser.helpText(), 0);
+    if (parser.isSet(version)) return usage(u"panel-terminal "_s + TerminalVersion(), 0);
     if (!parser.positionalArguments().isEmpty())
         return usage(u"Unexpected argument: "_s + parser.positionalArguments().first(), 2);
     if (parser.isSet(database) && parser.isSet(demo)) return usage(u"--database and --demo exclude each other."_s, 2);
+    if (parser.isSet(check) && parser.isSet(screenshot))
+        return usage(u"--check and --screenshot exclude each other."_s, 2);
 
     StartOptions options;
     options.appDir = parser.value(appDir);
     options.databaseFile = parser.value(database);
     options.demo = parser.isSet(demo);
     options.screenshot = parser.value(screenshot);
+    options.check = parser.isSet(check);
     return options;
 }
 
@@ -99,10 +113,24 @@ void UseTerminalLook() {
     QPixmapCache::setCacheLimit(kPictureCacheKb);
 }
 
+int RunCheck(const StartOptions& options) {
+    // The findings are the output; what the terminal would log on its way is not.
+    QLoggingCategory::setFilterRules(u"terminal.*=false"_s);
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    return RunTerminalCheck(CheckOptions{options.appDir, options.databaseFile, options.demo}, out);
+}
+
 int RunTerminal(const StartOptions& options) {
     UseTerminalLook();
     if (!options.appDir.isEmpty()) QDir().mkpath(options.appDir);
     SetAppFolder(options.appDir);
+    StartDiagnosticsLog(AppFolder());
+    qCInfo(lcStart).noquote() << "panel-terminal" << TerminalVersion() << "starts, process"
+                              << QCoreApplication::applicationPid() << "- application folder" << AppFolder()
+                              << (options.demo               ? u"- demo plant"_s
+                                  : options.databaseFile.isEmpty() ? QString()
+                                                                   : u"- database file "_s + options.databaseFile);
 
     // A screenshot run has nobody to answer a box: boxes go to standard error and never block.
     MessageBoxNotifier messageBoxes;
@@ -130,5 +158,7 @@ int RunTerminal(const StartOptions& options) {
     DbSession::instance().release();
     SetNotifier(nullptr);
     ReleaseSingleInstance();
+    qCInfo(lcStart) << "panel-terminal ends with exit code" << code;
+    StopDiagnosticsLog();
     return code;
 }

@@ -27,6 +27,17 @@ std::unique_ptr<QLockFile>& instanceLock() {
     return lock;
 }
 
+const QString kTerminalMachines = uR"(
+SELECT equipment_code, equipment_name FROM B_EQUIPMENT WHERE ipaddress = ? ORDER BY equipment_code)"_s;
+
+const QString kTerminalProcesses = uR"(
+SELECT DISTINCT T.equipment_code, T.process_code, P.process_name
+FROM B_EQUIPMENT E
+INNER JOIN B_EQUIPMENT_TIME T ON T.equipment_code = E.equipment_code
+LEFT JOIN B_PROCESS P ON P.process_code = T.process_code
+WHERE E.ipaddress = ?
+ORDER BY T.equipment_code, T.process_code)"_s;
+
 const QString kServerClockQuery = u"SELECT {server_date} AS SDATE, {server_time} AS STIME"_s;
 
 }  // namespace
@@ -37,20 +48,48 @@ QString PickTerminalAddress(const QStringList& resolved, const QStringList& inte
     return resolved.isEmpty() ? QString() : resolved.last();
 }
 
-QString GetTerminalIp() {
+TerminalAddressLookup LookUpTerminalAddress() {
+    TerminalAddressLookup lookup;
     int errorNumber = 0;
     const std::optional<QString> host = Platform::hostName(&errorNumber);
     if (!host) {
         const QString number = errorNumber >= 0 ? u" "_s + QString::number(errorNumber) : QString::number(errorNumber);
-        ShowMessage(BoxIcon::None, kAppTitle, u"Windows Sockets Error "_s + number);
-        return {};
+        lookup.failure = u"Windows Sockets Error "_s + number;
+        lookup.how = u"the host name could not be had"_s;
+        return lookup;
     }
-    const std::optional<QStringList> resolved = Platform::resolveIPv4(host->trimmed());
+    lookup.hostName = host->trimmed();
+    const std::optional<QStringList> resolved = Platform::resolveIPv4(lookup.hostName);
     if (!resolved || resolved->isEmpty()) {
-        ShowMessage(BoxIcon::None, kAppTitle, u"Winsock.dll is not responding."_s);
-        return {};
+        lookup.failure = u"Winsock.dll is not responding."_s;
+        lookup.how = u"the resolver does not know the host name "_s + lookup.hostName;
+        return lookup;
     }
-    return PickTerminalAddress(*resolved, Platform::interfaceIPv4());
+    lookup.resolved = *resolved;
+    lookup.interfaces = Platform::interfaceIPv4();
+    lookup.address = PickTerminalAddress(lookup.resolved, lookup.interfaces);
+    if (lookup.resolved.contains(lookup.address))
+        lookup.how = u"the last address the resolver gives the host name "_s + lookup.hostName;
+    else if (lookup.interfaces.contains(lookup.address))
+        lookup.how = u"the resolver gives "_s + lookup.hostName +
+                     u" only loopback addresses; the last network interface's address stands in"_s;
+    else
+        lookup.how = u"the resolver gives "_s + lookup.hostName + u" only loopback addresses and no interface has one"_s;
+    return lookup;
+}
+
+QString GetTerminalIp() {
+    const TerminalAddressLookup lookup = LookUpTerminalAddress();
+    if (!lookup.failure.isEmpty()) ShowMessage(BoxIcon::None, kAppTitle, lookup.failure);
+    return lookup.address;
+}
+
+DbStatement TerminalMachinesQuery(const QString& terminalIp) {
+    return DbStatement(kTerminalMachines, {terminalIp});
+}
+
+DbStatement TerminalProcessesQuery(const QString& terminalIp) {
+    return DbStatement(kTerminalProcesses, {terminalIp});
 }
 
 bool CheckSingleInstance() {

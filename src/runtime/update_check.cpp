@@ -13,6 +13,7 @@
 #include "runtime/app_folder.h"
 #include "runtime/config.h"
 #include "runtime/downloader.h"
+#include "runtime/diagnostics.h"
 #include "runtime/error_log.h"
 
 using namespace Qt::StringLiterals;
@@ -59,14 +60,11 @@ QString withoutByteOrderMark(QString text) {
     return text;
 }
 
-// The address as IT may read it in the log: without an account, a query or a fragment that might carry a secret.
-QString shownUrl(const QString& url) {
-    return QUrl(url).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
-}
 
 // So that IT can see why a floor kept its installed version.
 void logUpdateNote(const QString& url, const QString& note) {
-    AppendErrorLog({}, shownUrl(url) + u": "_s + note, u"CheckForUpdate"_s);
+    AppendErrorLog({}, ShownUrl(url) + u": "_s + note, u"CheckForUpdate"_s);
+    qCWarning(lcUpdate).noquote() << ShownUrl(url) + u": "_s + note;
 }
 
 enum class Fetched { Saved, NotAvailable, Failed };
@@ -102,6 +100,14 @@ UpdateSettings UpdateSettingsFromConfig() {
     settings.appFolder = AppFolder();
     settings.fontPath = SystemFontPath();
     return settings;
+}
+
+QString ShownUrl(const QString& url) {
+    return QUrl(url).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+QString VersionUrl(const QString& updateUrl) {
+    return JoinUrl(updateUrl, kVersionPath);
 }
 
 QString SystemFontPath() {
@@ -148,14 +154,24 @@ bool UpdateNeeded(const QString& localVersion, const QString& remoteText) {
 
 UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn) {
     // An installation without an update server (the demo among them) starts without asking anyone.
-    if (settings.updateUrl.trimmed().isEmpty()) return UpdateOutcome::NoUpdate;
+    if (settings.updateUrl.trimmed().isEmpty()) {
+        qCInfo(lcUpdate) << "no update server is set; the check is skipped";
+        return UpdateOutcome::NoUpdate;
+    }
 
-    const std::optional<QString> local = ReadLocalVersion(QDir(settings.appFolder).filePath(kVersionFileName));
-    if (!local) return UpdateOutcome::ServerError;
-    const QString versionUrl = JoinUrl(settings.updateUrl, kVersionPath);
+    const QString versionFile = QDir(settings.appFolder).filePath(kVersionFileName);
+    const std::optional<QString> local = ReadLocalVersion(versionFile);
+    if (!local) {
+        qCWarning(lcUpdate).noquote() << "the installed version file cannot be read:" << versionFile;
+        return UpdateOutcome::ServerError;
+    }
+    const QString versionUrl = VersionUrl(settings.updateUrl);
     const std::optional<UrlText> remote =
         FetchUrlText(versionUrl, settings.timeoutMs, settings.versionDeadlineMs, kMaxVersionTextSize);
-    if (!remote) return UpdateOutcome::ServerError;
+    if (!remote) {
+        qCWarning(lcUpdate).noquote() << ShownUrl(versionUrl) << "cannot be reached; the terminal ends";
+        return UpdateOutcome::ServerError;
+    }
     // A server that answers but does not hand out the version file (404, a 503 while it restarts) must not stop
     // the floor: its answer counts as an empty text, version 0, so an installed version starts as it is.
     QString remoteText;
@@ -165,7 +181,13 @@ UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn) {
         logUpdateNote(versionUrl,
                       u"the server answered HTTP %1; the published version counts as 0"_s.arg(remote->status));
     }
-    if (!UpdateNeeded(*local, remoteText)) return UpdateOutcome::NoUpdate;
+    const QString versions = u"installed "_s + (local->isEmpty() ? u"(none)"_s : *local) + u", published "_s +
+                             LeadingNumber(remoteText);
+    if (!UpdateNeeded(*local, remoteText)) {
+        qCInfo(lcUpdate).noquote() << versions + u": no update"_s;
+        return UpdateOutcome::NoUpdate;
+    }
+    qCInfo(lcUpdate).noquote() << versions + u": updating"_s;
 
     dn.TransferTimeoutMs = settings.timeoutMs;
     dn.DeadlineMs = settings.supportDeadlineMs;
@@ -180,12 +202,16 @@ UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn) {
             case Fetched::NotAvailable:
                 return UpdateOutcome::NoUpdate;
             case Fetched::Failed:
+                qCWarning(lcUpdate).noquote() << file.name << "did not arrive whole or could not be saved";
                 return UpdateOutcome::ServerError;
         }
     }
 
     // The updater replaces the terminal's files and starts it again; it takes no arguments.
-    if (!QProcess::startDetached(UpdaterPath(settings.appFolder), {}, settings.appFolder))
+    if (!QProcess::startDetached(UpdaterPath(settings.appFolder), {}, settings.appFolder)) {
+        qCWarning(lcUpdate).noquote() << "the updater did not start:" << UpdaterPath(settings.appFolder);
         return UpdateOutcome::ServerError;
+    }
+    qCInfo(lcUpdate).noquote() << "the updater started; the terminal ends:" << UpdaterPath(settings.appFolder);
     return UpdateOutcome::UpdaterStarted;
 }

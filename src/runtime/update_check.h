@@ -54,6 +54,10 @@ UpdateSettings UpdateSettingsFromConfig();
 
 // Where this system installs the font: the Windows font folder, elsewhere the user's own font folder.
 QString SystemFontPath();
+// Where the published version text is read: the update server's base URL + "/Torvanel/" + the version file.
+QString VersionUrl(const QString& updateUrl);
+// An address as IT may read it: without an account, a query or a fragment that might carry a secret.
+QString ShownUrl(const QString& url);
 // The updater program in the application folder.
 QString UpdaterPath(const QString& appFolder);
 QString TemplatePath(const QString& appFolder);

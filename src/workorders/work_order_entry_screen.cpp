@@ -1,5 +1,6 @@
 #include "workorders/work_order_entry_screen.h"
 
+#include "runtime/diagnostics.h"
 #include "runtime/clock.h"
 #include "runtime/design_layout.h"
 #include "workorders/message_dialogs.h"
@@ -138,7 +139,11 @@ void frm_S_Jakup::cmdSave_Click() {
     order.equipmentCode = txtequipment_code->text();
     order.productCode = Spread.TextWithColID(u"product_code"_s, row);
     order.partNumber = Spread.TextWithColID(u"품번"_s, row);
-    if (!SaveNewWorkOrder(DbSession::instance(), order, TerminalClock::now())) {
+    const std::optional<QString> prodNo = SaveNewWorkOrder(DbSession::instance(), order, TerminalClock::now());
+    LogSave(u"work order entry"_s, QString(), prodNo.has_value(),
+            u"work order "_s + prodNo.value_or(u"-"_s) + u", equipment "_s + order.equipmentCode + u", product "_s +
+                order.productCode);
+    if (!prodNo) {
         frm_MSG_001::showMessage(u"저장 실패"_s, this);
         return;
     }

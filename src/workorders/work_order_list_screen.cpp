@@ -5,6 +5,7 @@
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
+#include "runtime/diagnostics.h"
 #include "runtime/notifier.h"
 #include "runtime/tables.h"
 #include "runtime/terminal_identity.h"
@@ -145,6 +146,11 @@ void frm_S_jakupjisi_list::buildControls() {
     ss = new GridWidget(this);
     ss->setObjectName(u"ss"_s);
     layout_->place(ss, QRect(4, kGridTop, 1272, kGridHeight));
+    lblNoEquipment = makeLabel(u"lblNoEquipment"_s, this,
+                               u"color: #C00000; background-color: #FFFFFF; font-weight: bold; border: 2px solid #C00000;"_s);
+    lblNoEquipment->setWordWrap(true);
+    layout_->place(lblNoEquipment, QRect(140, kGridTop + 110, 1000, 200), 26);
+    lblNoEquipment->hide();
     for (int i = 0; i < kEquipmentButtons; ++i) {
         auto* button = new TouchButton(u"btnEquipment2(%1)"_s.arg(i), QString(), this);
         const QRect cell((i % kButtonColumns) * kButtonWidth + 2,
@@ -236,9 +242,40 @@ void frm_S_jakupjisi_list::colorRows() {
     }
 }
 
+// The terminal lists only the work orders of the equipment that carries its address; with none, the list would
+// stay empty without a word, so it says why instead, and the diagnostics log records it.
+void frm_S_jakupjisi_list::showMachineCount() {
+    const QString address = GetTerminalIp();
+    DbError error;
+    const std::optional<DbResult> machines = DbSession::instance().fetch(TerminalMachinesQuery(address), &error);
+    if (!machines) {
+        lblNoEquipment->hide();
+        return;
+    }
+    const int count = machines->rowCount();
+    lblNoEquipment->setText(NoEquipmentText(address));
+    lblNoEquipment->setVisible(count == 0);
+    if (loggedAddress_ == address && loggedMachines_ == count) return;
+    loggedAddress_ = address;
+    loggedMachines_ = count;
+    if (count == 0)
+        qCWarning(lcStart).noquote() << "no equipment carries the terminal address"
+                                     << (address.isEmpty() ? u"(none)"_s : address) << "- the work order list is empty";
+    else
+        qCInfo(lcStart).noquote() << "terminal address" << address << "-" << count << "machines";
+}
+
+QString NoEquipmentText(const QString& address) {
+    if (address.isEmpty())
+        return u"이 단말기의 IP 주소를 찾지 못했습니다.\n네트워크 설정을 확인하여 주십시요."_s;
+    return u"이 단말기의 IP 주소 "_s + address + u" 에 연결된 설비가 없습니다.\n"_s +
+           u"설비 등록(B_EQUIPMENT)의 IP 주소를 확인하여 주십시요."_s;
+}
+
 void frm_S_jakupjisi_list::btnFind_Click() {
     lvFilter = ListFilter();
     refreshList(ListVariant::B);
+    showMachineCount();
     btnFind->setColor(ButtonColor::Selected);
     fillProcessButtons();
     for (TouchButton* button : btnEquipment) button->setColor(ButtonColor::Unselected);
@@ -373,6 +410,9 @@ void frm_S_jakupjisi_list::btnStart_Click() {
         return;
     }
     const JobStart start = StartJob(DbSession::instance(), order, TerminalClock::now());
+    const QString what = u"work order "_s + order.seq + u", equipment "_s + order.equipmentCode;
+    LogSave(u"job start"_s, start.jobNumber, start.outcome == JobStartOutcome::Started,
+            start.outcome == JobStartOutcome::EquipmentBusy ? what + u": the equipment runs another order"_s : what);
     switch (start.outcome) {
         case JobStartOutcome::Started:
             emit runningJobRequested(order.equipmentCode, order.seq, order.processCode, start.jobNumber);
@@ -395,7 +435,9 @@ void frm_S_jakupjisi_list::CancelWorkOrder() {
     }
     const DbStatement cancel = CancelWorkOrderStatement(Spread.TextWithColID(u"작업지시번호"_s, row),
                                                         Spread.TextWithColID(u"지시순번"_s, row));
-    if (!DbExecuteBatchExpect({cancel}, kScreenName, 1)) {
+    const bool cancelled = DbExecuteBatchExpect({cancel}, kScreenName, 1);
+    LogSave(u"work order cancel"_s, QString(), cancelled, u"work order "_s + Spread.TextWithColID(u"지시순번"_s, row));
+    if (!cancelled) {
         frm_MSG_001::showMessage(u"취소 실패"_s, this);
         return;
     }

@@ -44,6 +44,8 @@ class frm_S_jakupjisi_list : public QWidget {
     QLabel* lblDate;
     QLabel* lblTime;
     QLabel* lblWC_name;
+    // Over the list when no equipment carries the terminal's address.
+    QLabel* lblNoEquipment;
     std::array<TouchButton*, kProcessButtons> btnEquipment{};
     std::array<TouchButton*, kEquipmentButtons> btnEquipment2{};
     GridWidget* ss;
@@ -73,6 +75,7 @@ class frm_S_jakupjisi_list : public QWidget {
     void fillEquipmentButtons(const DbStatement& query);
     void refreshList(ListVariant variant);
     void colorRows();
+    void showMachineCount();
     void btnEquipment_Click(int index);
     void btnEquipment2_Click(int index);
     void ss_Click(int col, int row);
@@ -87,4 +90,9 @@ class frm_S_jakupjisi_list : public QWidget {
 
     DesignLayout* layout_;
     class frm_S_Jakup* entryScreen_ = nullptr;
+    QString loggedAddress_;
+    int loggedMachines_ = -1;
 };
+
+// What the list says when no equipment carries the terminal's address (empty: the address was not found).
+QString NoEquipmentText(const QString& address);
