@@ -88,7 +88,7 @@ const char* levelName(QtMsgType type) {
 
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     const bool ours = isOurs(context.category);
-    if (ours || type != QtDebugMsg) {
+    if (ours || type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
         const QString line = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s) + u' ' +
                              QLatin1StringView(levelName(type)) + u' ' +
                              QLatin1StringView(context.category ? context.category : "default") + u": "_s +

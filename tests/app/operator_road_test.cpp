@@ -6,6 +6,8 @@
 #include "quality/downtime_dialog.h"
 #include "running/running_job_screen.h"
 #include "runtime/clock.h"
+#include "runtime/config.h"
+#include "runtime/diagnostics.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
@@ -176,6 +178,54 @@ TEST_F(OperatorRoadTest, JobStartRefusalsInTheirOrder) {
     db.sql().exec(u"DELETE FROM B_JAKUPJISI_MASTER"_s);
     QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);
     EXPECT_EQ(MessageOfNextTouch(list.btnStart), u"작업지시가 없습니다."_s);
+}
+
+// IT reads what happened to a job from the diagnostics log: its start, a save the database refused, its end,
+// and never a password of the installation.
+TEST_F(OperatorRoadTest, DiagnosticsLogTellsEachSaveOfTheJobAndNoSecret) {
+    TerminalConfig config;
+    config.DBNAME = u"MES_TORVANEL"_s;
+    config.DBPWD = u"Db-Pass-4711"_s;
+    config.SharePass = u"Share-Pass-0815"_s;
+    config.FTPPass = u"Ftp-Pass-2024"_s;
+    SetConfigForTests(config);
+    StartDiagnosticsLog(app.path());
+
+    MainWindows windows;
+    frm_S_jakupjisi_list* list = windows.list();
+    list->show();
+    QTest::mouseClick(list->btnEquipment[0], Qt::LeftButton);
+    QTest::mouseClick(list->btnEquipment2[0], Qt::LeftButton);
+    list->Spread.SetFocus(2, 1);
+    QTest::mouseClick(list->btnStart, Qt::LeftButton);
+    frm_S_dayReport* job = windows.running();
+    const QString jobNumber = job->lblOp_seq_sub->text();
+    ASSERT_FALSE(jobNumber.isEmpty());
+
+    db.sql().exec(u"CREATE TRIGGER refuse_defects BEFORE INSERT ON P_BADQTY "
+                  "BEGIN SELECT RAISE(ABORT, 'defects refused by the test'); END"_s);
+    ASSERT_TRUE(inDialog<frm_S_badqty>(job->lblBad_Cnt, [](frm_S_badqty* dialog) {
+        EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1, Digits(u"3"_s));
+        QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+    }));
+    db.sql().exec(u"DROP TRIGGER refuse_defects"_s);
+    TypeOnNextKeypad(u"10"_s);
+    QTest::mouseClick(job->lblOk_Cnt, Qt::LeftButton);
+    EXPECT_EQ(MessageOfNextTouch(job->btnEnd), u"저장이 완료되었습니다."_s);
+    StopDiagnosticsLog();
+    SetConfigForTests(TerminalConfig());
+
+    const QString log = QString::fromUtf8(ReadFileBytes(app.file(kDiagnosticsFileName)));
+    const QString job_ = u"(job "_s + jobNumber + u')';
+    EXPECT_TRUE(log.contains(u"info terminal.save: job start "_s + job_ + u": saved: work order 20240510001001"_s))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(u"warning terminal.save: defect save "_s + job_ + u": NOT saved"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"defects refused by the test"_s)) << "the driver's words are logged";
+    EXPECT_TRUE(log.contains(u"info terminal.save: job end "_s + job_ + u": saved: good 10"_s)) << log.toStdString();
+    EXPECT_LT(log.indexOf(u"job start"_s), log.indexOf(u"defect save"_s));
+    EXPECT_LT(log.indexOf(u"defect save"_s), log.indexOf(u"job end"_s));
+    for (const QString& secret : {config.DBPWD, config.SharePass, config.FTPPass})
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
 }
 
 }  // namespace

@@ -29,8 +29,22 @@ void takeOdbcPass(int argc, char** argv) {
 
 }  // namespace
 
+namespace {
+
+QtMessageHandler defaultMessageHandler = nullptr;
+
+// The terminal's diagnostics go to its log; a test that wants them starts the log. Elsewhere its information
+// lines would only bury the test output.
+void withoutTerminalInformation(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtInfoMsg && context.category && qstrncmp(context.category, "terminal.", 9) == 0) return;
+    defaultMessageHandler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    defaultMessageHandler = qInstallMessageHandler(withoutTerminalInformation);
     takeOdbcPass(argc, argv);
     QApplication app(argc, argv);
     // As the program does: every screen in the one font that has the Korean glyphs.

@@ -10,6 +10,7 @@
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/demo_database.h"
+#include "runtime/diagnostics.h"
 #include "runtime/tables.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
@@ -337,6 +338,34 @@ TEST_F(WorkOrderListTest, ExitConfirmationCancelKeepsTheScreen) {
     QTest::mouseClick(list.btnExit, Qt::LeftButton);
     EXPECT_EQ(question, u"정말로 종료하시겠습니까?"_s);
     EXPECT_TRUE(list.isVisible());
+}
+
+// A terminal whose address no equipment carries says so over the list instead of showing an empty grid, and
+// the diagnostics log records it once; once IT has given a machine the address, the next refresh lists again.
+TEST_F(WorkOrderListTest, AddressOfNoEquipmentIsSaidOnTheListAndLogged) {
+    db.sql().exec(u"UPDATE B_EQUIPMENT SET ipaddress = '10.255.0.9' WHERE ipaddress = ?"_s, {ip});
+    StartDiagnosticsLog(app.path());
+    frm_S_jakupjisi_list list;
+    list.resize(1024, 768);
+    list.show();
+    EXPECT_EQ(list.Spread.rowCount(), 0);
+    ASSERT_TRUE(list.lblNoEquipment->isVisible());
+    EXPECT_EQ(list.lblNoEquipment->text(), u"이 단말기의 IP 주소 "_s + ip + u" 에 연결된 설비가 없습니다.\n"_s +
+                                               u"설비 등록(B_EQUIPMENT)의 IP 주소를 확인하여 주십시요."_s);
+    if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
+        list.grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/work_order_list_no_equipment.png"_s);
+    QTest::mouseClick(list.btnFind, Qt::LeftButton);
+
+    db.sql().exec(u"UPDATE B_EQUIPMENT SET ipaddress = ? WHERE equipment_code = 'R001'"_s, {ip});
+    QTest::mouseClick(list.btnFind, Qt::LeftButton);
+    EXPECT_FALSE(list.lblNoEquipment->isVisible());
+    EXPECT_GT(list.Spread.rowCount(), 0);
+    StopDiagnosticsLog();
+
+    const QString log = QString::fromUtf8(ReadFileBytes(app.file(kDiagnosticsFileName)));
+    EXPECT_EQ(log.count(u"no equipment carries the terminal address "_s + ip), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"terminal address "_s + ip + u" - 1 machines"_s)) << log.toStdString();
+    EXPECT_EQ(NoEquipmentText(QString()), u"이 단말기의 IP 주소를 찾지 못했습니다.\n네트워크 설정을 확인하여 주십시요."_s);
 }
 
 TEST_F(WorkOrderListTest, ScreenshotOfTheList) {
