@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <cerrno>
@@ -105,6 +106,24 @@ bool setSystemClock(const QDateTime& localTime) {
 #endif
 }
 
+bool safeToStart(const QString& path, QString* why) {
+#ifdef Q_OS_UNIX
+    const QFileInfo program(path);
+    if (program.ownerId() != 0 && program.ownerId() != uint(geteuid())) {
+        *why = path + QStringLiteral(" belongs to another account");
+        return false;
+    }
+    if (program.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
+        *why = path + QStringLiteral(" may be written by other accounts");
+        return false;
+    }
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(why);
+#endif
+    return true;
+}
+
 bool readableByOthers(const QString& path) {
 #ifdef Q_OS_WIN
     ++qt_ntfs_permission_lookup;
@@ -113,7 +132,11 @@ bool readableByOthers(const QString& path) {
 #ifdef Q_OS_WIN
     --qt_ntfs_permission_lookup;
 #endif
-    return permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (permissions & QFileDevice::ReadOther) return true;
+    if (!(permissions & QFileDevice::ReadGroup)) return false;
+    // The group the installation gave the terminal's folder (the operators' accounts) is meant to read it.
+    const QFileInfo file(path);
+    return file.groupId() != QFileInfo(file.absolutePath()).groupId();
 }
 
 QString singleInstanceLockPath() {

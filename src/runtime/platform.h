@@ -18,8 +18,13 @@ QStringList interfaceIPv4();
 // Sets the system clock to a local date and time. False when the system refuses (missing right).
 bool setSystemClock(const QDateTime& localTime);
 
-// Whether users other than the file's owner may read it.
+// Whether users other than the file's owner may read it: everyone, or a group other than that of the folder
+// holding it (the group an installation gives the terminal's folder is the terminal's own accounts).
 bool readableByOthers(const QString& path);
+
+// Whether a program may be started without running what another account put there: it is this account's or the
+// system's, and nobody else may write it. Otherwise false, with the reason in *why.
+bool safeToStart(const QString& path, QString* why);
 
 // Where the one-running-copy lock of this user lives.
 QString singleInstanceLockPath();

@@ -7,6 +7,10 @@
 #include <QList>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include <optional>
 
 #include "runtime/local_text.h"
@@ -124,12 +128,28 @@ bool FitsOnOneLine(const QString& text) {
     return !text.contains(u'\n') && !text.contains(u'\r');
 }
 
+// The file replacing conf.ini is made by this account, so it would take this account's group. The mode kept from
+// the old file then grants to that group what was meant for the old one; the old group is given back, or, where
+// this account may not, the group loses every right to the file.
+QFileDevice::Permissions KeepGroup(QSaveFile& file, const QString& path, QFileDevice::Permissions permissions) {
+#ifdef Q_OS_UNIX
+    const uint group = QFileInfo(path).groupId();
+    if (group == uint(-2) || fchown(file.handle(), uid_t(-1), gid_t(group)) == 0) return permissions;
+    return permissions & ~(QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(path);
+    return permissions;
+#endif
+}
+
 bool SaveLines(const QString& path, const QList<Line>& lines, bool existed) {
     QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (existed) permissions = QFile::permissions(path);
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
+    if (existed) permissions = KeepGroup(file, path, permissions);
     // Before any byte is written: the file holds credentials and must never be readable by others.
     if (!file.setPermissions(permissions)) {
         file.cancelWriting();

@@ -15,6 +15,7 @@
 #include "runtime/downloader.h"
 #include "runtime/diagnostics.h"
 #include "runtime/error_log.h"
+#include "runtime/platform.h"
 
 using namespace Qt::StringLiterals;
 
@@ -208,6 +209,14 @@ UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn) {
     }
 
     // The updater replaces the terminal's files and starts it again; it takes no arguments.
+    // The application folder is shared by the operators' accounts: a program another account could have put there
+    // is not run as this one.
+    if (QString why; QFileInfo::exists(UpdaterPath(settings.appFolder)) &&
+                     !Platform::safeToStart(UpdaterPath(settings.appFolder), &why)) {
+        AppendErrorLog({}, u"the updater is not started: "_s + why, u"CheckForUpdate"_s);
+        qCWarning(lcUpdate).noquote() << "the updater is not started:" << why;
+        return UpdateOutcome::ServerError;
+    }
     if (!QProcess::startDetached(UpdaterPath(settings.appFolder), {}, settings.appFolder)) {
         qCWarning(lcUpdate).noquote() << "the updater did not start:" << UpdaterPath(settings.appFolder);
         return UpdateOutcome::ServerError;

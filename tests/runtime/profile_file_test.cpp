@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -205,6 +208,20 @@ TEST_F(ProfileFileTest, ACreatedFileIsPrivateAndAnExistingFileKeepsItsPermission
     ASSERT_TRUE(QFile::setPermissions(path(), shared));
     ASSERT_TRUE(set(u"DB_SETTING"_s, u"DBUSER"_s, u"mes"_s));
     EXPECT_EQ(ModeOf(path()), shared);
+}
+
+// The replacing file is made by the terminal's account; a conf.ini the installation gave to the operators' group
+// must not pass to that account's own group with its group-read right.
+TEST_F(ProfileFileTest, ARewrittenFileKeepsItsGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file a group it is not in";
+    constexpr gid_t kOtherGroup = 65534;
+    ASSERT_TRUE(set(u"DB_SETTING"_s, u"DBNAME"_s, u"MES_TORVANEL"_s));
+    const auto grouped = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path(), grouped));
+    ASSERT_EQ(chown(QFile::encodeName(path()).constData(), uid_t(-1), kOtherGroup), 0);
+    ASSERT_TRUE(set(u"DB_SETTING"_s, u"DBUSER"_s, u"mes"_s));
+    EXPECT_EQ(QFileInfo(path()).groupId(), kOtherGroup);
+    EXPECT_EQ(ModeOf(path()), grouped);
 }
 
 TEST_F(ProfileFileTest, AFileThatCannotBeReadGivesDefaultsAndIsNeverOverwritten) {

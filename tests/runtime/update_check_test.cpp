@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -381,6 +382,35 @@ TEST_F(UpdateCheckTest, MisbehavingServerIsGivenUpInTime) {
     }
 }
 
+// The application folder is shared by the operators' accounts: an updater another account could have put or
+// changed there is never run.
+TEST_F(UpdateCheckTest, UpdaterOthersCouldHaveWrittenIsNotStarted) {
+    struct Case {
+        const char* name;
+        QFileDevice::Permissions mode;
+        std::optional<uid_t> owner;
+    };
+    const QFileDevice::Permissions mine = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QList<Case> cases = {
+        {"writable by the group", mine | QFile::WriteGroup | QFile::ExeGroup, {}},
+        {"writable by everyone", mine | QFile::WriteOther | QFile::ExeOther, {}},
+    };
+    if (geteuid() == 0) cases.append({"another account's", mine, uid_t(65534)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveErrorLogs(app);
+        localVersion("1.0");
+        remoteVersion("1.1");
+        supportFiles(200, 200);
+        ASSERT_TRUE(QFile::setPermissions(app.file(u"update"_s), c.mode));
+        if (c.owner) ASSERT_EQ(chown(QFile::encodeName(app.file(u"update"_s)).constData(), *c.owner, gid_t(-1)), 0);
+        EXPECT_EQ(check(), UpdateOutcome::ServerError);
+        EXPECT_FALSE(updaterRun(1000)) << "the updater ran";
+        EXPECT_TRUE(ErrorLogText(app).contains(u"the updater is not started: "_s)) << ErrorLogText(app).toStdString();
+        if (c.owner) ASSERT_EQ(chown(QFile::encodeName(app.file(u"update"_s)).constData(), geteuid(), gid_t(-1)), 0);
+    }
+}
+
 // The caps leave room for any version text and support file an installation publishes.
 TEST_F(UpdateCheckTest, FilesUpToTheirCapsAreFetched) {
     localVersion("1.0");
@@ -537,12 +567,18 @@ TEST_F(SplashTest, ConfigFileWithAPasswordOthersCanReadIsLoggedAndLeftAsItIs) {
         QFileDevice::Permissions mode;
         bool logged;
     };
-    const QList<Case> cases = {
-        {"readable by everyone", "Pw-4711-geheim", owner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true},
-        {"readable by the group", "Pw-4711-geheim", owner | QFileDevice::ReadGroup, true},
-        {"readable by its owner only", "Pw-4711-geheim", owner, false},
-        {"no password", "", owner | QFileDevice::ReadGroup | QFileDevice::ReadOther, false},
+    struct GroupedCase : Case {
+        std::optional<uint> group;  // the file's group instead of its folder's
     };
+    QList<GroupedCase> cases = {
+        {{"readable by everyone", "Pw-4711-geheim", owner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true}, {}},
+        {{"readable by the folder's group", "Pw-4711-geheim", owner | QFileDevice::ReadGroup, false}, {}},
+        {{"readable by its owner only", "Pw-4711-geheim", owner, false}, {}},
+        {{"no password", "", owner | QFileDevice::ReadGroup | QFileDevice::ReadOther, false}, {}},
+    };
+    // Only root may give a file a group it is not in.
+    if (geteuid() == 0)
+        cases.append({{"readable by another group", "Pw-4711-geheim", owner | QFileDevice::ReadGroup, true}, 65534u});
     const QString conf = app.file(u"conf.ini"_s);
     const auto logText = [this] {
         QString text;
@@ -550,11 +586,13 @@ TEST_F(SplashTest, ConfigFileWithAPasswordOthersCanReadIsLoggedAndLeftAsItIs) {
             text += FromLocalText(ReadFileBytes(app.file(name)));
         return text;
     };
-    for (const Case& c : cases) {
+    for (const GroupedCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& name : QDir(app.path()).entryList({u"*.err"_s}, QDir::Files)) QFile::remove(app.file(name));
+        QFile::remove(conf);
         WriteFileBytes(conf, "[DB_SETTING]\r\nDBUSER=panel\r\nDBPWD=" + c.password + "\r\n");
         ASSERT_TRUE(QFile::setPermissions(conf, c.mode));
+        if (c.group) ASSERT_EQ(chown(QFile::encodeName(conf).constData(), uid_t(-1), gid_t(*c.group)), 0);
         {
             FrmSplash splash;
             EXPECT_TRUE(splash.Form_Load());
