@@ -12,7 +12,7 @@
 #include "running/running_job_screen.h"
 #include "sqlite_file.h"
 #include "timings.h"
-#include "workorders/main_windows.h"
+#include "running/main_windows.h"
 #include "workorders/work_order_entry_screen.h"
 #include "workorders/work_order_list_screen.h"
 

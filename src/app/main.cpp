@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "running/main_windows.h"
 #include "runtime/startup.h"
+#include "workorders/work_order_list_screen.h"
 
 namespace {
 
@@ -27,5 +29,8 @@ int main(int argc, char** argv) {
         return RunCheck(*options);
     }
     QApplication app(argc, argv);
-    return RunTerminal(*options);
+    return RunTerminal(*options, [] {
+        auto windows = std::make_shared<MainWindows>();
+        return MainWindow{windows, windows->list()};
+    });
 }

@@ -18,8 +18,6 @@
 #include "runtime/terminal_check.h"
 #include "runtime/terminal_identity.h"
 #include "runtime/ui_font.h"
-#include "workorders/main_windows.h"
-#include "workorders/work_order_list_screen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,7 +119,7 @@ int RunCheck(const StartOptions& options) {
     return RunTerminalCheck(CheckOptions{options.appDir, options.databaseFile, options.demo}, out);
 }
 
-int RunTerminal(const StartOptions& options) {
+int RunTerminal(const StartOptions& options, const OpenMainWindow& openMainWindow) {
     UseTerminalLook();
     if (!options.appDir.isEmpty()) QDir().mkpath(options.appDir);
     SetAppFolder(options.appDir);
@@ -138,10 +136,10 @@ int RunTerminal(const StartOptions& options) {
 
     FrmSplash splash;
     splash.setDatabaseChoice([&options] { return chooseDatabase(options); });
-    std::unique_ptr<MainWindows> windows;
+    MainWindow main;
     QObject::connect(&splash, &FrmSplash::startupDone, [&] {
-        windows = std::make_unique<MainWindows>();
-        frm_S_jakupjisi_list* list = windows->list();
+        main = openMainWindow();
+        QWidget* list = main.window;
         if (options.screenshot.isEmpty()) {
             list->showFullScreen();
             return;
@@ -154,7 +152,7 @@ int RunTerminal(const StartOptions& options) {
     QObject::connect(&splash, &FrmSplash::terminalEnding, [](int code) { QApplication::exit(code); });
 
     const int code = splash.Form_Load() ? QApplication::exec() : splash.exitCode();
-    windows.reset();
+    main = MainWindow();
     DbSession::instance().release();
     SetNotifier(nullptr);
     ReleaseSingleInstance();

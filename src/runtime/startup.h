@@ -2,7 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QWidget;
 
 // How the program was asked to run.
 struct StartOptions {
@@ -17,9 +21,18 @@ struct StartOptions {
 // `message` (--help, --version, or a usage error). Needs no application object.
 std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QString* message, int* exitCode);
 
+// The main window the start opens once the database is open (the work order list), and what keeps it and the
+// windows beside it alive until the terminal ends. The start lies below the screens it opens, so the program
+// hands it the way to open them.
+struct MainWindow {
+    std::shared_ptr<void> owner;
+    QWidget* window = nullptr;
+};
+using OpenMainWindow = std::function<MainWindow()>;
+
 // The start of the terminal: one running copy, conf.ini, the database session, the server clock, the
 // main window. Returns the process exit code.
-int RunTerminal(const StartOptions& options);
+int RunTerminal(const StartOptions& options, const OpenMainWindow& openMainWindow);
 
 // --check: prints its findings on standard output; needs only a core application object.
 int RunCheck(const StartOptions& options);

@@ -19,8 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-frm_S_jakupjisi_list* gListWindow = nullptr;
-
 const QString kCaption = u"작업지시목록"_s;
 const QString kScreenName = u"frm_S_jakupjisi_list"_s;
 const QString kEquipmentBusy = u"이미 가동중인 설비입니다."_s;
@@ -89,7 +87,6 @@ QLabel* makeLabel(const QString& name, QWidget* parent, const QString& style) {
 }  // namespace
 
 frm_S_jakupjisi_list::frm_S_jakupjisi_list(QWidget* parent) : QWidget(parent) {
-    gListWindow = this;
     setObjectName(kScreenName);
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -113,13 +110,7 @@ frm_S_jakupjisi_list::frm_S_jakupjisi_list(QWidget* parent) : QWidget(parent) {
     Timer1->start();
 }
 
-frm_S_jakupjisi_list::~frm_S_jakupjisi_list() {
-    if (gListWindow == this) gListWindow = nullptr;
-}
-
-frm_S_jakupjisi_list* frm_S_jakupjisi_list::instance() {
-    return gListWindow;
-}
+frm_S_jakupjisi_list::~frm_S_jakupjisi_list() = default;
 
 void frm_S_jakupjisi_list::buildControls() {
     btnJakupJisi = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);

@@ -19,9 +19,6 @@ class frm_S_jakupjisi_list : public QWidget {
     explicit frm_S_jakupjisi_list(QWidget* parent = nullptr);
     ~frm_S_jakupjisi_list() override;
 
-    // The list window while it exists; dialogs place themselves by its size.
-    static frm_S_jakupjisi_list* instance();
-
     // The full refresh every screen runs when it returns to the list.
     void btnFind_Click();
     void CancelWorkOrder();

@@ -12,7 +12,7 @@
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
 #include "support/test_support.h"
-#include "workorders/main_windows.h"
+#include "running/main_windows.h"
 #include "workorders/work_order_list_screen.h"
 
 using namespace Qt::StringLiterals;

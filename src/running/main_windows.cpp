@@ -1,4 +1,4 @@
-#include "workorders/main_windows.h"
+#include "running/main_windows.h"
 
 #include "running/running_job_screen.h"
 #include "workorders/work_order_list_screen.h"
