@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <cmath>
 
+#include "grid/grid_presets.h"
 #include "runtime/db_session.h"
 #include "runtime/error_log.h"
 #include "runtime/notifier.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kDeleteKey = 46;  // the original grid's key code of Delete
 constexpr int kEnterKey = 13;
-constexpr QRgb kSelectionBack = 0xAADCF7;
 
 // argMaxLength nines: 4 gives 9999. Without a length the grid's own range stands (11 digits).
 double Nines(int length) {
@@ -83,7 +83,7 @@ void clsSpread::SetInit(int argMaxRow, int argMaxCol, int argRowHeight, int argO
     // 3. Colours.
     grid.setHeaderColors(GridColor::HeaderBack, GridColor::HeaderShadow, GridColor::HeaderText);
     grid.setGridLineColor(GridColor::Lines);
-    grid.setSelectionColors(kSelectionBack, 0x000000);
+    grid.setSelectionColors(kGridSelectionBack, kGridSelectionText);
     grid.setBackColor(GridBlock(GridAddress::All, GridAddress::All), GridColor::White);
 
     // 4. Scroll bars (shown when needed).
@@ -153,6 +153,21 @@ void clsSpread::SetColType(int argCol, const QString& argHeadName, const QString
 
     // 6. Lock.
     grid.setLocked(column, argLock);
+}
+
+void clsSpread::SetInit(const GridSetup& setup) {
+    SetInit(0, setup.columns, setup.rowHeight, setup.operationMode, setup.fontSize, setup.bold, true, setup.headerSort,
+            QString::number(setup.headerRows), setup.userResize);
+}
+
+void clsSpread::SetColType(int argCol, const GridColumn& column) {
+    SetColType(argCol, column.header, column.columnId(), column.width, column.type, column.maxLength, column.decimals,
+               column.separator, column.align, column.valign, column.hidden, column.locked, column.popup,
+               column.multiLine, QString::number(column.headerRow));
+}
+
+void clsSpread::SetColumns(const QList<GridColumn>& columns) {
+    for (int i = 0; i < columns.size(); ++i) SetColType(i + 1, columns[i]);
 }
 
 void clsSpread::SPCellSpan(const QString& argColID, int argRow, const QString& argStr, const QString& argSpreadHeader,

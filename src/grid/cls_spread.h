@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRgb>
@@ -7,6 +8,7 @@
 #include <QVariant>
 
 #include "grid/grid_widget.h"
+#include "runtime/colours.h"
 #include "runtime/db_types.h"
 
 // Cell type codes every screen passes to SetColType.
@@ -31,14 +33,17 @@ constexpr int HeaderRow2 = -999;
 
 // Colours of the grid (RGB).
 namespace GridColor {
-constexpr QRgb White = 0xFFFFFF;       // locked cell, default background
-constexpr QRgb Editable = 0xFFFFC0;    // editable (unlocked) column
-constexpr QRgb Popup = 0xD5FEAF;       // column whose cells open a keypad or picker
-constexpr QRgb HeaderBack = 0xD9DEFD;
-constexpr QRgb HeaderShadow = 0x8080FF;
-constexpr QRgb HeaderText = 0x273FC5;
-constexpr QRgb Lines = 0xC0C0FF;
+constexpr QRgb White = kLockedCell;  // locked cell, default background
+constexpr QRgb Editable = kEditableCell;
+constexpr QRgb Popup = kPopupCell;
+constexpr QRgb HeaderBack = kGridHeaderBack;
+constexpr QRgb HeaderShadow = kGridHeaderShadow;
+constexpr QRgb HeaderText = kGridHeaderText;
+constexpr QRgb Lines = kGridLines;
 }  // namespace GridColor
+
+struct GridSetup;
+struct GridColumn;
 
 // Row marks in the row header cell.
 inline const QString kNewRowMark = QStringLiteral("▶");
@@ -62,6 +67,11 @@ public:
                     int argMaxLength, int argDecPlaces, bool argShowSep, int argHalign, int argValign,
                     bool argColHidden, bool argLock, bool argPopup, bool argMultiLine,
                     const QString& argSpreadHeader);
+    // The same by name (grid/grid_presets.h): SetInit with a screen's setup, SetColType with a column's
+    // description, and SetColumns declaring columns 1..n in their order.
+    void SetInit(const GridSetup& setup);
+    void SetColType(int argCol, const GridColumn& column);
+    void SetColumns(const QList<GridColumn>& columns);
     // argColID: the column number as text; argRow: columns spanned; argROW2: rows spanned, as text.
     void SPCellSpan(const QString& argColID, int argRow, const QString& argStr, const QString& argSpreadHeader,
                     const QString& argROW2);

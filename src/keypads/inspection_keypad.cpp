@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include "runtime/colours.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -17,7 +19,7 @@ const KeypadWindow::Geometry kGeometry{
 };
 
 KeypadWindow::KeyFace GreyDigit(int digit) {
-    return {.text = QString::number(digit), .background = QColor(0xC0, 0xC0, 0xC0)};
+    return {.text = QString::number(digit), .background = QColor(kInspectionKeypadDigit)};
 }
 
 const QRect kSignKey(255, 240, 2100, 975);
@@ -25,7 +27,7 @@ const QRect kSignKey(255, 240, 2100, 975);
 }  // namespace
 
 frmKey2_jaju::frmKey2_jaju(QWidget* parent)
-    : KeypadWindow(parent, u"frmKey2_jaju"_s, kGeometry, QColor(0xFF, 0xE0, 0xC0), PressInspectionKey) {
+    : KeypadWindow(parent, u"frmKey2_jaju"_s, kGeometry, QColor(kInspectionKeypadBackground), PressInspectionKey) {
     cmd1 = addKey(u"cmd1"_s, 1, 1, GreyDigit(1), KeypadKey::D1);
     cmd2 = addKey(u"cmd2"_s, 1, 2, GreyDigit(2), KeypadKey::D2);
     cmd3 = addKey(u"cmd3"_s, 1, 3, GreyDigit(3), KeypadKey::D3);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/colours.h"
 #include "runtime/design_layout.h"
 #include "runtime/ui_font.h"
 
@@ -18,8 +19,9 @@ constexpr int kKeyWidthTwips = 2100;
 constexpr int kDisplayFontPixels = 48;
 
 QString KeyStyle(const QColor& color, const QColor& background) {
-    return u"QPushButton { color: %1; background-color: %2; border: 2px solid #505050; border-radius: 8px; }"
-           u" QPushButton:pressed { background-color: #FF8000; }"_s.arg(color.name(), background.name());
+    return u"QPushButton { color: %1; background-color: %2; border: 2px solid %3; border-radius: 8px; }"
+           u" QPushButton:pressed { background-color: %4; }"_s.arg(color.name(), background.name(),
+                                                                   StyleColor(kKeyBorder), StyleColor(kKeyPressed));
 }
 
 }  // namespace

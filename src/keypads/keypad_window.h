@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "keypads/keypad_rules.h"
+#include "runtime/colours.h"
 
 class DesignLayout;
 class QLineEdit;
@@ -38,7 +39,7 @@ class KeypadWindow : public QDialog {
     struct KeyFace {
         QString text;
         QColor color = Qt::black;
-        QColor background = QColor(0xFA, 0xFA, 0xFC);
+        QColor background = QColor(kUnselectedButton);
         int fontPixels = 44;
         int heightTwips = 1500;
     };

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "runtime/colours.h"
 #include "runtime/notifier.h"
 
 using namespace Qt::StringLiterals;
@@ -20,7 +21,7 @@ const KeypadWindow::Geometry kGeometry{
 }  // namespace
 
 frmKey2::frmKey2(QWidget* parent)
-    : KeypadWindow(parent, u"frmKey2"_s, kGeometry, QColor(0x13, 0x96, 0xE3), PressNumericKey) {
+    : KeypadWindow(parent, u"frmKey2"_s, kGeometry, QColor(kDialogBackground), PressNumericKey) {
     Text2->setReadOnly(true);
     Text2->setFocusPolicy(Qt::NoFocus);
 

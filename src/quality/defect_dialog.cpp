@@ -1,5 +1,6 @@
 #include "quality/defect_dialog.h"
 
+#include "grid/grid_presets.h"
 #include "quality/entry_dialog.h"
 #include "quality/row_action.h"
 #include "running/running_job_screen.h"
@@ -42,22 +43,24 @@ void frm_S_badqty::buildControls() {
 }
 
 void frm_S_badqty::lsGridInit() {
-    Spread.SetInit(0, 8, 40, 0, 16, true, true, false, u"1"_s, true);
-    const QString header = QString::number(GridAddress::HeaderRow1);
-    const auto column = [&](int col, const QString& id, int width, int type, int maxLength, int halign, bool hidden,
-                            bool locked) {
-        Spread.SetColType(col, id, id, width, type, maxLength, 0, type == CellType::Number, halign, 2, hidden, locked,
-                          false, false, header);
-    };
-    column(1, u"idx"_s, 0, CellType::Edit, 60, 0, true, true);
-    column(2, u"생산실적순번"_s, 15, CellType::Edit, 0, 0, true, true);
-    column(3, u"공정코드"_s, 15, CellType::Edit, 0, 0, true, true);
-    column(4, u"제품코드"_s, 8, CellType::Edit, 0, 0, true, true);
-    column(5, u"부적합코드"_s, 10, CellType::Edit, 0, 2, true, true);
-    column(6, u"부적합명"_s, 30, CellType::Edit, 0, 0, false, true);
-    // Ten nines: the grid takes every 32-bit count the keypad can deliver.
-    column(7, kQuantity, 15, CellType::Number, 10, 1, false, false);
-    column(8, u"비고"_s, 40, CellType::Edit, 60, 0, false, false);
+    Spread.SetInit(DialogGrid(8));
+    Spread.SetColumns({
+        {.header = u"idx"_s, .maxLength = 60, .hidden = true},
+        {.header = u"생산실적순번"_s, .width = 15, .hidden = true},
+        {.header = u"공정코드"_s, .width = 15, .hidden = true},
+        {.header = u"제품코드"_s, .width = 8, .hidden = true},
+        {.header = u"부적합코드"_s, .width = 10, .align = GridAlign::Centre, .hidden = true},
+        {.header = u"부적합명"_s, .width = 30},
+        // Ten nines: the grid takes every 32-bit count the keypad can deliver.
+        {.header = kQuantity,
+         .width = 15,
+         .type = CellType::Number,
+         .maxLength = 10,
+         .separator = true,
+         .align = GridAlign::Right,
+         .locked = false},
+        {.header = u"비고"_s, .width = 40, .maxLength = 60, .locked = false},
+    });
 }
 
 void frm_S_badqty::lsQuery() {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "grid/grid_presets.h"
 #include "quality/entry_dialog.h"
 #include "quality/row_action.h"
 #include "running/running_job_screen.h"
@@ -65,20 +66,22 @@ void frm_S_bigadong2::copyJob() {
 }
 
 void frm_S_bigadong2::lsGridInit() {
-    Spread.SetInit(0, 6, 40, 0, 16, true, true, false, u"1"_s, true);
-    const QString header = QString::number(GridAddress::HeaderRow1);
-    const auto column = [&](int col, const QString& id, int width, int type, int maxLength, int halign, bool hidden,
-                            bool locked) {
-        Spread.SetColType(col, id, id, width, type, maxLength, 0, type == CellType::Number, halign, 2, hidden, locked,
-                          false, false, header);
-    };
-    column(1, u"idx"_s, 0, CellType::Edit, 60, 0, true, true);
-    column(2, u"생산실적순번"_s, 15, CellType::Edit, 0, 0, true, true);
-    column(3, u"제품코드"_s, 8, CellType::Edit, 0, 0, true, true);
-    column(4, u"비가동코드"_s, 10, CellType::Edit, 0, 2, true, true);
-    column(5, u"비가동명"_s, 25, CellType::Edit, 0, 0, false, true);
-    // Ten nines: the grid takes every 32-bit count the keypad can deliver.
-    column(6, kMinutes, 15, CellType::Number, 10, 1, false, false);
+    Spread.SetInit(DialogGrid(6));
+    Spread.SetColumns({
+        {.header = u"idx"_s, .maxLength = 60, .hidden = true},
+        {.header = u"생산실적순번"_s, .width = 15, .hidden = true},
+        {.header = u"제품코드"_s, .width = 8, .hidden = true},
+        {.header = u"비가동코드"_s, .width = 10, .align = GridAlign::Centre, .hidden = true},
+        {.header = u"비가동명"_s, .width = 25},
+        // Ten nines: the grid takes every 32-bit count the keypad can deliver.
+        {.header = kMinutes,
+         .width = 15,
+         .type = CellType::Number,
+         .maxLength = 10,
+         .separator = true,
+         .align = GridAlign::Right,
+         .locked = false},
+    });
 }
 
 void frm_S_bigadong2::lsQuery() {

@@ -7,6 +7,7 @@
 #include "grid/cls_spread.h"
 #include "keypads/numeric_keypad.h"
 #include "running/running_job_screen.h"
+#include "runtime/colours.h"
 #include "runtime/design_layout.h"
 #include "runtime/notifier.h"
 #include "runtime/touch_button.h"
@@ -30,7 +31,7 @@ DesignLayout* Setup(QDialog* dialog, const QString& name, QSize twips) {
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dialog->setModal(true);
     dialog->setFont(QFont(kUiFontFamily));
-    dialog->setStyleSheet(u"QDialog#%1 { background-color: #1396E3; }"_s.arg(name));
+    dialog->setStyleSheet(u"QDialog#%1 { background-color: %2; }"_s.arg(name, StyleColor(kDialogBackground)));
     const QSize design(Twips(twips.width()), Twips(twips.height()));
     FitToScreen(dialog, design);
     dialog->setFixedSize(dialog->size());

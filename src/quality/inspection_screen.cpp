@@ -5,11 +5,13 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "grid/grid_presets.h"
 #include "keypads/inspection_keypad.h"
 #include "quality/inspection_judging.h"
 #include "quality/inspection_share.h"
 #include "quality/inspector_dialog.h"
 #include "running/running_job_screen.h"
+#include "runtime/colours.h"
 #include "runtime/diagnostics.h"
 #include "runtime/clock.h"
 #include "runtime/config.h"
@@ -35,8 +37,6 @@ constexpr int kFieldHeight = 50;
 constexpr int kFieldStep = 54;
 constexpr int kCaptionWidth = 170;
 constexpr int kFieldFontPixels = 24;
-constexpr QRgb kRed = 0xFF0000;
-constexpr QRgb kBlack = 0x000000;
 
 const QString kVerdict = u"판정"_s;
 const QString kFirstSample = u"x1"_s;
@@ -65,8 +65,8 @@ QDateEdit* dateField(const QString& name, QWidget* parent) {
     // the process-wide pixmap cache under this field's own palette, which no later screen shares: every opening
     // would leave its pictures behind. The field never opens its calendar, so it shows no drop-down button.
     field->setStyleSheet(
-        u"QDateEdit { color: black; background-color: #FFFFFF; font-weight: bold; border: 1px solid #808080; }"
-        u" QDateEdit::drop-down { width: 0px; border: none; }"_s);
+        u"QDateEdit { color: black; background-color: %1; font-weight: bold; border: 1px solid %2; }"
+        u" QDateEdit::drop-down { width: 0px; border: none; }"_s.arg(StyleColor(kValueBack), StyleColor(kValueBorder)));
     return field;
 }
 
@@ -97,7 +97,7 @@ frm_S_jajutest::frm_S_jajutest(frm_S_dayReport* job) : QWidget(job, Qt::Window |
     setWindowTitle(Inspection::kCaption);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"frm_S_jajutest { background-color: #E0E0E0; }"_s);
+    setStyleSheet(u"frm_S_jajutest { background-color: %1; }"_s.arg(StyleColor(kScreenBackground)));
     setFont(QFont(kUiFontFamily));
     layout_ = new DesignLayout(this, kDesign);
     placeWindow();
@@ -130,12 +130,13 @@ void frm_S_jajutest::addField(const QString& caption, QWidget* value, QRect area
     auto* captionBox = new QLabel(caption, this);
     captionBox->setObjectName(u"cap_"_s + value->objectName());
     captionBox->setAlignment(Qt::AlignCenter);
-    captionBox->setStyleSheet(u"background-color: #000080; color: #FFFF00; font-weight: bold;"_s);
+    captionBox->setStyleSheet(u"background-color: %1; color: %2; font-weight: bold;"_s.arg(StyleColor(kCaptionBack),
+                                                                                           StyleColor(kCaptionText)));
     if (auto* label = qobject_cast<QLabel*>(value)) {
         label->setAlignment(Qt::AlignCenter);
         const bool touch = qobject_cast<TouchLabel*>(value) != nullptr;
-        label->setStyleSheet(u"background-color: %1; color: black; font-weight: bold; border: 1px solid #808080;"_s.arg(
-            touch ? u"#FFFFC0"_s : u"#FFFFFF"_s));
+        label->setStyleSheet(u"background-color: %1; color: black; font-weight: bold; border: 1px solid %2;"_s.arg(
+            StyleColor(touch ? kEditableCell : kValueBack), StyleColor(kValueBorder)));
     }
     layout_->place(captionBox, QRect(area.left(), area.top(), kCaptionWidth, area.height()), kFieldFontPixels);
     layout_->place(value,
@@ -154,7 +155,8 @@ void frm_S_jajutest::buildControls() {
     auto* title = new QLabel(Inspection::kCaption, this);
     title->setObjectName(u"lblTitle"_s);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"color: #FFFF80; background-color: #4779FC; font-weight: bold;"_s);
+    title->setStyleSheet(
+        u"color: %1; background-color: %2; font-weight: bold;"_s.arg(StyleColor(kTitleText), StyleColor(kTitleBand)));
     layout_->place(title, QRect(4, 4, 400, 56), 32);
     lblDate = new QLabel(this);
     lblDate->setObjectName(u"lblDate"_s);
@@ -162,7 +164,8 @@ void frm_S_jajutest::buildControls() {
     lblTime->setObjectName(u"lblTime"_s);
     for (QLabel* clock : {lblDate, lblTime}) {
         clock->setAlignment(Qt::AlignCenter);
-        clock->setStyleSheet(u"color: #FFFF00; background-color: #1396E3; font-weight: bold;"_s);
+        clock->setStyleSheet(u"color: %1; background-color: %2; font-weight: bold;"_s.arg(
+            StyleColor(kClockText), StyleColor(kDialogBackground)));
     }
     layout_->place(lblDate, QRect(880, 4, 220, 56), 29);
     layout_->place(lblTime, QRect(1104, 4, 172, 56), 29);
@@ -226,7 +229,7 @@ void frm_S_jajutest::buildFields() {
 
 void frm_S_jajutest::buildBottomBar() {
     optPass = option(u"optPass"_s, u" 합  격"_s, u"black"_s, this);
-    optNotpass = option(u"optNotpass"_s, u" 불 합 격"_s, u"#FF0000"_s, this);
+    optNotpass = option(u"optNotpass"_s, u" 불 합 격"_s, StyleColor(kFailText), this);
     optCheck = option<SelectOnlyOption>(u"optCheck"_s, u"입력완료"_s, u"black"_s, this);
     // The verdict pair excludes each other; the input-complete mark stands on its own.
     auto* verdict = new QButtonGroup(this);
@@ -247,31 +250,39 @@ void frm_S_jajutest::buildBottomBar() {
 }
 
 void frm_S_jajutest::lsGridInit() {
-    Spread.SetInit(0, 25, 40, 0, 15, false, true, false, u"2"_s, true);
-    const QString header = QString::number(GridAddress::HeaderRow2);
-    const auto column = [&](int col, const QString& caption, const QString& id, int width, int halign, bool hidden,
-                            bool locked, bool multiLine = false) {
-        Spread.SetColType(col, caption, id, width, CellType::Edit, 60, 0, false, halign, 2, hidden, locked, false,
-                          multiLine, header);
+    Spread.SetInit({.columns = 25, .rowHeight = 40, .fontSize = 15, .bold = false, .headerRows = 2});
+    // Text cells of up to 60 characters, captioned in the second header row, under the group headings.
+    const auto column = [&](int col, GridColumn c) {
+        c.maxLength = 60;
+        c.headerRow = GridAddress::HeaderRow2;
+        Spread.SetColType(col, c);
     };
-    column(1, u"세부출하검사번호"_s, u"세부출하검사번호"_s, 20, 0, true, true);
-    column(2, u"유형명"_s, u"유형명"_s, 12, 0, false, true);
-    column(3, u"검사항목코드"_s, u"검사항목코드"_s, 10, 2, true, true);
-    column(4, u"항목명"_s, u"항목명"_s, 15, 0, false, true);
-    column(5, u"기준"_s, u"기준"_s, 25, 0, false, true, true);
-    column(6, u"MIN"_s, u"MIN"_s, 7, 2, false, true);
-    column(7, u"MAX"_s, u"MAX"_s, 7, 2, false, true);
-    column(8, u"단위"_s, u"단위"_s, 5, 2, false, true);
-    column(9, u"검사구"_s, u"검사구"_s, 6, 2, true, true);
-    column(10, u"시료수"_s, u"시료수"_s, 8, 2, false, true);
+    constexpr int centre = GridAlign::Centre;
+    column(1, {.header = u"세부출하검사번호"_s, .width = 20, .hidden = true});
+    column(2, {.header = u"유형명"_s, .width = 12});
+    column(3, {.header = u"검사항목코드"_s, .width = 10, .align = centre, .hidden = true});
+    column(4, {.header = u"항목명"_s, .width = 15});
+    column(5, {.header = u"기준"_s, .width = 25, .multiLine = true});
+    column(6, {.header = u"MIN"_s, .width = 7, .align = centre});
+    column(7, {.header = u"MAX"_s, .width = 7, .align = centre});
+    column(8, {.header = u"단위"_s, .width = 5, .align = centre});
+    column(9, {.header = u"검사구"_s, .width = 6, .align = centre, .hidden = true});
+    column(10, {.header = u"시료수"_s, .width = 8, .align = centre});
     // Nine samples in three rounds; only the first round (first, middle and last piece) is shown.
-    for (int i = 0; i < 9; ++i) column(11 + i, u"%1회"_s.arg(i % 3 + 1), sampleId(i), i < 3 ? 15 : 7, 2, i >= 3, false);
-    column(20, u"검사확인"_s, u"검사확인"_s, 15, 2, true, false);
-    column(21, kVerdict, kVerdict, 8, 2, false, true);
-    column(22, u"비고"_s, u"비고"_s, 13, 2, true, false);
-    column(23, u"검사자사번"_s, u"검사자사번"_s, 13, 2, true, false);
-    column(24, u"등록완료유무"_s, u"등록완료유무"_s, 13, 2, true, false);
-    column(25, u"검사자"_s, u"검사자"_s, 13, 2, true, false);
+    for (int i = 0; i < 9; ++i) {
+        column(11 + i, {.header = u"%1회"_s.arg(i % 3 + 1),
+                        .id = sampleId(i),
+                        .width = i < 3 ? 15 : 7,
+                        .align = centre,
+                        .hidden = i >= 3,
+                        .locked = false});
+    }
+    column(20, {.header = u"검사확인"_s, .width = 15, .align = centre, .hidden = true, .locked = false});
+    column(21, {.header = kVerdict, .width = 8, .align = centre});
+    column(22, {.header = u"비고"_s, .width = 13, .align = centre, .hidden = true, .locked = false});
+    column(23, {.header = u"검사자사번"_s, .width = 13, .align = centre, .hidden = true, .locked = false});
+    column(24, {.header = u"등록완료유무"_s, .width = 13, .align = centre, .hidden = true, .locked = false});
+    column(25, {.header = u"검사자"_s, .width = 13, .align = centre, .hidden = true, .locked = false});
 
     const QString first = QString::number(GridAddress::HeaderRow1);
     const auto span = [&](int col, int cols, const QString& text, int rows) {
@@ -332,9 +343,9 @@ void frm_S_jajutest::judgeRow(int row) {
     const InspectionJudging::RowJudgement judgement =
         InspectionJudging::JudgeRow(samples, Spread.TextWithColID(u"MIN"_s, row), Spread.TextWithColID(u"MAX"_s, row));
     Spread.SetTextWithColID(kVerdict, row, InspectionJudging::VerdictText(judgement));
-    Spread.SetForeColor(Spread.columnOf(kVerdict), row, judgement.fails ? kRed : kBlack);
+    Spread.SetForeColor(Spread.columnOf(kVerdict), row, judgement.fails ? kFailText : kValueText);
     for (int i = 0; i < 3; ++i)
-        Spread.SetForeColor(Spread.columnOf(sampleId(i)), row, judgement.red[i] ? kRed : kBlack);
+        Spread.SetForeColor(Spread.columnOf(sampleId(i)), row, judgement.red[i] ? kFailText : kValueText);
 
     int key = 0;
     Spread.KeyUpdateChk(key, row, this);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "grid/grid_presets.h"
 #include "quality/entry_dialog.h"
 #include "quality/inspection_saving.h"
 #include "quality/inspection_screen.h"
@@ -37,14 +38,12 @@ frm_S_jaju_employee::frm_S_jaju_employee(frm_S_jajutest* inspection) : QDialog(i
 }
 
 void frm_S_jaju_employee::lsGridInit() {
-    Spread.SetInit(0, 3, 40, 0, 16, true, true, false, u"1"_s, true);
-    const QString header = QString::number(GridAddress::HeaderRow1);
-    const auto column = [&](int col, const QString& id, int width, bool hidden) {
-        Spread.SetColType(col, id, id, width, CellType::Edit, 60, 0, false, 0, 2, hidden, true, false, false, header);
-    };
-    column(1, u"idx"_s, 0, true);
-    column(2, kNumber, 18, false);
-    column(3, kEmployeeName, 18, false);
+    Spread.SetInit(DialogGrid(3));
+    Spread.SetColumns({
+        {.header = u"idx"_s, .maxLength = 60, .hidden = true},
+        {.header = kNumber, .width = 18, .maxLength = 60},
+        {.header = kEmployeeName, .width = 18, .maxLength = 60},
+    });
 }
 
 void frm_S_jaju_employee::cmdSave_Click() {

@@ -1,5 +1,6 @@
 #include "running/running_job_screen.h"
 
+#include "grid/grid_presets.h"
 #include "running/job_end.h"
 #include "running/material_lots.h"
 #include "running/running_job.h"
@@ -39,30 +40,31 @@ LotListSource lotListsOfToday() {
     };
 }
 
-struct MaterialColumn {
-    QString id;
-    QString caption;
-    int width;
-    int type;
-    bool hidden;
-    bool locked;
-    bool popup;
-    int align;
-};
-
-const QList<MaterialColumn>& materialColumns() {
-    static const QList<MaterialColumn> columns = {
-        {u"제품코드"_s, u"제품코드"_s, 6, CellType::Edit, true, true, false, 0},
-        {u"차종명"_s, u"차종명"_s, 12, CellType::Edit, false, true, false, 0},
-        {u"구분"_s, u"구분"_s, 8, CellType::Edit, false, true, false, 0},
-        {u"품번"_s, u"품번"_s, 32, CellType::Edit, false, true, false, 0},
-        {u"Rev.No"_s, u"Rev.No"_s, 8, CellType::Edit, true, true, false, 0},
-        {u"제품명"_s, u"품명"_s, 35, CellType::Edit, false, true, false, 0},
-        {u"usage"_s, u"usage"_s, 7, CellType::Edit, false, true, false, 1},
-        {u"LOT NO"_s, u"LOT NO"_s, 25, CellType::Edit, false, true, true, 0},
-        {u"LOT재고"_s, u"LOT\n재고"_s, 12, CellType::Number, false, true, false, 1},
-        {u"투입수량"_s, u"투입수량"_s, 12, CellType::Number, false, false, false, 1},
-        {u"단위"_s, u"단위"_s, 6, CellType::Edit, false, true, false, 2},
+const QList<GridColumn>& materialColumns() {
+    static const QList<GridColumn> columns = {
+        {.header = u"제품코드"_s, .width = 6, .hidden = true},
+        {.header = u"차종명"_s, .width = 12},
+        {.header = u"구분"_s, .width = 8},
+        {.header = u"품번"_s, .width = 32},
+        {.header = u"Rev.No"_s, .width = 8, .hidden = true},
+        {.header = u"품명"_s, .id = u"제품명"_s, .width = 35},
+        {.header = u"usage"_s, .width = 7, .align = GridAlign::Right},
+        {.header = u"LOT NO"_s, .width = 25, .popup = true},
+        {.header = u"LOT\n재고"_s,
+         .id = u"LOT재고"_s,
+         .width = 12,
+         .type = CellType::Number,
+         .maxLength = 9,
+         .separator = true,
+         .align = GridAlign::Right},
+        {.header = u"투입수량"_s,
+         .width = 12,
+         .type = CellType::Number,
+         .maxLength = 9,
+         .separator = true,
+         .align = GridAlign::Right,
+         .locked = false},
+        {.header = u"단위"_s, .width = 6, .align = GridAlign::Centre},
     };
     return columns;
 }
@@ -70,13 +72,8 @@ const QList<MaterialColumn>& materialColumns() {
 }  // namespace
 
 void frm_S_dayReport::lsGridInit() {
-    Spread.SetInit(0, 11, 35, 0, 12, true, true, false, u"1"_s, true);
-    int col = 1;
-    for (const MaterialColumn& c : materialColumns()) {
-        const bool number = c.type == CellType::Number;
-        Spread.SetColType(col++, c.caption, c.id, c.width, c.type, number ? 9 : 0, 0, number, c.align, 2, c.hidden,
-                          c.locked, c.popup, false, u"-1000"_s);
-    }
+    Spread.SetInit(ListGrid(11));
+    Spread.SetColumns(materialColumns());
 }
 
 void frm_S_dayReport::lsBottomQuery() {

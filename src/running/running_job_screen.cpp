@@ -8,6 +8,7 @@
 #include "quality/inspection_handover.h"
 #include "running/running_job.h"
 #include "running/worker_dialogs.h"
+#include "runtime/colours.h"
 #include "runtime/diagnostics.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
@@ -45,7 +46,7 @@ frm_S_dayReport::frm_S_dayReport(QWidget* parent) : QWidget(parent) {
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"frm_S_dayReport { background-color: #E0E0E0; }"_s);
+    setStyleSheet(u"frm_S_dayReport { background-color: %1; }"_s.arg(StyleColor(kScreenBackground)));
     layout_ = new DesignLayout(this, kDesignScreen);
     FillScreen(this);
     buildControls();
@@ -72,10 +73,11 @@ QLabel* frm_S_dayReport::addField(const QString& caption, QLabel* value, QRect a
     auto* captionBox = new QLabel(caption, this);
     captionBox->setObjectName(u"cap_"_s + value->objectName());
     captionBox->setAlignment(Qt::AlignCenter);
-    captionBox->setStyleSheet(u"background-color: #000080; color: #FFFF00; font-weight: bold;"_s);
+    captionBox->setStyleSheet(u"background-color: %1; color: %2; font-weight: bold;"_s.arg(StyleColor(kCaptionBack),
+                                                                                           StyleColor(kCaptionText)));
     value->setAlignment(Qt::AlignCenter);
-    value->setStyleSheet(u"background-color: %1; color: black; font-weight: bold; border: 1px solid #808080;"_s.arg(
-        touch ? u"#FFFFC0"_s : u"#FFFFFF"_s));
+    value->setStyleSheet(u"background-color: %1; color: black; font-weight: bold; border: 1px solid %2;"_s.arg(
+        StyleColor(touch ? kEditableCell : kValueBack), StyleColor(kValueBorder)));
     layout_->place(captionBox, QRect(area.left(), area.top(), area.width(), kCaptionHeight), 24);
     layout_->place(value, QRect(area.left(), area.top() + kCaptionHeight, area.width(), area.height() - kCaptionHeight),
                    valueFontPixels);
@@ -99,7 +101,8 @@ void frm_S_dayReport::buildControls() {
     lblTime->setObjectName(u"lblTime"_s);
     for (QLabel* clock : {lblDate, lblTime}) {
         clock->setAlignment(Qt::AlignCenter);
-        clock->setStyleSheet(u"color: #FFFF00; background-color: #1396E3; font-weight: bold;"_s);
+        clock->setStyleSheet(u"color: %1; background-color: %2; font-weight: bold;"_s.arg(
+            StyleColor(kClockText), StyleColor(kDialogBackground)));
     }
     layout_->place(btnJakupJisi, QRect(4, 4, 210, 56), 22);
     layout_->place(btnDayReport, QRect(218, 4, 210, 56), 22);
@@ -109,11 +112,11 @@ void frm_S_dayReport::buildControls() {
 
     Shape0 = new QLabel(this);
     Shape0->setObjectName(u"Shape(0)"_s);
-    Shape0->setStyleSheet(u"background-color: #4779FC;"_s);
+    Shape0->setStyleSheet(u"background-color: %1;"_s.arg(StyleColor(kTitleBand)));
     lblWC_name = new QLabel(this);
     lblWC_name->setObjectName(u"lblWC_name"_s);
     lblWC_name->setAlignment(Qt::AlignCenter);
-    lblWC_name->setStyleSheet(u"color: #FFFF80; background: transparent; font-weight: bold;"_s);
+    lblWC_name->setStyleSheet(u"color: %1; background: transparent; font-weight: bold;"_s.arg(StyleColor(kTitleText)));
     layout_->place(Shape0, QRect(4, 64, 1272, 52));
     layout_->place(lblWC_name, QRect(4, 64, 1272, 52), 35);
 

@@ -4,9 +4,11 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "grid/grid_presets.h"
 #include "running/running_job_screen.h"
 #include "running/time_entry.h"
 #include "running/worker_entry.h"
+#include "runtime/colours.h"
 #include "runtime/diagnostics.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
@@ -84,7 +86,8 @@ frm_S_employee::frm_S_employee(frm_S_dayReport* job, QWidget* parent) : QDialog(
 }
 
 void frm_S_employee::buildControls() {
-    const QString captionStyle = u"background-color: #C0C0FF; color: black; border: 1px solid #808080;"_s;
+    const QString captionStyle = u"background-color: %1; color: black; border: 1px solid %2;"_s.arg(
+        StyleColor(kSearchCaptionBack), StyleColor(kValueBorder));
     lblName_caption = boxLabel(u"lblName_caption"_s, u"작 업 자"_s, captionStyle, this);
     lblNo_caption = boxLabel(u"lblNo_caption"_s, u"사     번"_s, captionStyle, this);
     txtemployee_name = new QLineEdit(this);
@@ -116,13 +119,12 @@ void frm_S_employee::buildControls() {
 }
 
 void frm_S_employee::declareGrid() {
-    Spread.SetInit(0, 3, 45, 0, 18, true, true, false, u"1"_s, true);
-    const QString header = u"-1000"_s;
-    Spread.SetColType(1, u"idx"_s, u"idx"_s, 0, CellType::Edit, 0, 0, false, 0, 2, true, true, false, false, header);
-    Spread.SetColType(2, u"사번"_s, u"사번"_s, 25, CellType::Edit, 0, 0, false, 2, 2, false, true, false, false,
-                      header);
-    Spread.SetColType(3, u"작업자명"_s, u"작업자명"_s, 25, CellType::Edit, 0, 0, false, 2, 2, false, true, false, false,
-                      header);
+    Spread.SetInit(PickerGrid(3, 45));
+    Spread.SetColumns({
+        {.header = u"idx"_s, .hidden = true},
+        {.header = u"사번"_s, .width = 25, .align = GridAlign::Centre},
+        {.header = u"작업자명"_s, .width = 25, .align = GridAlign::Centre},
+    });
 }
 
 // The row headers and both columns must fit beside a vertical scroll bar, or the names hide behind a
@@ -175,11 +177,13 @@ TimeKeypadDialog::TimeKeypadDialog(frm_S_dayReport* job, QLabel* target, const T
     : QDialog(parent), job_(job), target_(target), texts_(texts) {
     setupDialog(this, texts.name, kTimeSize);
     setWindowTitle(texts.caption);
-    fillBackground(this, QColor(0x13, 0x96, 0xE3));
+    fillBackground(this, QColor(kDialogBackground));
     layout_ = new DesignLayout(this, kTimeSize);
 
     // 27.75 pt, as 37 pixels of the design screen.
-    lblCaption = boxLabel(u"lblCaption"_s, texts.caption, u"background-color: #008000; color: #FFFF00;"_s, this);
+    lblCaption = boxLabel(
+        u"lblCaption"_s, texts.caption,
+        u"background-color: %1; color: %2;"_s.arg(StyleColor(kTimeCaptionBack), StyleColor(kCaptionText)), this);
     display_ = boxLabel(texts.displayName, QString(), u"background-color: white; color: black;"_s, this);
     layout_->place(lblCaption, QRect(10, 10, 200, 70), 37);
     layout_->place(display_, QRect(220, 10, 352, 70), 37);
@@ -210,8 +214,9 @@ QPushButton* TimeKeypadDialog::addKey(const QString& name, const QString& text, 
     key->setFocusPolicy(Qt::NoFocus);
     key->setAutoDefault(false);
     key->setStyleSheet(
-        u"QPushButton { color: black; background-color: #FAFAFC; border: 2px solid #505050; border-radius: 8px; }"
-        u" QPushButton:pressed { background-color: #FF8000; }"_s);
+        u"QPushButton { color: black; background-color: %1; border: 2px solid %2; border-radius: 8px; }"
+        u" QPushButton:pressed { background-color: %3; }"_s.arg(StyleColor(kUnselectedButton), StyleColor(kKeyBorder),
+                                                                StyleColor(kKeyPressed)));
     // The 0 key also takes the free cell beside it, so the block has no hole.
     const int width = name == u"cmdNum(0)"_s ? 372 : 182;
     layout_->place(key, QRect(10 + column * 190, 90 + row * 88, width, 80), 44);

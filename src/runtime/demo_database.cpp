@@ -14,6 +14,8 @@
 #include <optional>
 #include <span>
 
+#include "runtime/tables.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -327,15 +329,15 @@ bool InsertJob(const QSqlDatabase& db, const DemoOrder& order, const Job& job, Q
 // order for it is issued as not started.
 std::optional<QString> StatusFor(const QSqlDatabase& db, const DemoOrder& order, QString* error) {
     const QString status = Latin1(order.status);
-    if (status != u"2"_s) return status;
+    if (status != StatusCode(WorkOrderStatus::Running)) return status;
     std::optional<QVariant> running = QueryValue(db, kCountRunningOn, {Latin1(order.equipment)}, error);
     if (!running) return std::nullopt;
-    return running->toInt() > 0 ? u"1"_s : status;
+    return running->toInt() > 0 ? StatusCode(WorkOrderStatus::NotStarted) : status;
 }
 
 bool InsertWorkOrder(const QSqlDatabase& db, const DemoOrder& order, const Job& job, const QString& status, int rank,
                      QString* error) {
-    const bool finished = status == u"3"_s;
+    const bool finished = status == StatusCode(WorkOrderStatus::Finished);
     QSqlQuery query(db);
     // The job end overwrites the ordered quantity with the good count.
     const bool ok =
@@ -365,7 +367,7 @@ bool AddOrders(const QSqlDatabase& db, const QDate& day, std::span<const DemoOrd
         job.seq = job.prodNo + u"001"_s;
         job.day = dayText;
         if (!InsertWorkOrder(db, order, job, *status, ++rank, error)) return false;
-        if (*status == u"1"_s) continue;
+        if (*status == StatusCode(WorkOrderStatus::NotStarted)) continue;
         job.opSeq = Numbered(dayDigits, (*opCounter)++);
         if (!InsertJob(db, order, job, error)) return false;
     }

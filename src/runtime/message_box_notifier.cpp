@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 
+#include "runtime/colours.h"
 #include "runtime/design_layout.h"
 #include "runtime/touch_button.h"
 #include "runtime/ui_font.h"
@@ -43,15 +44,15 @@ QList<Key> keysOf(BoxButtons buttons) {
 QString bandColor(BoxIcon icon) {
     switch (icon) {
         case BoxIcon::Critical:
-            return u"#C83C3C"_s;
+            return StyleColor(kErrorBand);
         case BoxIcon::Warning:
-            return u"#E07000"_s;
+            return StyleColor(kWarningBand);
         case BoxIcon::Question:
         case BoxIcon::Information:
         case BoxIcon::None:
             break;
     }
-    return u"#273FC5"_s;
+    return StyleColor(kNoticeBand);
 }
 
 // The terminal's own box, sized for fingers and scaled to the screen like its windows.
@@ -63,7 +64,8 @@ class TouchBox : public QDialog {
         setWindowTitle(title);
         setModal(true);
         setFont(QFont(kUiFontFamily));
-        setStyleSheet(u"QDialog#TouchBox { background-color: #E0E0E0; border: 2px solid #505050; }"_s);
+        setStyleSheet(u"QDialog#TouchBox { background-color: %1; border: 2px solid %2; }"_s.arg(
+            StyleColor(kScreenBackground), StyleColor(kKeyBorder)));
         FitToScreen(this, kBoxSize);
         setFixedSize(size());
         auto* layout = new DesignLayout(this, kBoxSize);

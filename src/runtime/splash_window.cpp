@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "runtime/colours.h"
 #include "runtime/config.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
@@ -89,8 +90,8 @@ void FrmSplash::Timer1_Timer() {
 void FrmSplash::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0x13, 0x96, 0xE3));
-    painter.setPen(QColor(0x0B, 0x5E, 0x91));
+    painter.fillRect(rect(), QColor(kDialogBackground));
+    painter.setPen(QColor(kDialogFrame));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 
     QFont title(kUiFontFamily);

@@ -67,6 +67,13 @@ QString StatusCaption(WorkOrderStatus status) {
     return {};
 }
 
+std::optional<WorkOrderStatus> StatusFromCaption(const QString& caption) {
+    for (WorkOrderStatus status : {WorkOrderStatus::NotStarted, WorkOrderStatus::Running, WorkOrderStatus::Finished}) {
+        if (caption == StatusCaption(status)) return status;
+    }
+    return std::nullopt;
+}
+
 Shift ShiftFromCode(const QString& code) {
     return code.trimmed() == u"0"_s ? Shift::Night : Shift::Day;
 }

@@ -52,6 +52,8 @@ enum class WorkOrderStatus { NotStarted, Running, Finished };
 QString StatusCode(WorkOrderStatus status);  // '1', '2', '3'
 std::optional<WorkOrderStatus> StatusFromCode(const QString& code);
 QString StatusCaption(WorkOrderStatus status);  // "미완료", "진행중", "완료"
+// The state a caption shows, as the work order list writes it; none for any other text (an empty cell).
+std::optional<WorkOrderStatus> StatusFromCaption(const QString& caption);
 
 // B_JAKUPJISI_MASTER.juya_gubun: '1' day, '0' night; null or anything else is day.
 enum class Shift { Day, Night };

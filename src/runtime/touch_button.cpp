@@ -27,8 +27,9 @@ TouchButton::TouchButton(const QString& name, const QString& caption, QWidget* p
 void TouchButton::setColor(QRgb color) {
     color_ = color;
     setStyleSheet(
-        u"QPushButton { background-color: %1; color: black; border: 1px solid #7F7F8F; border-radius: 4px; "
-        "font-weight: bold; } QPushButton:pressed { border: 3px solid #273FC5; }"_s.arg(QColor(color).name()));
+        u"QPushButton { background-color: %1; color: black; border: 1px solid %2; border-radius: 4px; "
+        "font-weight: bold; } QPushButton:pressed { border: 3px solid %3; }"_s.arg(
+            QColor(color).name(), StyleColor(kButtonBorder), StyleColor(kPressedBorder)));
 }
 
 QRect TouchButton::captionRect() const {

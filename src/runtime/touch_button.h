@@ -5,6 +5,8 @@
 #include <QRgb>
 #include <optional>
 
+#include "runtime/colours.h"
+
 // The large touch button of every screen: a caption, a background colour that carries meaning (a button
 // counts as selected when it has the selected colour) and a tag holding the code it stands for.
 // A long caption (a plant's process or machine name) wraps to a second line and gives way in size, so that its
@@ -29,7 +31,7 @@ class TouchButton : public QPushButton {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QRgb color_ = 0xFAFAFC;
+    QRgb color_ = kUnselectedButton;
     QString tag_;
     // The fitted font of the last paint, for the size, caption and font it was fitted to: a screen repaints its
     // buttons far more often than their captions change.
@@ -43,6 +45,6 @@ class TouchButton : public QPushButton {
 };
 
 namespace ButtonColor {
-constexpr QRgb Selected = 0xFF8000;
-constexpr QRgb Unselected = 0xFAFAFC;
+constexpr QRgb Selected = kSelectedButton;
+constexpr QRgb Unselected = kUnselectedButton;
 }  // namespace ButtonColor

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "runtime/colours.h"
+
 namespace {
 
 constexpr int kPressedBorderPixels = 3;

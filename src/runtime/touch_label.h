@@ -10,7 +10,6 @@ class TouchLabel : public QLabel {
     explicit TouchLabel(const QString& name, QWidget* parent = nullptr);
 
     bool isPressed() const { return pressed_; }
-    static constexpr QRgb kPressedBorder = 0x273FC5;
 
   signals:
     void clicked();

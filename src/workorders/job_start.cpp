@@ -33,11 +33,12 @@ WHERE Prod_no = ? AND Seq = ? AND (end_yn IS NULL OR end_yn NOT IN ('2', '3')))"
 
 }  // namespace
 
-QString JobStartRefusal(bool processSelected, bool listHasRows, const QString& status, bool equipmentSelected) {
+QString JobStartRefusal(bool processSelected, bool listHasRows, std::optional<WorkOrderStatus> status,
+                        bool equipmentSelected) {
     if (!processSelected) return u"공정을 먼저 선택하십시오."_s;
     if (!listHasRows) return u"작업지시가 없습니다."_s;
-    if (status == StatusCaption(WorkOrderStatus::Running)) return u"이미 진행중인 작업입니다."_s;
-    if (status == StatusCaption(WorkOrderStatus::Finished)) return u"이미 완료된 작업입니다."_s;
+    if (status == WorkOrderStatus::Running) return u"이미 진행중인 작업입니다."_s;
+    if (status == WorkOrderStatus::Finished) return u"이미 완료된 작업입니다."_s;
     if (!equipmentSelected) return u"설비를 선택해주십시오."_s;
     return {};
 }
@@ -53,7 +54,7 @@ DbStatement BusyEquipmentQuery(const QString& equipmentCode) {
 }
 
 bool RefusesAnotherOrder(const QString& equipmentCode, const QString& busyValue) {
-    return busyValue == u"2"_s && !IsMultiOrderEquipment(equipmentCode);
+    return busyValue == StatusCode(WorkOrderStatus::Running) && !IsMultiOrderEquipment(equipmentCode);
 }
 
 JobStart StartJob(DbSession& session, const JobStartOrder& order, const QDateTime& now) {

@@ -2,12 +2,14 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 #include "runtime/db_session.h"
+#include "runtime/tables.h"
 
 // The work order row a job is started on, as the list shows it.
 struct JobStartOrder {
-    QString status;  // "미완료", "진행중", "완료"
+    std::optional<WorkOrderStatus> status;  // none where the list shows no state
     QString prodNo;
     QString seq;
     QString processCode;
@@ -20,7 +22,8 @@ struct JobStartOrder {
 };
 
 // The refusal text of the checks that need no database, in their order; empty when they pass.
-QString JobStartRefusal(bool processSelected, bool listHasRows, const QString& status, bool equipmentSelected);
+QString JobStartRefusal(bool processSelected, bool listHasRows, std::optional<WorkOrderStatus> status,
+                        bool equipmentSelected);
 
 // Equipment that may run several work orders at once.
 bool IsMultiOrderEquipment(const QString& equipmentCode);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "runtime/colours.h"
 #include "runtime/design_layout.h"
 #include "runtime/ui_font.h"
 #include "workorders/work_order_list_screen.h"
@@ -14,12 +15,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The dialogs stand at a fraction of the terminal's screen, across and down, which the work order list fills.
-void setupDialog(QDialog* dialog, const QString& name, int widthTwips, int heightTwips, const QString& background,
+void setupDialog(QDialog* dialog, const QString& name, int widthTwips, int heightTwips, QRgb background,
                  double fraction) {
     dialog->setObjectName(name);
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     dialog->setModal(true);
-    dialog->setStyleSheet(u"QDialog#%1 { background-color: %2; }"_s.arg(name, background));
+    dialog->setStyleSheet(u"QDialog#%1 { background-color: %2; }"_s.arg(name, StyleColor(background)));
     const QPoint origin(int(kDesignScreen.width() * fraction), int(kDesignScreen.height() * fraction));
     FitToScreen(dialog, QSize(Twips(widthTwips), Twips(heightTwips)), origin);
     dialog->setFixedSize(dialog->size());
@@ -94,19 +95,19 @@ QPixmap sharedPicture(QSize size, const QColor& fill, const QString& caption, bo
 }  // namespace
 
 QPixmap ConfirmPicture(QSize size) {
-    return sharedPicture(size, QColor(0x2E, 0x9E, 0x44), u"확인"_s, true);
+    return sharedPicture(size, QColor(kConfirmPicture), u"확인"_s, true);
 }
 
 QPixmap CancelPicture(QSize size, const QString& caption) {
-    return sharedPicture(size, QColor(0xC8, 0x3C, 0x3C), caption, false);
+    return sharedPicture(size, QColor(kCancelPicture), caption, false);
 }
 
 QPixmap SavePicture(QSize size) {
-    return sharedPicture(size, QColor(0x27, 0x3F, 0xC5), u"저장"_s, true);
+    return sharedPicture(size, QColor(kSavePicture), u"저장"_s, true);
 }
 
 frm_MSG_001::frm_MSG_001(QWidget* parent) : QDialog(parent) {
-    setupDialog(this, u"frm_MSG_001"_s, 7710, 1965, u"#FF8080"_s, 1.0 / 3.0);
+    setupDialog(this, u"frm_MSG_001"_s, 7710, 1965, kNoticeBackground, 1.0 / 3.0);
     Lb_msg = messageLabel(this);
     Command14 = pictureButton(u"Command14"_s, this);
     auto* layout = new DesignLayout(this, QSize(Twips(7710), Twips(1965)));
@@ -130,7 +131,7 @@ void frm_MSG_001::showMessage(const QString& text, QWidget* parent) {
 }
 
 frm_MSG_002::frm_MSG_002(QWidget* parent) : QDialog(parent) {
-    setupDialog(this, u"frm_MSG_002"_s, 5955, 2820, u"#1396E3"_s, 0.35);
+    setupDialog(this, u"frm_MSG_002"_s, 5955, 2820, kDialogBackground, 0.35);
     Lb_msg = messageLabel(this);
     Lb_msg->setStyleSheet(u"background: transparent; color: white;"_s);
     Command14 = pictureButton(u"Command14"_s, this);

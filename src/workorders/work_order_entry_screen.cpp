@@ -1,5 +1,7 @@
 #include "workorders/work_order_entry_screen.h"
 
+#include "grid/grid_presets.h"
+#include "runtime/colours.h"
 #include "runtime/diagnostics.h"
 #include "runtime/clock.h"
 #include "runtime/design_layout.h"
@@ -27,7 +29,8 @@ QLabel* caption(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(u"background-color: #000080; color: #FFFF00; font-weight: bold;"_s);
+    label->setStyleSheet(u"background-color: %1; color: %2; font-weight: bold;"_s.arg(StyleColor(kCaptionBack),
+                                                                                      StyleColor(kCaptionText)));
     return label;
 }
 
@@ -48,7 +51,7 @@ frm_S_Jakup::frm_S_Jakup(QWidget* parent) : QWidget(parent) {
     setWindowTitle(u"작업등록"_s);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"frm_S_Jakup { background-color: #1396E3; }"_s);
+    setStyleSheet(u"frm_S_Jakup { background-color: %1; }"_s.arg(StyleColor(kDialogBackground)));
     const QSize design(kDesignWidth, kDesignHeight);
     auto* layout = new DesignLayout(this, design);
     FitToScreen(this, design, QPoint(0, 0));
@@ -63,7 +66,7 @@ frm_S_Jakup::frm_S_Jakup(QWidget* parent) : QWidget(parent) {
     txtequipment_code->hide();
     cmd_query0 = new QPushButton(u"조회"_s, this);
     cmd_query0->setObjectName(u"cmd_query(0)"_s);
-    cmd_query0->setStyleSheet(u"background-color: #FAFAFC; font-weight: bold;"_s);
+    cmd_query0->setStyleSheet(u"background-color: %1; font-weight: bold;"_s.arg(StyleColor(kUnselectedButton)));
     ss = new GridWidget(this);
     ss->setObjectName(u"ss"_s);
     cmdSave = new QPushButton(this);
@@ -97,20 +100,14 @@ frm_S_Jakup::frm_S_Jakup(QWidget* parent) : QWidget(parent) {
 }
 
 void frm_S_Jakup::setupGrid() {
-    Spread.SetInit(0, 5, 55, 0, 18, true, true, false, u"1"_s, true);
-    const struct {
-        QString id;
-        int width;
-        bool hidden;
-    } columns[] = {{u"차종코드"_s, 0, true},
-                   {u"차종명"_s, 30, true},
-                   {u"product_code"_s, 0, true},
-                   {u"품번"_s, 50, false},
-                   {u"품명"_s, 60, false}};
-    int col = 1;
-    for (const auto& c : columns)
-        Spread.SetColType(col++, c.id, c.id, c.width, CellType::Edit, 0, 0, false, 0, 2, c.hidden, true, false, false,
-                          u"-1000"_s);
+    Spread.SetInit(PickerGrid(5, 55));
+    Spread.SetColumns({
+        {.header = u"차종코드"_s, .hidden = true},
+        {.header = u"차종명"_s, .width = 30, .hidden = true},
+        {.header = u"product_code"_s, .hidden = true},
+        {.header = u"품번"_s, .width = 50},
+        {.header = u"품명"_s, .width = 60},
+    });
 }
 
 void frm_S_Jakup::setProcessAndEquipment(const QString& processCode, const QString& processName,

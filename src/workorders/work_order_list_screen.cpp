@@ -2,7 +2,9 @@
 
 #include <QApplication>
 
+#include "grid/grid_presets.h"
 #include "runtime/clock.h"
+#include "runtime/colours.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
 #include "runtime/diagnostics.h"
@@ -23,9 +25,6 @@ const QString kCaption = u"작업지시목록"_s;
 const QString kScreenName = u"frm_S_jakupjisi_list"_s;
 const QString kEquipmentBusy = u"이미 가동중인 설비입니다."_s;
 
-constexpr QRgb kFinishedRow = 0xFF8080;
-constexpr QRgb kRunningRow = 0x00C000;
-
 // Design of the 1280 x 1024 terminal: top bar, title band, five rows of process buttons, the list, two rows of
 // equipment buttons, bottom bar.
 constexpr int kDesignWidth = 1280;
@@ -39,39 +38,46 @@ constexpr int kBottomTop = 904, kBottomHeight = 116;
 constexpr int kButtonColumns = 7;
 constexpr int kButtonWidth = 1280 / kButtonColumns;
 
-struct Column {
-    QString header;
-    QString id;
-    int width;
-    bool number;
-    int align;  // 0 left, 1 right, 2 centre
-    bool hidden;
-};
+// A count: up to nine digits with thousands separators.
+GridColumn countColumn(const QString& header, const QString& id, int width, int align) {
+    return {.header = header,
+            .id = id,
+            .width = width,
+            .type = CellType::Number,
+            .maxLength = 9,
+            .separator = true,
+            .align = align};
+}
 
-const QList<Column>& listColumns() {
-    static const QList<Column> columns = {
-        {u"작업지시번호"_s, u"작업지시번호"_s, 13, false, 2, true},
+// The order's state as its row shows it; none where the row shows no state.
+std::optional<WorkOrderStatus> rowStatus(const clsSpread& spread, int row) {
+    return StatusFromCaption(spread.TextWithColID(u"완료여부"_s, row));
+}
+
+const QList<GridColumn>& listColumns() {
+    static const QList<GridColumn> columns = {
+        {.header = u"작업지시번호"_s, .width = 13, .align = GridAlign::Centre, .hidden = true},
         // Wider than the office list had it, so the 14-digit sequence is shown whole.
-        {u"작업번호"_s, u"지시순번"_s, 17, false, 0, false},
-        {u"구분"_s, u"구분"_s, 8, false, 2, false},
-        {u"공정코드"_s, u"공정코드"_s, 6, false, 0, true},
-        {u"공정명"_s, u"공정명"_s, 14, false, 2, false},
-        {u"제품코드"_s, u"제품코드"_s, 6, false, 0, true},
-        {u"설비명"_s, u"설비명"_s, 22, false, 0, false},
-        {u"차종코드"_s, u"차종코드"_s, 8, false, 0, true},
-        {u"차종명"_s, u"차종명"_s, 15, false, 0, true},
-        {u"품번"_s, u"품번"_s, 32, false, 0, false},
-        {u"Rev.No"_s, u"Rev.No"_s, 8, false, 0, true},
-        {u"품명"_s, u"제품명"_s, 34, false, 0, false},
-        {u"규격"_s, u"규격"_s, 14, false, 0, true},
-        {u"지시\n수량"_s, u"작업지시수량"_s, 7, true, 1, false},
-        {u"생산\n수량"_s, u"생산수량"_s, 7, true, 1, false},
-        {u"작업인원"_s, u"작업인원"_s, 5, true, 2, false},
-        {u"작업자"_s, u"작업자"_s, 10, false, 0, false},
-        {u"작업자코드"_s, u"작업자코드"_s, 10, false, 0, true},
-        {u"완료\n여부"_s, u"완료여부"_s, 8, false, 2, false},
-        {u"지시일자"_s, u"지시일자"_s, 10, false, 0, true},
-        {u"설비코드"_s, u"설비코드"_s, 10, false, 0, true},
+        {.header = u"작업번호"_s, .id = u"지시순번"_s, .width = 17},
+        {.header = u"구분"_s, .width = 8, .align = GridAlign::Centre},
+        {.header = u"공정코드"_s, .width = 6, .hidden = true},
+        {.header = u"공정명"_s, .width = 14, .align = GridAlign::Centre},
+        {.header = u"제품코드"_s, .width = 6, .hidden = true},
+        {.header = u"설비명"_s, .width = 22},
+        {.header = u"차종코드"_s, .width = 8, .hidden = true},
+        {.header = u"차종명"_s, .width = 15, .hidden = true},
+        {.header = u"품번"_s, .width = 32},
+        {.header = u"Rev.No"_s, .width = 8, .hidden = true},
+        {.header = u"품명"_s, .id = u"제품명"_s, .width = 34},
+        {.header = u"규격"_s, .width = 14, .hidden = true},
+        countColumn(u"지시\n수량"_s, u"작업지시수량"_s, 7, GridAlign::Right),
+        countColumn(u"생산\n수량"_s, u"생산수량"_s, 7, GridAlign::Right),
+        countColumn(u"작업인원"_s, QString(), 5, GridAlign::Centre),
+        {.header = u"작업자"_s, .width = 10},
+        {.header = u"작업자코드"_s, .width = 10, .hidden = true},
+        {.header = u"완료\n여부"_s, .id = u"완료여부"_s, .width = 8, .align = GridAlign::Centre},
+        {.header = u"지시일자"_s, .width = 10, .hidden = true},
+        {.header = u"설비코드"_s, .width = 10, .hidden = true},
     };
     return columns;
 }
@@ -90,7 +96,7 @@ frm_S_jakupjisi_list::frm_S_jakupjisi_list(QWidget* parent) : QWidget(parent) {
     setObjectName(kScreenName);
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setStyleSheet(u"frm_S_jakupjisi_list { background-color: #1396E3; }"_s);
+    setStyleSheet(u"frm_S_jakupjisi_list { background-color: %1; }"_s.arg(StyleColor(kDialogBackground)));
     setAttribute(Qt::WA_StyledBackground);
     layout_ = new DesignLayout(this, kDesignScreen);
     FillScreen(this);
@@ -116,9 +122,12 @@ void frm_S_jakupjisi_list::buildControls() {
     btnJakupJisi = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);
     btnDayReport = new TouchButton(u"btnDayReport"_s, u"생산작업현황"_s, this);
     btnExit = new TouchButton(u"btnExit"_s, u"종료"_s, this);
-    lblDate = makeLabel(u"lblDate"_s, this, u"color: #FFFF00; background-color: palette(highlight);"_s);
-    lblTime = makeLabel(u"lblTime"_s, this, u"color: #FFFF00; background-color: palette(highlight);"_s);
-    lblWC_name = makeLabel(u"lblWC_name"_s, this, u"color: #FFFF80; background-color: #4779FC; font-weight: bold;"_s);
+    const QString clockStyle = u"color: %1; background-color: palette(highlight);"_s.arg(StyleColor(kClockText));
+    lblDate = makeLabel(u"lblDate"_s, this, clockStyle);
+    lblTime = makeLabel(u"lblTime"_s, this, clockStyle);
+    lblWC_name = makeLabel(
+        u"lblWC_name"_s, this,
+        u"color: %1; background-color: %2; font-weight: bold;"_s.arg(StyleColor(kTitleText), StyleColor(kTitleBand)));
     layout_->place(btnJakupJisi, QRect(4, 4, 210, kTopBarHeight - 8), 22);
     layout_->place(btnDayReport, QRect(218, 4, 210, kTopBarHeight - 8), 22);
     layout_->place(lblDate, QRect(760, 4, 200, kTopBarHeight - 8), 24);
@@ -138,7 +147,8 @@ void frm_S_jakupjisi_list::buildControls() {
     ss->setObjectName(u"ss"_s);
     layout_->place(ss, QRect(4, kGridTop, 1272, kGridHeight));
     lblNoEquipment = makeLabel(u"lblNoEquipment"_s, this,
-                               u"color: #C00000; background-color: #FFFFFF; font-weight: bold; border: 2px solid #C00000;"_s);
+                               u"color: %1; background-color: %2; font-weight: bold; border: 2px solid %1;"_s.arg(
+                                   StyleColor(kWarningText), StyleColor(kValueBack)));
     lblNoEquipment->setWordWrap(true);
     layout_->place(lblNoEquipment, QRect(140, kGridTop + 110, 1000, 200), 26);
     lblNoEquipment->hide();
@@ -176,12 +186,8 @@ void frm_S_jakupjisi_list::buildControls() {
 }
 
 void frm_S_jakupjisi_list::setupGrid() {
-    Spread.SetInit(0, 21, 35, 0, 12, true, true, false, u"1"_s, true);
-    int col = 1;
-    for (const Column& c : listColumns()) {
-        Spread.SetColType(col++, c.header, c.id, c.width, c.number ? CellType::Number : CellType::Edit,
-                          c.number ? 9 : 0, 0, c.number, c.align, 2, c.hidden, true, false, false, u"-1000"_s);
-    }
+    Spread.SetInit(ListGrid(21));
+    Spread.SetColumns(listColumns());
     Spread.SetCboAddList(Spread.columnOf(u"구분"_s), GridAddress::All, u"주간\t야간"_s, 0);
 }
 
@@ -225,10 +231,10 @@ void frm_S_jakupjisi_list::refreshList(ListVariant variant) {
 void frm_S_jakupjisi_list::colorRows() {
     const int columns = Spread.columnCount();
     for (int row = 1; row <= Spread.rowCount(); ++row) {
-        const QString state = Spread.TextWithColID(u"완료여부"_s, row);
-        if (state == StatusCaption(WorkOrderStatus::Finished))
+        const std::optional<WorkOrderStatus> state = rowStatus(Spread, row);
+        if (state == WorkOrderStatus::Finished)
             Spread.SetColor(1, columns, row, row, kFinishedRow);
-        else if (state == StatusCaption(WorkOrderStatus::Running))
+        else if (state == WorkOrderStatus::Running)
             Spread.SetColor(1, columns, row, row, kRunningRow);
     }
 }
@@ -348,12 +354,12 @@ void frm_S_jakupjisi_list::ss_Click(int, int row) {
 
 void frm_S_jakupjisi_list::btnDayReport_Click() {
     const int row = Spread.activeRow();
-    const QString state = row > 0 ? Spread.TextWithColID(u"완료여부"_s, row) : QString();
-    if (state == StatusCaption(WorkOrderStatus::NotStarted)) {
+    const std::optional<WorkOrderStatus> state = row > 0 ? rowStatus(Spread, row) : std::nullopt;
+    if (state == WorkOrderStatus::NotStarted) {
         frm_MSG_001::showMessage(u"미완료인 품번은 작업시작을 눌러주세요."_s, this);
         return;
     }
-    if (state == StatusCaption(WorkOrderStatus::Finished)) {
+    if (state == WorkOrderStatus::Finished) {
         frm_MSG_001::showMessage(u"완료된 품번입니다."_s, this);
         return;
     }
@@ -376,7 +382,7 @@ void frm_S_jakupjisi_list::btnStart_Click() {
     const int row = Spread.activeRow();
     // Without an active row there is no order to start, as with an empty list.
     const bool hasOrder = Spread.rowCount() > 0 && row > 0;
-    const QString status = hasOrder ? Spread.TextWithColID(u"완료여부"_s, row) : QString();
+    const std::optional<WorkOrderStatus> status = hasOrder ? rowStatus(Spread, row) : std::nullopt;
     const QString refusal = JobStartRefusal(selectedProcessButton(), hasOrder, status, selectedEquipmentButton());
     if (!refusal.isEmpty()) {
         frm_MSG_001::showMessage(refusal, this);
@@ -420,7 +426,7 @@ void frm_S_jakupjisi_list::btnStart_Click() {
 void frm_S_jakupjisi_list::CancelWorkOrder() {
     const int row = Spread.activeRow();
     const bool hasOrder = Spread.rowCount() > 0 && row > 0;
-    if (!hasOrder || Spread.TextWithColID(u"완료여부"_s, row) != StatusCaption(WorkOrderStatus::NotStarted)) {
+    if (!hasOrder || rowStatus(Spread, row) != WorkOrderStatus::NotStarted) {
         frm_MSG_001::showMessage(u"이미 진행,완료 된 품번입니다."_s, this);
         return;
     }

@@ -53,7 +53,7 @@ QString machineCode(Machine machine, int terminal, int round) {
 JobStartOrder orderFor(Machine machine, int terminal, int round) {
     const int number = 1 + (round * kTerminals + terminal) * 3 + static_cast<int>(machine);
     JobStartOrder order;
-    order.status = u"미완료"_s;
+    order.status = WorkOrderStatus::NotStarted;
     order.prodNo = u"20240509"_s + u"%1"_s.arg(number, 3, 10, QLatin1Char('0'));
     order.seq = order.prodNo + u"001"_s;
     order.processCode = u"P010"_s;

@@ -11,8 +11,10 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 
 #include "grid/cls_spread.h"
+#include "grid/grid_presets.h"
 #include "grid/grid_view.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
@@ -266,6 +268,146 @@ TEST_F(SpreadTest, ColumnColoursFollowLockAndPopup) {
     spread.SetForeColor(3, 1, 0xFF0000);
     EXPECT_EQ(grid.foreColor(3, 1), 0xFF0000u);
     EXPECT_EQ(grid.foreColor(2, 1), 0x000000u);
+}
+
+// Everything the set-up decides, per grid and per column (with one data row), as lines to compare.
+QStringList SetupDump(const GridWidget& grid) {
+    const QFont font = grid.gridFont();
+    QStringList lines = {
+        u"header rows %1, mode %2, row %3 pt, font %4 %5, first header %6 pt %7"_s.arg(grid.headerRowCount())
+            .arg(grid.operationMode())
+            .arg(grid.rowHeightPoints(GridAddress::All))
+            .arg(font.pointSizeF())
+            .arg(font.bold())
+            .arg(grid.rowHeightPoints(GridAddress::HeaderRow1))
+            .arg(grid.fontSize(1, GridAddress::HeaderRow1))};
+    for (int col = 1; col <= grid.columnCount(); ++col) {
+        lines.append(u"%1 [%2|%3] w%4 hidden %5 type %6 max %7/%8 dec %9"_s.arg(grid.columnId(col))
+                         .arg(grid.text(col, GridAddress::HeaderRow1), grid.text(col, GridAddress::HeaderRow2))
+                         .arg(grid.colWidth(col))
+                         .arg(grid.isColHidden(col))
+                         .arg(grid.cellType(col, 1))
+                         .arg(grid.numberMax(col, 1))
+                         .arg(grid.maxLength(col, 1))
+                         .arg(grid.decimals(col, 1)) +
+                     u" sep %1 align %2/%3 locked %4 back %5 multi %6"_s.arg(grid.separator(col, 1))
+                         .arg(grid.hAlign(col, 1))
+                         .arg(grid.vAlign(col, 1))
+                         .arg(grid.isLocked(col, 1))
+                         .arg(grid.backColor(col, 1), 6, 16)
+                         .arg(grid.multiLine(col, 1)));
+    }
+    return lines;
+}
+
+// A screen's setup by name declares the grid its arguments do, column for column: the presets and the
+// column descriptions stand for the positional calls.
+TEST_F(SpreadTest, NamedSetupDeclaresWhatTheArgumentsDo) {
+    struct Case {
+        const char* name;
+        std::function<void(clsSpread&)> positional;
+        std::function<void(clsSpread&)> named;
+    };
+    const Case cases[] = {
+        {"dialog grid",
+         [](clsSpread& s) {
+             s.SetInit(0, 4, 40, 0, 16, true, true, false, u"1"_s, true);
+             s.SetColType(1, u"idx"_s, u"idx"_s, 0, CellType::Edit, 60, 0, false, 0, 2, true, true, false, false, kTop);
+             s.SetColType(2, u"코드"_s, u"코드"_s, 10, CellType::Edit, 0, 0, false, 2, 2, true, true, false, false,
+                          kTop);
+             s.SetColType(3, u"수량"_s, u"수량"_s, 15, CellType::Number, 10, 0, true, 1, 2, false, false, false, false,
+                          kTop);
+             s.SetColType(4, u"비고"_s, u"비고"_s, 40, CellType::Edit, 60, 0, false, 0, 2, false, false, false, false,
+                          kTop);
+         },
+         [](clsSpread& s) {
+             s.SetInit(DialogGrid(4));
+             s.SetColumns({
+                 {.header = u"idx"_s, .maxLength = 60, .hidden = true},
+                 {.header = u"코드"_s, .width = 10, .align = GridAlign::Centre, .hidden = true},
+                 {.header = u"수량"_s,
+                  .width = 15,
+                  .type = CellType::Number,
+                  .maxLength = 10,
+                  .separator = true,
+                  .align = GridAlign::Right,
+                  .locked = false},
+                 {.header = u"비고"_s, .width = 40, .maxLength = 60, .locked = false},
+             });
+         }},
+        {"list grid, caption apart from identifier, a pop-up column",
+         [](clsSpread& s) {
+             s.SetInit(0, 3, 35, 0, 12, true, true, false, u"1"_s, true);
+             s.SetColType(1, u"지시\n수량"_s, u"작업지시수량"_s, 7, CellType::Number, 9, 0, true, 1, 2, false, true,
+                          false, false, kTop);
+             s.SetColType(2, u"LOT NO"_s, u"LOT NO"_s, 25, CellType::Edit, 0, 0, false, 0, 2, false, true, true, false,
+                          kTop);
+             s.SetColType(3, u"단위"_s, u"단위"_s, 6, CellType::Edit, 0, 0, false, 2, 2, false, true, false, false,
+                          kTop);
+         },
+         [](clsSpread& s) {
+             s.SetInit(ListGrid(3));
+             s.SetColumns({
+                 {.header = u"지시\n수량"_s,
+                  .id = u"작업지시수량"_s,
+                  .width = 7,
+                  .type = CellType::Number,
+                  .maxLength = 9,
+                  .separator = true,
+                  .align = GridAlign::Right},
+                 {.header = u"LOT NO"_s, .width = 25, .popup = true},
+                 {.header = u"단위"_s, .width = 6, .align = GridAlign::Centre},
+             });
+         }},
+        {"picker grid",
+         [](clsSpread& s) {
+             s.SetInit(0, 2, 55, 0, 18, true, true, false, u"1"_s, true);
+             s.SetColType(1, u"품번"_s, u"품번"_s, 50, CellType::Edit, 0, 0, false, 0, 2, false, true, false, false,
+                          kTop);
+             s.SetColType(2, u"품명"_s, u"품명"_s, 60, CellType::Edit, 0, 0, false, 0, 2, false, true, false, false,
+                          kTop);
+         },
+         [](clsSpread& s) {
+             s.SetInit(PickerGrid(2, 55));
+             s.SetColumns({{.header = u"품번"_s, .width = 50}, {.header = u"품명"_s, .width = 60}});
+         }},
+        {"two header rows, regular weight, multi-line",
+         [](clsSpread& s) {
+             s.SetInit(0, 2, 40, 0, 15, false, true, false, u"2"_s, true);
+             s.SetColType(1, u"기준"_s, u"기준"_s, 25, CellType::Edit, 60, 0, false, 0, 2, false, true, false, true,
+                          kSecond);
+             s.SetColType(2, u"1회"_s, u"x1"_s, 15, CellType::Edit, 60, 0, false, 2, 2, false, false, false, false,
+                          kSecond);
+         },
+         [](clsSpread& s) {
+             s.SetInit({.columns = 2, .rowHeight = 40, .fontSize = 15, .bold = false, .headerRows = 2});
+             s.SetColType(1, {.header = u"기준"_s,
+                              .width = 25,
+                              .maxLength = 60,
+                              .multiLine = true,
+                              .headerRow = GridAddress::HeaderRow2});
+             s.SetColType(2, {.header = u"1회"_s,
+                              .id = u"x1"_s,
+                              .width = 15,
+                              .maxLength = 60,
+                              .align = GridAlign::Centre,
+                              .locked = false,
+                              .headerRow = GridAddress::HeaderRow2});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridWidget named;
+        clsSpread namedSpread;
+        namedSpread.Spr(&named);
+        c.positional(spread);
+        c.named(namedSpread);
+        grid.setRowCount(1);
+        named.setRowCount(1);
+        const QStringList expected = SetupDump(grid);
+        ASSERT_EQ(expected.size(), grid.columnCount() + 1);
+        EXPECT_EQ(SetupDump(named), expected);
+    }
 }
 
 TEST_F(SpreadTest, ComboListTakesTabSeparatedItems) {

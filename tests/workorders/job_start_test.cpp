@@ -42,7 +42,7 @@ const QDateTime kNow(QDate(2024, 5, 10), QTime(8, 5, 9));
 
 JobStartOrder orderOn(const QString& seq, const QString& date) {
     JobStartOrder order;
-    order.status = u"미완료"_s;
+    order.status = WorkOrderStatus::NotStarted;
     order.prodNo = seq.left(11);
     order.seq = seq;
     order.processCode = u"P010"_s;

@@ -104,6 +104,26 @@ TEST_F(WorkOrderListTest, EachFormListsExactlyItsDays) {
               QStringList({u"T005 주간 진행중"_s}));
 }
 
+// The list shows each order's state as a caption; the screen reads it back as the state the order is stored in, and
+// text that is no state's caption as none.
+TEST_F(WorkOrderListTest, ListedCaptionReadsBackAsTheStoredState) {
+    QList<std::pair<QString, QString>> shown;  // sequence, caption
+    if (DbExists(WorkOrderListQuery(ListVariant::B, {}, kToday, ip), false, u"test"_s)) {
+        for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
+            shown.append({r.text(u"지시번호"_s), r.text(u"완료여부"_s)});
+    }
+    DbSession::instance().closeResult();
+    ASSERT_EQ(shown.size(), 7);
+    for (const auto& [seq, caption] : shown) {
+        const QString stored =
+            db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER WHERE SEQ = ?"_s, {seq}).toString();
+        ASSERT_TRUE(StatusFromCode(stored).has_value()) << seq.toStdString();
+        EXPECT_EQ(StatusFromCaption(caption), StatusFromCode(stored)) << seq.toStdString();
+    }
+    for (const QString& text : {QString(), u"진행"_s, u" 완료"_s, u"3"_s})
+        EXPECT_EQ(StatusFromCaption(text), std::nullopt) << text.toStdString();
+}
+
 // The list finds its orders through the date and running-state indexes; it must list exactly the rows, in
 // the order, that the plain condition "running on another day, or of a listed day" gives, on any mix of
 // days (null ones too), states, machines and quantities.

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include "grid/cls_spread.h"
+
+// Horizontal alignment codes of SetColType; the vertical one of every screen is centre (2) as well.
+namespace GridAlign {
+constexpr int Left = 0;
+constexpr int Right = 1;
+constexpr int Centre = 2;
+}  // namespace GridAlign
+
+// SetInit's arguments by name. Every screen starts without rows (they come with the binding) and with its first
+// header row set up, so those two are not asked; the defaults are what most screens pass: cell editing, bold text,
+// one header row, no sorting by a header touch, resizable columns.
+struct GridSetup {
+    int columns = 0;
+    int rowHeight = 40;  // points
+    int fontSize = 16;
+    bool bold = true;
+    int headerRows = 1;
+    int operationMode = 0;  // 0 cell editing, 2 whole-row selection
+    bool headerSort = false;
+    bool userResize = true;
+};
+
+// The setups the screens share.
+// A full-screen list that has to show many rows at once: the work order list, the running job's material lots.
+constexpr GridSetup ListGrid(int columns) {
+    return {.columns = columns, .rowHeight = 35, .fontSize = 12};
+}
+// The list of an entry dialog over the running screen: defects, downtime, inspectors.
+constexpr GridSetup DialogGrid(int columns) {
+    return {.columns = columns, .rowHeight = 40, .fontSize = 16};
+}
+// A chooser read from a step away, in large text: the worker search, the product choice of a new work order.
+constexpr GridSetup PickerGrid(int columns, int rowHeight) {
+    return {.columns = columns, .rowHeight = rowHeight, .fontSize = 18};
+}
+
+// One column of SetColType by name. The defaults are the most common column: a locked text cell, left-aligned,
+// captioned in the first header row.
+struct GridColumn {
+    QString header{};  // the caption as shown; may hold a line feed
+    QString id{};      // the identifier the code addresses the column by; empty: the caption
+    int width = 0;     // character widths
+    int type = CellType::Edit;
+    int maxLength = 0;  // edit: characters; number: the largest value as that many nines
+    int decimals = 0;
+    bool separator = false;  // number: thousands separator
+    int align = GridAlign::Left;
+    int valign = GridAlign::Centre;
+    bool hidden = false;
+    bool locked = true;
+    bool popup = false;  // light green: a touch opens a keypad or picker
+    bool multiLine = false;
+    int headerRow = GridAddress::HeaderRow1;
+
+    QString columnId() const { return id.isEmpty() ? header : id; }
+};
