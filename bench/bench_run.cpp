@@ -136,7 +136,7 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
     timedIf(allActions, u"row click on the list"_s, [&] { touchOrderRow(*seq); });
     measure(withMaterials(u"job start"_s, line), record, [&] { Click(list->btnStart); });
     frm_S_dayReport* job = windows_->running();
-    if (job->lblOp_seq_sub->text().isEmpty()) {
+    if (!job->jobShown()) {
         std::fprintf(stderr, "panel-bench: the job on %s did not start\n", qPrintable(line.equipment));
         broken_ = true;
         return;

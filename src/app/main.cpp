@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "quality/job_dialogs.h"
 #include "running/main_windows.h"
 #include "runtime/startup.h"
 #include "workorders/work_order_list_screen.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
         return RunCheck(*options);
     }
     QApplication app(argc, argv);
+    // The running screen opens the quality folder's dialogs through its own interface.
+    SetJobDialogs(&QualityJobDialogs());
     return RunTerminal(*options, [] {
         auto windows = std::make_shared<MainWindows>();
         return MainWindow{windows, windows->list()};

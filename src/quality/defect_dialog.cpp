@@ -21,7 +21,10 @@ const QString kQuantity = u"수량"_s;
 }  // namespace
 
 frm_S_badqty::frm_S_badqty(frm_S_dayReport* job, QWidget* parent) : QDialog(parent), job_(job) {
-    if (job_ && job_->jobShown()) jobNumber_ = job_->lblOp_seq_sub->text();
+    if (job_ && job_->jobShown()) {
+        shown_ = *job_->job();
+        jobNumber_ = shown_.jobNumber;
+    }
     buildControls();
     Spread.Spr(ss);
     lsGridInit();
@@ -66,7 +69,7 @@ void frm_S_badqty::lsGridInit() {
 void frm_S_badqty::lsQuery() {
     // Without a job the empty job number would match stray rows that belong to no job.
     if (jobNumber_.isEmpty()) return;
-    Spread.SetbindRS(DefectEntry::Query(jobNumber_, job_->lblWC_code->text(), job_->lblProduct_code->text()), kName);
+    Spread.SetbindRS(DefectEntry::Query(jobNumber_, shown_.processCode, shown_.productCode), kName);
 }
 
 void frm_S_badqty::ss_Click(int col, int row) {
@@ -96,7 +99,7 @@ void frm_S_badqty::cmdSave_Click() {
         return;
     }
     const std::optional<DefectEntry::Save> save =
-        DefectEntry::BuildSave(gridRows(), jobNumber_, job_->lblEquipment_code->text(), TerminalClock::now());
+        DefectEntry::BuildSave(gridRows(), jobNumber_, shown_.equipmentCode, TerminalClock::now());
     if (!save) {
         EntryDialog::RefuseTooLarge(u"불량 수량의 합계가"_s);
         return;
@@ -105,6 +108,6 @@ void frm_S_badqty::cmdSave_Click() {
     const bool saved = DbExecuteBatch(save->statements, kName);
     LogSave(u"defect save"_s, jobNumber_, saved, u"defects "_s + QString::number(save->total));
     if (!saved) return;
-    job_->lblBad_Cnt->setText(QString::number(save->total));
+    job_->setDefectTotal(save->total);
     accept();
 }

@@ -4,6 +4,7 @@
 
 #include "grid/cls_spread.h"
 #include "quality/defect_entry.h"
+#include "running/running_job.h"
 
 class TouchButton;
 class frm_S_dayReport;
@@ -29,6 +30,8 @@ class frm_S_badqty : public QDialog {
     QList<DefectEntry::Row> gridRows() const;
 
     frm_S_dayReport* job_;
+    // The running screen's job as the dialog opened; empty when the screen showed none.
+    RunningJob::Job shown_;
     // The job the rows were loaded for; empty when the running screen showed none.
     QString jobNumber_;
 };

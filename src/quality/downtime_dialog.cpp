@@ -57,12 +57,13 @@ void frm_S_bigadong2::buildControls() {
 }
 
 void frm_S_bigadong2::copyJob() {
-    if (!job_) return;
-    lblProduct_code->setText(job_->lblProduct_code->text());
-    lblOp_seq_sub->setText(job_->lblOp_seq_sub->text());
-    lblprocess_code->setText(job_->lblWC_code->text());
-    lblEquipment_code->setText(job_->lblEquipment_code->text());
-    lblEmployee_su->setText(job_->lblJakupsu->text());
+    if (!job_ || !job_->job()) return;
+    shown_ = job_->job();
+    lblProduct_code->setText(shown_->productCode);
+    lblOp_seq_sub->setText(shown_->jobNumber);
+    lblprocess_code->setText(shown_->processCode);
+    lblEquipment_code->setText(shown_->equipmentCode);
+    lblEmployee_su->setText(RunningJob::WorkersShown(shown_->workers));
 }
 
 void frm_S_bigadong2::lsGridInit() {
@@ -87,7 +88,7 @@ void frm_S_bigadong2::lsGridInit() {
 void frm_S_bigadong2::lsQuery() {
     // Without a job the empty job number would match stray rows that belong to no job.
     if (!job_ || !job_->jobShown()) return;
-    Spread.SetbindRS(DowntimeEntry::Query(job_->lblOp_seq_sub->text(), job_->lblProduct_code->text()), kName);
+    Spread.SetbindRS(DowntimeEntry::Query(shown_->jobNumber, shown_->productCode), kName);
 }
 
 void frm_S_bigadong2::ss_Click(int col, int row) {
@@ -110,12 +111,14 @@ QList<DowntimeEntry::Row> frm_S_bigadong2::gridRows() const {
 }
 
 void frm_S_bigadong2::cmdSave_Click() {
-    if (!EntryDialog::JobStillShown(job_, lblOp_seq_sub->text())) {
+    const QString jobNumber = shown_ ? shown_->jobNumber : QString();
+    if (!EntryDialog::JobStillShown(job_, jobNumber)) {
         EntryDialog::RefuseWithoutJob();
         return;
     }
-    const DowntimeEntry::Job job{.equipmentCode = lblEquipment_code->text(),
-                                 .workers = DowntimeEntry::WorkersOf(lblEmployee_su->text())};
+    // A worker count not entered, or beyond 32 bits, is written as 0.
+    const DowntimeEntry::Job job{.equipmentCode = shown_->equipmentCode,
+                                 .workers = shown_->workers ? RunningJob::CountOf(*shown_->workers) : 0};
     const std::optional<QList<DbStatement>> statements =
         DowntimeEntry::BuildSave(gridRows(), job, TerminalClock::now());
     if (!statements) {
@@ -128,7 +131,7 @@ void frm_S_bigadong2::cmdSave_Click() {
         return;
     }
     const bool saved = DbExecuteBatch(*statements, kName);
-    LogSave(u"downtime save"_s, lblOp_seq_sub->text(), saved, u"equipment "_s + job.equipmentCode);
+    LogSave(u"downtime save"_s, jobNumber, saved, u"equipment "_s + job.equipmentCode);
     if (!saved) return;
     accept();
 }

@@ -4,6 +4,7 @@
 
 #include "grid/cls_spread.h"
 #include "quality/downtime_entry.h"
+#include "running/running_job.h"
 
 class QLabel;
 class TouchButton;
@@ -21,7 +22,7 @@ class frm_S_bigadong2 : public QDialog {
     TouchButton* cmdSave;
     TouchButton* Command14;
 
-    // The running screen's job as it was when the dialog opened; the save uses these copies.
+    // The running screen's job as it was when the dialog opened, shown; the save uses the copy itself.
     QLabel* lblProduct_code;
     QLabel* lblOp_seq_sub;
     QLabel* lblprocess_code;
@@ -38,4 +39,6 @@ class frm_S_bigadong2 : public QDialog {
     QList<DowntimeEntry::Row> gridRows() const;
 
     frm_S_dayReport* job_;
+    // The running screen's job as the dialog opened; nothing when the screen showed none.
+    std::optional<RunningJob::Job> shown_;
 };

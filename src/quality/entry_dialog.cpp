@@ -57,7 +57,7 @@ void EnterAmount(QWidget* dialog, clsSpread& spread, const QString& amountColumn
 }
 
 bool JobStillShown(const frm_S_dayReport* job, const QString& loadedJobNumber) {
-    return job && !loadedJobNumber.isEmpty() && job->lblOp_seq_sub->text() == loadedJobNumber;
+    return job && !loadedJobNumber.isEmpty() && job->jobNumber() == loadedJobNumber;
 }
 
 void RefuseWithoutJob() {

@@ -22,35 +22,32 @@ frm_S_jajutest* inspectionScreen(frm_S_dayReport* job) {
     return new frm_S_jajutest(job);
 }
 
-qint64 inspectedQuantity(const frm_S_dayReport* job) {
-    using RunningJob::CountOf;
-    return qint64(CountOf(job->lbl_badcnt2->text())) + CountOf(job->lblJisi_Cnt->text()) +
-           CountOf(job->lbl_okcnt2->text());
-}
-
-void fillFields(frm_S_jajutest* screen, const frm_S_dayReport* job, const QString& standard, const QString& number) {
-    screen->lbl_seq->setText(job->lblseq->text());
-    screen->lblipha_su->setText(QString::number(inspectedQuantity(job)));
-    screen->lbltest_num->setText(standard);
-    screen->lblproduct_code->setText(job->lblProduct_code->text());
-    screen->lblpumbun->setText(job->lblPumbun->text());
-    screen->lblcar_name->setText(job->lblCar_name->text());
-    screen->lblproduct_name->setText(job->lblProduct_name->text());
-    screen->lblstandard->setText(job->lblStandard->text());
-    screen->lbl_employee->setText(job->lblEmployee_name->text());
-    screen->lblemployee_no->setText(job->lblemployee_no->text());
-    screen->lblJisi_Cnt->setText(job->lblJisi_Cnt->text());
-    screen->lbljuya->setText(job->lbl_juya->text());
-    screen->lbl_jaju_num->setText(number);
+// The job's query names no car or standard: the inspection shows them empty.
+void fillFields(frm_S_jajutest* screen, const RunningJob::Job& job, const QString& standard, const QString& number) {
+    screen->setSubject({.productCode = job.productCode,
+                        .seq = job.workOrderSeq,
+                        .standardNumber = standard,
+                        .number = number,
+                        .inspectorNo = job.workerNo,
+                        .inspectorName = job.workerName,
+                        .inspectedQty = RunningJob::InspectedQuantity(job),
+                        .shift = job.shift});
+    screen->lblpumbun->setText(job.partNumber);
+    screen->lblcar_name->clear();
+    screen->lblproduct_name->setText(job.productName);
+    screen->lblstandard->clear();
+    screen->lblJisi_Cnt->setText(QString::number(job.remaining));
 }
 
 }  // namespace
 
 void OpenInspection(frm_S_dayReport* job) {
-    if (!job || job->lblseq->text().isEmpty()) return;
+    if (!job || !job->job() || job->job()->workOrderSeq.isEmpty()) return;
+    // The job as the inspection opens: the screen's later changes do not reach an open inspection.
+    const RunningJob::Job shown = *job->job();
     const QString location = job->windowTitle();
-    const QString product = job->lblProduct_code->text();
-    const QString seq = job->lblseq->text();
+    const QString product = shown.productCode;
+    const QString seq = shown.workOrderSeq;
 
     // A failed look-up has been shown and logged; opening on a guess could number a stored inspection anew.
     const std::optional<QString> standard = DbQueryValue(Inspection::StandardQuery(product), location);
@@ -61,8 +58,8 @@ void OpenInspection(frm_S_dayReport* job) {
     }
     // The shift's stored inspection goes on under the standard it was first saved against, also after the
     // product's standard was replaced; only an inspection begun now takes the active one.
-    const std::optional<QString> storedStandard = DbQueryValue(
-        Inspection::StoredStandardQuery(product, Inspection::ShiftCode(job->lbl_juya->text()), seq), location);
+    const std::optional<QString> storedStandard =
+        DbQueryValue(Inspection::StoredStandardQuery(product, Inspection::ShiftCode(shown.shift), seq), location);
     if (!storedStandard) return;
     const std::optional<QVariantList> stored = DbQueryRow(Inspection::StoredRecordQuery(product, seq), location);
     if (!stored) return;
@@ -71,7 +68,7 @@ void OpenInspection(frm_S_dayReport* job) {
     const QString number = found ? stored->value(0).toString() : QString();
 
     frm_S_jajutest* screen = inspectionScreen(job);
-    fillFields(screen, job, storedStandard->isEmpty() ? *standard : *storedStandard, number);
+    fillFields(screen, shown, storedStandard->isEmpty() ? *standard : *storedStandard, number);
     const bool pass = number.isEmpty() || Inspection::StoredResultPasses(stored->value(1).toString());
     (pass ? screen->optPass : screen->optNotpass)->setChecked(true);
     screen->lsQuery();

@@ -302,14 +302,31 @@ void frm_S_jajutest::lsGridInit() {
     ss->setZoom(std::min(layout_->scaleX(), layout_->scaleY()));
 }
 
+void frm_S_jajutest::setSubject(const Subject& subject) {
+    subject_ = subject;
+    lbl_seq->setText(subject.seq);
+    lblipha_su->setText(QString::number(subject.inspectedQty));
+    lbltest_num->setText(subject.standardNumber);
+    lblproduct_code->setText(subject.productCode);
+    lbljuya->setText(subject.shift);
+    lbl_jaju_num->setText(subject.number);
+    setInspector(subject.inspectorNo, subject.inspectorName);
+}
+
+void frm_S_jajutest::setInspector(const QString& number, const QString& name) {
+    subject_.inspectorNo = number;
+    subject_.inspectorName = name;
+    lblemployee_no->setText(number);
+    lbl_employee->setText(name);
+}
+
 void frm_S_jajutest::lsQuery() {
     // Rows of an earlier opening must not stay when the query fails.
     ss->setRowCount(0);
-    Spread.SetbindRS(Inspection::ItemsQuery(lblproduct_code->text(), lbltest_num->text(),
-                                            Inspection::ShiftCode(lbljuya->text()), lbl_seq->text()),
+    Spread.SetbindRS(Inspection::ItemsQuery(subject_.productCode, subject_.standardNumber,
+                                            Inspection::ShiftCode(subject_.shift), subject_.seq),
                      Inspection::kCaption);
-    lbl_employee->setText(Spread.TextWithColID(u"검사자"_s, 1));
-    lblemployee_no->setText(Spread.TextWithColID(u"검사자사번"_s, 1));
+    setInspector(Spread.TextWithColID(u"검사자사번"_s, 1), Spread.TextWithColID(u"검사자"_s, 1));
     optCheck->setChecked(Spread.TextWithColID(u"등록완료유무"_s, 1) == Code::InputComplete);
 }
 
@@ -377,13 +394,13 @@ void frm_S_jajutest::imgProduct_Click() {
 
 Inspection::Record frm_S_jajutest::record() const {
     Inspection::Record record;
-    record.productCode = lblproduct_code->text();
-    record.seq = lbl_seq->text();
-    record.standardNumber = lbltest_num->text();
-    record.number = lbl_jaju_num->text();
-    record.inspectorNo = lblemployee_no->text();
-    record.inspectedQty = lblipha_su->text().toLongLong();
-    record.shiftCode = Inspection::ShiftCode(lbljuya->text());
+    record.productCode = subject_.productCode;
+    record.seq = subject_.seq;
+    record.standardNumber = subject_.standardNumber;
+    record.number = subject_.number;
+    record.inspectorNo = subject_.inspectorNo;
+    record.inspectedQty = subject_.inspectedQty;
+    record.shiftCode = Inspection::ShiftCode(subject_.shift);
     record.inputComplete = optCheck->isChecked();
     record.passed = optPass->isChecked();
     record.date = dtptest_date->date();

@@ -23,7 +23,23 @@ class frm_S_jajutest : public QWidget {
   public:
     explicit frm_S_jajutest(frm_S_dayReport* job);
 
-    // Fills the grid with the items of lblproduct_code's standard and what is stored for lbl_seq and the shift.
+    // What is inspected and by whom: handed over from the running job, the inspector changed by the operator's
+    // choice. The labels show it; nothing reads it back from them.
+    struct Subject {
+        QString productCode;
+        QString seq;             // the work order
+        QString standardNumber;  // the inspection standard
+        QString number;          // the stored inspection's number; empty for a new one
+        QString inspectorNo;
+        QString inspectorName;
+        qint64 inspectedQty = 0;
+        QString shift;  // the shift caption as the job shows it
+    };
+    void setSubject(const Subject& subject);
+    void setInspector(const QString& number, const QString& name);
+    const Subject& subject() const { return subject_; }
+
+    // Fills the grid with the items of the subject's standard and what is stored for its work order and shift.
     void lsQuery();
     frm_S_dayReport* runningScreen() const { return job_; }
 
@@ -83,4 +99,5 @@ class frm_S_jajutest : public QWidget {
     frm_S_dayReport* job_;
     DesignLayout* layout_;
     frmImgShow* viewer_ = nullptr;
+    Subject subject_;
 };

@@ -49,7 +49,7 @@ void frm_S_jaju_employee::lsGridInit() {
 void frm_S_jaju_employee::cmdSave_Click() {
     // The first row stays the chosen one until another is touched; an empty list chooses nobody.
     const int row = Spread.rowCount() == 0 ? 0 : std::max(Spread.activeRow(), 1);
-    inspection_->lbl_employee->setText(row > 0 ? Spread.TextWithColID(kEmployeeName, row) : QString());
-    inspection_->lblemployee_no->setText(row > 0 ? Spread.TextWithColID(kNumber, row) : QString());
+    inspection_->setInspector(row > 0 ? Spread.TextWithColID(kNumber, row) : QString(),
+                              row > 0 ? Spread.TextWithColID(kEmployeeName, row) : QString());
     accept();
 }

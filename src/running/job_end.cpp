@@ -68,33 +68,31 @@ const QString kCloseJob =
     "EMPLOYEE_SU = ?, employee_no = ?, Last_date = ?, Last_time = ?, User_id = '' "
     "WHERE Op_seq_sub = ? AND (EDATE IS NULL OR EDATE = '')"_s;
 
-std::optional<qint32> wholeNumber(const QString& text) {
-    bool ok = false;
-    const qint32 value = text.trimmed().toInt(&ok);
-    if (!ok) return std::nullopt;
-    return value;
+// A count as it is booked: a 32-bit whole number.
+std::optional<qint32> wholeNumber(const std::optional<qint64>& count) {
+    if (!count || *count < std::numeric_limits<qint32>::min() || *count > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(*count);
 }
 
 // The worker count in the range it is entered and stored in.
-std::optional<qint32> workerCount(const QString& text) {
-    const auto value = wholeNumber(text);
+std::optional<qint32> workerCount(const std::optional<qint64>& count) {
+    const auto value = wholeNumber(count);
     if (!value || *value < 0 || *value > kLargestWorkerCount) return std::nullopt;
     return value;
 }
 
 // The issued quantity of a material row, rounded down; nothing when it is not a number within range.
-std::optional<qint64> issuedQuantity(const QString& text) {
-    if (text.trimmed().isEmpty()) return 0;
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::abs(value) > double(std::numeric_limits<qint32>::max()))
-        return std::nullopt;
+std::optional<qint64> issuedQuantity(const std::optional<double>& quantity) {
+    if (!quantity) return std::nullopt;
+    const double value = *quantity;
+    if (!std::isfinite(value) || std::abs(value) > double(std::numeric_limits<qint32>::max())) return std::nullopt;
     return static_cast<qint64>(std::floor(value));
 }
 
 // Which field stops the end, named by the caption the operator sees on the screen.
-QString fieldRefusal(const QString& caption, const QString& text) {
-    if (text.trimmed().isEmpty()) return caption + u"이 입력되지 않았습니다."_s;
+QString fieldRefusal(const QString& caption, const std::optional<qint64>& count) {
+    if (!count) return caption + u"이 입력되지 않았습니다."_s;
     return caption + u" 값이 올바르지 않습니다."_s;
 }
 
@@ -103,6 +101,14 @@ JobEndBuild refused(const QString& reason) {
 }
 
 }  // namespace
+
+std::optional<double> InputQuantityOf(const QString& text) {
+    if (text.trimmed().isEmpty()) return 0.0;
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
 
 QString OutputLotNumber(const QString& seq, const QString& processCode) {
     return seq.left(8).right(6) + u"/"_s + (processCode.isEmpty() ? u"Empty"_s : processCode);
@@ -170,8 +176,9 @@ JobEndBuild BuildJobEnd(const JobEndInput& in) {
     }
 
     plan.closing << DbStatement(kCloseWorkOrder, {*good, *good, *bad, in.seq});
-    plan.closing << DbStatement(kCloseJob, {*good, *bad, today, ClockTime(in.now), in.orderDate, in.startTime,
-                                            QString::number(*in.minutes), *workers, in.workerNo, today, stamp, ops});
+    plan.closing << DbStatement(kCloseJob,
+                                {*good, *bad, today, ClockTime(in.now), DateText(in.orderDate), ClockTime(in.startTime),
+                                 QString::number(*in.minutes), *workers, in.workerNo, today, stamp, ops});
     return {plan, QString()};
 }
 

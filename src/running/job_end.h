@@ -12,10 +12,14 @@
 struct MaterialUse {
     QString productCode;
     QString lotNo;
-    QString inputQuantity;  // as shown; empty counts 0
+    std::optional<double> inputQuantity;  // nothing when the cell holds no number
 };
 
-// What the running screen holds of the job when the end button is pressed, as its texts.
+// The input quantity of a material cell's text: an empty cell counts 0.
+std::optional<double> InputQuantityOf(const QString& text);
+
+// What the running screen holds of the job when the end button is pressed. A count of nothing was never
+// entered; one beyond 32 bits (or a worker count beyond its range) cannot be booked.
 struct JobEndInput {
     QString seq;        // work order sequence
     QString jobNumber;  // Op_Seq_sub
@@ -23,15 +27,15 @@ struct JobEndInput {
     QString productCode;
     QString productKind;  // "완제품" marks a finished product
     QString equipmentCode;
-    QString good;  // counts and what the last job end booked of them
-    QString bad;
-    QString goodBaseline;
-    QString badBaseline;
+    std::optional<qint64> good;  // counts and what the last job end booked of them
+    std::optional<qint64> bad;
+    std::optional<qint64> goodBaseline;
+    std::optional<qint64> badBaseline;
     QString workerNo;
-    QString workers;
+    std::optional<qint64> workers;
     std::optional<qint64> minutes;  // the job's elapsed minutes; nothing when they cannot be known
-    QString orderDate;
-    QString startTime;
+    QDate orderDate;
+    QTime startTime;
     QList<MaterialUse> materials;
     QDate today;
     QTime now;

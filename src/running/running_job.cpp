@@ -1,5 +1,7 @@
 #include "running/running_job.h"
 
+#include <limits>
+
 #include "runtime/tables.h"
 
 using namespace Qt::StringLiterals;
@@ -49,8 +51,37 @@ WHERE T.equipment_code = ? {limit1})"_s;
 
 const QString kSaveWorkers = u"UPDATE P_SANGSAN_MASTER SET employee_su = ? WHERE op_seq_sub = ?"_s;
 
+const QString kDateFormat = u"yyyy-MM-dd"_s;
+const QString kTimeFormat = u"HH:mm"_s;
+
 QDateTime minuteOf(const QDateTime& moment) {
     return QDateTime(moment.date(), QTime(moment.time().hour(), moment.time().minute()));
+}
+
+qint64 wholeNumberOf(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+std::optional<qint64> enteredNumberOf(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+QTime timeOf(const QString& text) {
+    return QTime::fromString(text.trimmed(), kTimeFormat);
+}
+
+std::optional<qint64> minutesBetween(const QDateTime& start, const std::optional<QTime>& end, const QDateTime& now) {
+    if (!start.isValid()) return std::nullopt;
+    if (!end) return start.secsTo(minuteOf(now)) / 60;
+    if (!end->isValid()) return std::nullopt;
+    // An end before the start on the clock is past midnight: night shifts, and day jobs that run late.
+    const QDate endDate = *end < start.time() ? start.date().addDays(1) : start.date();
+    return start.secsTo(QDateTime(endDate, *end)) / 60;
 }
 
 }  // namespace
@@ -75,23 +106,81 @@ DbStatement SaveWorkerCount(const QString& jobNumber, qint32 workers) {
     return DbStatement(kSaveWorkers, {workers, jobNumber});
 }
 
+Job JobOf(const DbResult& row) {
+    Job job;
+    job.workOrderSeq = row.text(u"작업지시번호"_s);
+    job.orderDate = QDate::fromString(row.text(u"지시일자"_s).trimmed(), kDateFormat);
+    job.jobNumber = row.text(u"생산실적번호"_s);
+    job.shift = row.text(u"주야구분"_s);
+    job.processCode = row.text(u"공정코드"_s);
+    job.processName = row.text(u"공정명"_s);
+    job.equipmentCode = row.text(u"설비코드"_s);
+    job.productCode = row.text(u"제품코드"_s);
+    job.partNumber = row.text(u"품번"_s);
+    job.productName = row.text(u"품명"_s);
+    job.productKind = row.text(u"제품구분"_s);
+    job.remaining = wholeNumberOf(row.text(u"지시수량"_s));
+    job.good = wholeNumberOf(row.text(u"양품수량"_s));
+    job.bad = wholeNumberOf(row.text(u"불량수량"_s));
+    job.goodBooked = job.good;
+    job.badBooked = wholeNumberOf(row.text(u"불량기준수량"_s));
+    job.workers = enteredNumberOf(row.text(u"작업인원"_s));
+    job.workerName = row.text(u"작업자"_s);
+    job.workerNo = row.text(u"작업자사번"_s);
+    job.startDate = QDate::fromString(row.text(u"시작일자"_s).trimmed(), kDateFormat);
+    job.startTime = timeOf(row.text(u"시작시간"_s));
+    const QString end = row.text(u"종료시간"_s);
+    if (!end.isEmpty()) job.endTime = timeOf(end);
+    return job;
+}
+
+QString DateShown(const QDate& date) {
+    return date.isValid() ? date.toString(kDateFormat) : QString();
+}
+
+QString TimeShown(const QTime& time) {
+    return time.isValid() ? time.toString(kTimeFormat) : QString();
+}
+
+QString EndTimeShown(const std::optional<QTime>& time) {
+    return time ? TimeShown(*time) : QString();
+}
+
+QString WorkersShown(const std::optional<qint64>& workers) {
+    return workers ? QString::number(*workers) : QString();
+}
+
+qint64 ProductionCount(const Job& job) {
+    return qint64(CountOf(job.good)) + CountOf(job.bad);
+}
+
+qint64 InspectedQuantity(const Job& job) {
+    return qint64(CountOf(job.orderBad)) + CountOf(job.remaining) + CountOf(job.orderGood);
+}
+
 std::optional<qint64> ElapsedMinutes(const QString& startDate, const QString& startTime, const QString& endTime,
                                      const QDateTime& now) {
     const QDateTime start =
         QDateTime::fromString(startDate.trimmed() + u" "_s + startTime.trimmed(), u"yyyy-MM-dd HH:mm"_s);
-    if (!start.isValid()) return std::nullopt;
-    if (endTime.isEmpty()) return start.secsTo(minuteOf(now)) / 60;
-    const QTime end = QTime::fromString(endTime.trimmed(), u"HH:mm"_s);
-    if (!end.isValid()) return std::nullopt;
-    // An end before the start on the clock is past midnight: night shifts, and day jobs that run late.
-    const QDate endDate = end < start.time() ? start.date().addDays(1) : start.date();
-    return start.secsTo(QDateTime(endDate, end)) / 60;
+    std::optional<QTime> end;
+    if (!endTime.isEmpty()) end = timeOf(endTime);
+    return minutesBetween(start, end, now);
+}
+
+std::optional<qint64> ElapsedMinutes(const Job& job, const QDateTime& now) {
+    if (!job.startDate.isValid() || !job.startTime.isValid()) return std::nullopt;
+    return minutesBetween(QDateTime(job.startDate, job.startTime), job.endTime, now);
 }
 
 qint32 CountOf(const QString& text) {
     bool ok = false;
     const qint32 count = text.trimmed().toInt(&ok);
     return ok ? count : 0;
+}
+
+qint32 CountOf(qint64 count) {
+    return count >= std::numeric_limits<qint32>::min() && count <= std::numeric_limits<qint32>::max() ? qint32(count)
+                                                                                                      : 0;
 }
 
 }  // namespace RunningJob

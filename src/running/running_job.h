@@ -9,6 +9,54 @@
 // Statements and rules of the running job screen.
 namespace RunningJob {
 
+// The job the running screen shows, as its job query returns it, with the changes made on the screen since
+// (counts, worker, worker count, times) and the work order's totals of the last refresh. A field the query
+// returned empty or unreadable is left at its invalid or empty value.
+struct Job {
+    QString workOrderSeq;  // 작업지시번호
+    QDate orderDate;       // 지시일자
+    QString jobNumber;     // 생산실적번호 (Op_seq_sub)
+    QString shift;         // "주간" or "야간", as the query captions it
+    QString processCode;
+    QString processName;
+    QString equipmentCode;
+    QString productCode;
+    QString partNumber;  // 품번
+    QString productName;
+    QString productKind;   // 제품구분: "완제품" marks a finished product
+    qint64 remaining = 0;  // 지시수량: what the work order still asks for
+    qint64 good = 0;
+    qint64 bad = 0;
+    // What the job's last end booked of the counts; the next end books only what was added since.
+    qint64 goodBooked = 0;
+    qint64 badBooked = 0;
+    std::optional<qint64> workers;  // nothing when none was entered
+    QString workerName;
+    QString workerNo;
+    QDate startDate;
+    QTime startTime;
+    // Nothing while the job runs; an invalid time when the stored one cannot be read (the minutes are then
+    // unknown, never counted to now).
+    std::optional<QTime> endTime;
+    // ok_sum and bad_sum of the work order's production results.
+    qint64 orderGood = 0;
+    qint64 orderBad = 0;
+};
+
+// The job of the job query's current row.
+Job JobOf(const DbResult& row);
+
+// The texts the running screen shows for the job's dates and times (empty for an invalid one).
+QString DateShown(const QDate& date);
+QString TimeShown(const QTime& time);
+QString EndTimeShown(const std::optional<QTime>& time);
+QString WorkersShown(const std::optional<qint64>& workers);
+
+// Good and defect counts together, each counted only within 32 bits as the screen always has.
+qint64 ProductionCount(const Job& job);
+// The quantity the inspection of the job covers: the work order's defects, what it still asks for and its good.
+qint64 InspectedQuantity(const Job& job);
+
 // equipment_code, equipment_name of this terminal's equipment that run a work order, by name.
 DbStatement EquipmentButtonsQuery(const QString& terminalIp);
 // The job: one row with the screen's fields, or none when the job is not running on that equipment. Its
@@ -26,8 +74,11 @@ DbStatement SaveWorkerCount(const QString& jobNumber, qint32 workers);
 // shift). Nothing when the start or the end is not a valid date and time.
 std::optional<qint64> ElapsedMinutes(const QString& startDate, const QString& startTime, const QString& endTime,
                                      const QDateTime& now);
+std::optional<qint64> ElapsedMinutes(const Job& job, const QDateTime& now);
 
 // A count held as text on the screen, as a 32-bit whole number (0 when it is not one).
 qint32 CountOf(const QString& text);
+// A count as a 32-bit whole number (0 when it does not fit).
+qint32 CountOf(qint64 count);
 
 }  // namespace RunningJob

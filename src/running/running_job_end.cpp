@@ -79,7 +79,7 @@ void frm_S_dayReport::lsGridInit() {
 void frm_S_dayReport::lsBottomQuery() {
     // The other party's temporary lot table is read only while it exists.
     const bool tempLots = DbExists(DbSession::instance().dialect().tempRealLotExists(), true, kCaption);
-    Spread.SetbindRS(BillOfMaterialsQuery(lblProduct_code->text(), lblOp_seq_sub->text(), tempLots),
+    Spread.SetbindRS(BillOfMaterialsQuery(job_ ? job_->productCode : QString(), jobNumber(), tempLots),
                      u"frm_S_dayReport"_s);
     const QList<MaterialRow> rows = materialRows();
     const QList<int> repeated = RepeatedMaterialRows(rows);
@@ -105,11 +105,12 @@ QList<MaterialRow> frm_S_dayReport::materialRows() {
 
 void frm_S_dayReport::lsTuip_Sum() {
     proposalRefusal_.clear();
-    if (lblBad_Cnt->text().isEmpty()) lblBad_Cnt->setText(u"0"_s);
-    if (lblJakup_Cnt->text().isEmpty()) return;
+    if (jobEnded_) return;
     const QList<MaterialRow> rows = materialRows();
-    const double increase = double(CountOf(lblOk_Cnt->text())) - CountOf(lblOk_Cnt2->text()) +
-                            CountOf(lblBad_Cnt->text()) - CountOf(lblBad_Cnt2->text());
+    // Without a job every count is 0.
+    const Job job = job_.value_or(Job());
+    const double increase =
+        double(CountOf(job.good)) - CountOf(job.goodBooked) + CountOf(job.bad) - CountOf(job.badBooked);
     // A bill of materials whose requirement no ledger row can hold proposes nothing; the job end says why.
     if (const QString material = MaterialBeyondRange(rows, increase); !material.isEmpty()) {
         proposalRefusal_ = u"자재 %1의 소요량이 범위를 벗어났습니다. BOM을 확인하십시오."_s.arg(material);
@@ -140,11 +141,10 @@ void frm_S_dayReport::showProposal(const QList<MaterialRow>& proposal) {
 // ---- job end
 
 void frm_S_dayReport::btnEnd_Click() {
-    if (lblProduct_name->text().isEmpty() && lblOp_seq_sub->text().isEmpty() && lbl_juya->text().isEmpty() &&
-        lblJakupdate->text().isEmpty())
-        return;
+    if (!job_) return;
+    const Job job = *job_;
     // Summed wide: two counts near the top of their range must not read as no production.
-    if (CountOf(lblOk_Cnt->text()) + qint64(CountOf(lblBad_Cnt->text())) == 0) {
+    if (ProductionCount(job) == 0) {
         frm_MSG_001::showMessage(u"생산수량이 0입니다."_s, this);
         return;
     }
@@ -153,43 +153,44 @@ void frm_S_dayReport::btnEnd_Click() {
         return;
     }
     JobEndInput input;
-    input.seq = lbl_jakupjisi_num->text();
-    input.jobNumber = lblOp_seq_sub->text();
-    input.processCode = lblWC_code->text();
-    input.productCode = lblProduct_code->text();
-    input.productKind = lblProduct_Gubun->text();
+    input.seq = job.workOrderSeq;
+    input.jobNumber = job.jobNumber;
+    input.processCode = job.processCode;
+    input.productCode = job.productCode;
+    input.productKind = job.productKind;
     input.equipmentCode = lvEquipment_code;
-    input.good = lblOk_Cnt->text();
-    input.bad = lblBad_Cnt->text();
-    input.goodBaseline = lblOk_Cnt2->text();
-    input.badBaseline = lblBad_Cnt2->text();
-    input.workerNo = lblemployee_no->text();
-    input.workers = lblJakupsu->text();
-    input.orderDate = lblJakupdate->text();
-    input.startTime = lblStTime->text();
+    input.good = job.good;
+    input.bad = job.bad;
+    input.goodBaseline = job.goodBooked;
+    input.badBaseline = job.badBooked;
+    input.workerNo = job.workerNo;
+    input.workers = job.workers;
+    input.orderDate = job.orderDate;
+    input.startTime = job.startTime;
     for (int row = 1; row <= Spread.rowCount(); ++row) {
         input.materials.append({Spread.TextWithColID(u"제품코드"_s, row), Spread.TextWithColID(u"LOT NO"_s, row),
-                                Spread.ValueWithColID(u"투입수량"_s, row).toString()});
+                                InputQuantityOf(Spread.ValueWithColID(u"투입수량"_s, row).toString())});
     }
     const QDateTime now = TerminalClock::now();
     input.today = now.date();
     input.now = now.time();
     // The minutes of this job at this moment, as the clock tick shows them.
-    input.minutes = ElapsedMinutes(lblStDate->text(), lblStTime->text(), lblEdTime->text(), now);
+    input.minutes = ElapsedMinutes(job, now);
 
     // What cannot be booked soundly stops the end before anything is written, and the operator is told why.
     const JobEndBuild build = BuildJobEnd(input);
-    const QString job = lblOp_seq_sub->text();
+    const QString number = job.jobNumber;
     if (!build.plan) {
-        LogSave(u"job end"_s, job, false, u"refused: "_s + build.refusal);
+        LogSave(u"job end"_s, number, false, u"refused: "_s + build.refusal);
         frm_MSG_001::showMessage(build.refusal, this);
         return;
     }
     const JobEndPlan& plan = *build.plan;
     lblLotno->setText(plan.lotNumber);
     const bool saved = RunJobEnd(DbSession::instance(), plan);
-    LogSave(u"job end"_s, job, saved,
-            u"good "_s + input.good + u", defects "_s + input.bad + u", lot "_s + plan.lotNumber);
+    LogSave(u"job end"_s, number, saved,
+            u"good "_s + QString::number(job.good) + u", defects "_s + QString::number(job.bad) + u", lot "_s +
+                plan.lotNumber);
     if (!saved) {
         frm_MSG_001::showMessage(u"저장 실패"_s, this);
         return;
@@ -199,6 +200,9 @@ void frm_S_dayReport::btnEnd_Click() {
 }
 
 void frm_S_dayReport::clearAfterJobEnd() {
+    job_.reset();
+    wantedJob_.clear();
+    jobEnded_ = true;
     for (QLabel* field : {lblJakupdate,
                           lbl_juya,
                           static_cast<QLabel*>(lblEmployee_name),

@@ -3,16 +3,14 @@
 #include <QApplication>
 
 #include "keypads/numeric_keypad.h"
-#include "quality/defect_dialog.h"
-#include "quality/downtime_dialog.h"
-#include "quality/inspection_handover.h"
+#include "running/job_dialogs.h"
 #include "running/running_job.h"
 #include "running/worker_dialogs.h"
-#include "runtime/colours.h"
-#include "runtime/diagnostics.h"
 #include "runtime/clock.h"
+#include "runtime/colours.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
+#include "runtime/diagnostics.h"
 #include "runtime/tables.h"
 #include "runtime/terminal_identity.h"
 #include "workorders/message_dialogs.h"
@@ -196,7 +194,9 @@ void frm_S_dayReport::buildControls() {
     connect(btnExit, &QPushButton::clicked, this, &frm_S_dayReport::btnExit_Click);
     connect(btnBigadong, &QPushButton::clicked, this, &frm_S_dayReport::btnBigadong_Click);
     connect(btnEnd, &QPushButton::clicked, this, &frm_S_dayReport::btnEnd_Click);
-    connect(btnProcess_test, &QPushButton::clicked, this, [this] { OpenInspection(this); });
+    connect(btnProcess_test, &QPushButton::clicked, this, [this] {
+        if (JobDialogs* dialogs = InstalledJobDialogs()) dialogs->openInspection(*this);
+    });
     connect(lblOk_Cnt, &TouchLabel::clicked, this, &frm_S_dayReport::lblOk_Cnt_Click);
     connect(lblBad_Cnt, &TouchLabel::clicked, this, &frm_S_dayReport::lblBad_Cnt_Click);
     connect(lblJakupsu, &TouchLabel::clicked, this, &frm_S_dayReport::lblJakupsu_Click);
@@ -213,7 +213,10 @@ void frm_S_dayReport::openJob(const QString& equipmentCode, const QString& workO
     lvEquipment_code = equipmentCode;
     lblseq->setText(workOrderSeq);
     lblProcess_code->setText(processCode);
-    if (!jobNumber.isEmpty()) lblOp_seq_sub->setText(jobNumber);
+    if (!jobNumber.isEmpty()) {
+        lblOp_seq_sub->setText(jobNumber);
+        wantedJob_ = jobNumber;
+    }
     lsQuery();
 }
 
@@ -240,8 +243,8 @@ void frm_S_dayReport::lsQuery() {
         if (chosen) equipmentName = button->text();
     }
 
-    if (DbExists(JobQuery(lvEquipment_code, lblOp_seq_sub->text()), false, kCaption)) {
-        fillJob(DbSession::instance().result());
+    if (DbExists(JobQuery(lvEquipment_code, wantedJob_), false, kCaption)) {
+        showJob(JobOf(DbSession::instance().result()));
         DbSession::instance().closeResult();
         // The minutes shown are this job's from the first moment, never the last job's.
         lblMin->clear();
@@ -259,34 +262,40 @@ void frm_S_dayReport::lsQuery() {
     lblWC_name->setText(process + u" "_s + u"("_s + equipmentName + u")"_s);
 }
 
-void frm_S_dayReport::fillJob(const DbResult& row) {
-    lbl_jakupjisi_num->setText(row.text(u"작업지시번호"_s));
-    lblseq->setText(row.text(u"작업지시번호"_s));
-    lblJakupdate->setText(row.text(u"지시일자"_s));
-    lblOp_seq_sub->setText(row.text(u"생산실적번호"_s));
-    lbl_juya->setText(row.text(u"주야구분"_s));
-    lblWC_code->setText(row.text(u"공정코드"_s));
-    lblWC_name->setText(row.text(u"공정명"_s));
-    lblEquipment_code->setText(row.text(u"설비코드"_s));
-    lblProduct_code->setText(row.text(u"제품코드"_s));
-    lblPumbun->setText(row.text(u"품번"_s));
-    lblProduct_name->setText(row.text(u"품명"_s));
-    lblJisi_Cnt->setText(row.text(u"지시수량"_s));
-    lblOk_Cnt->setText(row.text(u"양품수량"_s));
-    lblOk_Cnt2->setText(row.text(u"양품수량"_s));
-    lblBad_Cnt->setText(row.text(u"불량수량"_s));
-    lblBad_Cnt2->setText(row.text(u"불량기준수량"_s));
-    lblJakupsu->setText(row.text(u"작업인원"_s));
-    lblEmployee_name->setText(row.text(u"작업자"_s));
-    lblemployee_no->setText(row.text(u"작업자사번"_s));
-    lblStDate->setText(row.text(u"시작일자"_s));
-    lblStTime->setText(row.text(u"시작시간"_s));
-    lblEdTime->setText(row.text(u"종료시간"_s));
-    lblProduct_Gubun->setText(row.text(u"제품구분"_s));
+void frm_S_dayReport::showJob(const Job& job) {
+    job_ = job;
+    wantedJob_ = job.jobNumber;
+    jobEnded_ = false;
+    lbl_jakupjisi_num->setText(job.workOrderSeq);
+    lblseq->setText(job.workOrderSeq);
+    lblJakupdate->setText(DateShown(job.orderDate));
+    lblOp_seq_sub->setText(job.jobNumber);
+    lbl_juya->setText(job.shift);
+    lblWC_code->setText(job.processCode);
+    lblWC_name->setText(job.processName);
+    lblEquipment_code->setText(job.equipmentCode);
+    lblProduct_code->setText(job.productCode);
+    lblPumbun->setText(job.partNumber);
+    lblProduct_name->setText(job.productName);
+    lblJisi_Cnt->setText(QString::number(job.remaining));
+    lblOk_Cnt->setText(QString::number(job.good));
+    lblOk_Cnt2->setText(QString::number(job.goodBooked));
+    lblBad_Cnt->setText(QString::number(job.bad));
+    lblBad_Cnt2->setText(QString::number(job.badBooked));
+    lblJakupsu->setText(WorkersShown(job.workers));
+    lblEmployee_name->setText(job.workerName);
+    lblemployee_no->setText(job.workerNo);
+    lblStDate->setText(DateShown(job.startDate));
+    lblStTime->setText(TimeShown(job.startTime));
+    lblEdTime->setText(EndTimeShown(job.endTime));
+    lblProduct_Gubun->setText(job.productKind);
     updateProductionCount();
 }
 
 void frm_S_dayReport::clearJob() {
+    job_.reset();
+    wantedJob_.clear();
+    jobEnded_ = false;
     for (QLabel* count : {lblJisi_Cnt, lblJakup_Cnt, static_cast<QLabel*>(lblOk_Cnt), static_cast<QLabel*>(lblBad_Cnt),
                           lblOk_Cnt2, lblBad_Cnt2, lbl_okcnt2, lbl_badcnt2})
         count->setText(u"0"_s);
@@ -299,7 +308,33 @@ void frm_S_dayReport::clearJob() {
 }
 
 void frm_S_dayReport::updateProductionCount() {
-    lblJakup_Cnt->setText(QString::number(CountOf(lblOk_Cnt->text()) + qint64(CountOf(lblBad_Cnt->text()))));
+    lblJakup_Cnt->setText(QString::number(job_ ? ProductionCount(*job_) : 0));
+}
+
+void frm_S_dayReport::setDefectTotal(qint64 total) {
+    if (!job_) return;
+    job_->bad = total;
+    lblBad_Cnt->setText(QString::number(total));
+}
+
+void frm_S_dayReport::setWorker(const QString& name, const QString& number) {
+    if (!job_) return;
+    job_->workerName = name;
+    job_->workerNo = number;
+    lblEmployee_name->setText(name);
+    lblemployee_no->setText(number);
+}
+
+void frm_S_dayReport::setStartTime(const QTime& time) {
+    if (!job_) return;
+    job_->startTime = time;
+    lblStTime->setText(TimeShown(time));
+}
+
+void frm_S_dayReport::setEndTime(const QTime& time) {
+    if (!job_) return;
+    job_->endTime = time;
+    lblEdTime->setText(EndTimeShown(job_->endTime));
 }
 
 void frm_S_dayReport::btnEquipment2_Click(int index) {
@@ -317,24 +352,25 @@ void frm_S_dayReport::Timer1_Timer() {
     const QDateTime now = TerminalClock::now();
     lblDate->setText(DateText(now.date()));
     lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
-    if (lblStDate->text().isEmpty()) return;
-    if (const auto minutes = ElapsedMinutes(lblStDate->text(), lblStTime->text(), lblEdTime->text(), now))
-        lblMin->setText(QString::number(*minutes) + u"분"_s);
+    if (!job_ || !job_->startDate.isValid()) return;
+    if (const auto minutes = ElapsedMinutes(*job_, now)) lblMin->setText(QString::number(*minutes) + u"분"_s);
     updateProductionCount();
 }
 
 void frm_S_dayReport::Timer2_Timer() {
-    if (lbl_jakupjisi_num->text().isEmpty()) return;
-    QString ok = u"0"_s;
-    QString bad = u"0"_s;
-    if (DbExists(WorkOrderTotalsQuery(lbl_jakupjisi_num->text()), false, kCaption)) {
+    if (!job_ || job_->workOrderSeq.isEmpty()) return;
+    qint64 ok = 0;
+    qint64 bad = 0;
+    if (DbExists(WorkOrderTotalsQuery(job_->workOrderSeq), false, kCaption)) {
         const DbResult& row = DbSession::instance().result();
-        ok = row.text(u"ok_sum"_s);
-        bad = row.text(u"bad_sum"_s);
+        ok = row.field(u"ok_sum"_s).toLongLong();
+        bad = row.field(u"bad_sum"_s).toLongLong();
     }
     DbSession::instance().closeResult();
-    lbl_okcnt2->setText(ok);
-    lbl_badcnt2->setText(bad);
+    job_->orderGood = ok;
+    job_->orderBad = bad;
+    lbl_okcnt2->setText(QString::number(ok));
+    lbl_badcnt2->setText(QString::number(bad));
 }
 
 void frm_S_dayReport::lblOk_Cnt_Click() {
@@ -343,6 +379,7 @@ void frm_S_dayReport::lblOk_Cnt_Click() {
     Timer2_Timer();
     Timer2->start();
     if (!count) return;
+    if (job_) job_->good = *count;
     lblOk_Cnt->setText(QString::number(*count));
     updateProductionCount();
     lsBottomQuery();
@@ -352,8 +389,7 @@ void frm_S_dayReport::lblOk_Cnt_Click() {
 
 void frm_S_dayReport::lblBad_Cnt_Click() {
     if (!jobShown()) return;
-    frm_S_badqty dialog(this, this);
-    dialog.exec();
+    if (JobDialogs* dialogs = InstalledJobDialogs()) dialogs->openDefects(*this);
     Timer2_Timer();
     Timer2->start();
     updateProductionCount();
@@ -366,14 +402,14 @@ void frm_S_dayReport::lblJakupsu_Click() {
     // Refused here when the job end could not read it back.
     const std::optional<qint32> count = frmKey2::askCount(this, kLargestWorkerCount);
     if (!count) return;
+    if (job_) job_->workers = *count;
     lblJakupsu->setText(QString::number(*count));
-    const bool saved = DbExecute(SaveWorkerCount(lblOp_seq_sub->text(), *count), kCaption);
-    LogSave(u"worker count"_s, lblOp_seq_sub->text(), saved, u"workers "_s + QString::number(*count));
+    const bool saved = DbExecute(SaveWorkerCount(jobNumber(), *count), kCaption);
+    LogSave(u"worker count"_s, jobNumber(), saved, u"workers "_s + QString::number(*count));
     if (!saved) frm_MSG_001::showMessage(u"저장 실패"_s, this);
 }
 
 void frm_S_dayReport::btnBigadong_Click() {
     if (!jobShown()) return;
-    frm_S_bigadong2 dialog(this, this);
-    dialog.exec();
+    if (JobDialogs* dialogs = InstalledJobDialogs()) dialogs->openDowntime(*this);
 }

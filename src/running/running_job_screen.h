@@ -4,17 +4,20 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "grid/cls_spread.h"
 #include "running/material_lots.h"
+#include "running/running_job.h"
 #include "runtime/touch_button.h"
 #include "runtime/touch_label.h"
 
 class DesignLayout;
 
 // The screen of the job in progress: the job's fields, its counts, and the way to defects, downtime,
-// inspections, corrections and the job end. Its labels are the job's state; the dialogs opened from here
-// read and write them by name. An empty lblOp_seq_sub means that no job is shown.
+// inspections, corrections and the job end. The job is a value filled once from the job query; the labels
+// show it and are never read back. The dialogs opened from here take the job from the screen and change it
+// through the screen's setters, which re-show the labels concerned.
 class frm_S_dayReport : public QWidget {
     Q_OBJECT
   public:
@@ -35,7 +38,17 @@ class frm_S_dayReport : public QWidget {
     void Timer1_Timer();
     // The work order totals (Timer2's tick).
     void Timer2_Timer();
-    bool jobShown() const { return !lblOp_seq_sub->text().isEmpty(); }
+    bool jobShown() const { return job_ && !job_->jobNumber.isEmpty(); }
+    // The job shown; nothing when there is none.
+    const std::optional<RunningJob::Job>& job() const { return job_; }
+    // The shown job's number (Op_seq_sub); empty without a job.
+    QString jobNumber() const { return job_ ? job_->jobNumber : QString(); }
+
+    // The changes the dialogs make to the shown job; without a job they change nothing.
+    void setDefectTotal(qint64 total);
+    void setWorker(const QString& name, const QString& number);
+    void setStartTime(const QTime& time);
+    void setEndTime(const QTime& time);
 
     static constexpr int kEquipmentButtons = 14;
 
@@ -103,7 +116,7 @@ class frm_S_dayReport : public QWidget {
     QLabel* addField(const QString& caption, QLabel* value, QRect area, int valueFontPixels, bool touch);
     QLabel* hiddenCarrier(const QString& name);
     void clearJob();
-    void fillJob(const class DbResult& row);
+    void showJob(const RunningJob::Job& job);
     void btnEquipment2_Click(int index);
     void btnExit_Click();
     void lblOk_Cnt_Click();
@@ -124,6 +137,11 @@ class frm_S_dayReport : public QWidget {
     }
 
     DesignLayout* layout_;
+    std::optional<RunningJob::Job> job_;
+    // The job number the next query looks for: the one handed over, then the one shown.
+    QString wantedJob_;
+    // A job end has cleared the screen: nothing is proposed until the screen is queried again.
+    bool jobEnded_ = false;
     // Why the last lot proposal was refused; empty when it was made. The job end books nothing while set.
     QString proposalRefusal_;
 };

@@ -159,12 +159,12 @@ void frm_S_employee::cmdSave_Click() {
     if (row < 1 || row > Spread.rowCount()) return;
     const QString name = Spread.TextWithColID(u"작업자명"_s, row);
     const QString number = Spread.TextWithColID(u"사번"_s, row);
-    const bool saved = DbExecute(WorkerEntry::SaveWorker(job_->lblOp_seq_sub->text(), number), windowTitle());
-    LogSave(u"worker change"_s, job_->lblOp_seq_sub->text(), saved, u"worker "_s + number);
+    const QString job = job_->jobNumber();
+    const bool saved = DbExecute(WorkerEntry::SaveWorker(job, number), windowTitle());
+    LogSave(u"worker change"_s, job, saved, u"worker "_s + number);
     if (!saved) frm_MSG_001::showMessage(u"저장 실패"_s, this);
-    // Shown even when the save failed: the job end writes the worker again.
-    job_->lblEmployee_name->setText(name);
-    job_->lblemployee_no->setText(number);
+    // Taken even when the save failed: the job end writes the worker again.
+    job_->setWorker(name, number);
     accept();
 }
 
@@ -173,8 +173,8 @@ void frm_S_employee::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-TimeKeypadDialog::TimeKeypadDialog(frm_S_dayReport* job, QLabel* target, const Texts& texts, QWidget* parent)
-    : QDialog(parent), job_(job), target_(target), texts_(texts) {
+TimeKeypadDialog::TimeKeypadDialog(frm_S_dayReport* job, Apply apply, const Texts& texts, QWidget* parent)
+    : QDialog(parent), job_(job), apply_(apply), texts_(texts) {
     setupDialog(this, texts.name, kTimeSize);
     setWindowTitle(texts.caption);
     fillBackground(this, QColor(kDialogBackground));
@@ -235,7 +235,7 @@ void TimeKeypadDialog::cmdSave_Click() {
         if (texts_.clearAfterRefusal) display_->clear();
         return;
     }
-    target_->setText(entry);
+    (job_->*apply_)(QTime::fromString(entry, u"HH:mm"_s));
     accept();
 }
 
@@ -245,7 +245,7 @@ void TimeKeypadDialog::showEvent(QShowEvent* event) {
 }
 
 frm_S_starttime::frm_S_starttime(frm_S_dayReport* job, QWidget* parent)
-    : TimeKeypadDialog(job, job->lblStTime,
+    : TimeKeypadDialog(job, &frm_S_dayReport::setStartTime,
                        {.name = u"frm_S_starttime"_s,
                         .caption = u"시작시간"_s,
                         .displayName = u"lblStarttime"_s,
@@ -255,7 +255,7 @@ frm_S_starttime::frm_S_starttime(frm_S_dayReport* job, QWidget* parent)
       lblStarttime(display()) {}
 
 frm_S_endtime::frm_S_endtime(frm_S_dayReport* job, QWidget* parent)
-    : TimeKeypadDialog(job, job->lblEdTime,
+    : TimeKeypadDialog(job, &frm_S_dayReport::setEndTime,
                        {.name = u"frm_S_endtime"_s,
                         .caption = u"종료시간"_s,
                         .displayName = u"lblEndtime"_s,

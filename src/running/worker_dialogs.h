@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTime>
 #include <array>
 
 #include "grid/cls_spread.h"
@@ -45,7 +46,7 @@ class frm_S_employee : public QDialog {
 };
 
 // The twin time keypads of the running screen: an entry typed as hh:mm that, when it is a valid time,
-// replaces one time label of the running screen. Nothing reaches the database from here.
+// replaces one time of the running screen's job. Nothing reaches the database from here.
 class TimeKeypadDialog : public QDialog {
     Q_OBJECT
   public:
@@ -63,7 +64,8 @@ class TimeKeypadDialog : public QDialog {
         QString refusal;
         bool clearAfterRefusal;
     };
-    TimeKeypadDialog(frm_S_dayReport* job, QLabel* target, const Texts& texts, QWidget* parent);
+    using Apply = void (frm_S_dayReport::*)(const QTime&);
+    TimeKeypadDialog(frm_S_dayReport* job, Apply apply, const Texts& texts, QWidget* parent);
     QLabel* display() const { return display_; }
 
     void showEvent(QShowEvent* event) override;
@@ -73,7 +75,7 @@ class TimeKeypadDialog : public QDialog {
     void cmdSave_Click();
 
     frm_S_dayReport* job_;
-    QLabel* target_;
+    Apply apply_;
     Texts texts_;
     QLabel* display_;
     DesignLayout* layout_;

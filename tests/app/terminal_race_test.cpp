@@ -108,13 +108,13 @@ JobEndInput endOf(const JobStartOrder& order, const QString& job) {
     in.productCode = order.productCode;
     in.productKind = u"반제품"_s;
     in.equipmentCode = order.equipmentCode;
-    in.good = kGood;
-    in.bad = in.goodBaseline = in.badBaseline = u"0"_s;
+    in.good = kGood.toLongLong();
+    in.bad = in.goodBaseline = in.badBaseline = 0;
     in.workerNo = order.employeeNo;
-    in.workers = u"1"_s;
+    in.workers = 1;
     in.minutes = 5;
-    in.orderDate = order.orderDate;
-    in.startTime = u"09:00"_s;
+    in.orderDate = QDate::fromString(order.orderDate, u"yyyy-MM-dd"_s);
+    in.startTime = QTime(9, 0);
     in.today = kNow.date();
     in.now = kNow.time();
     return in;

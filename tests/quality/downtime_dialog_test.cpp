@@ -114,10 +114,10 @@ TEST_F(DowntimeDialogTest, MinutesStillBeingTypedAreSaved) {
 }
 
 TEST_F(DowntimeDialogTest, WorkerCountThatIsNoNumberIsWrittenAsZero) {
-    frm_S_dayReport& job = showJob();
     for (const QString& workers : {u""_s, u"세명"_s}) {
         db.sql().exec(u"UPDATE P_BIGADONG SET Employee_su = 7"_s);
-        job.lblJakupsu->setText(workers);
+        db.sql().exec(u"UPDATE P_SANGSAN_MASTER SET employee_Su = ?"_s, {workers});
+        frm_S_dayReport& job = showJob();
         frm_S_bigadong2 dialog(&job, &job);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

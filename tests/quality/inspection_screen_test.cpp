@@ -176,6 +176,13 @@ class InspectionScreenTest : public ::testing::Test {
             {seq, jobNumber.left(11), jobNumber});
     }
 
+    // The running screen shows its job again, the work order now run in the given shift ("주간", "야간").
+    void showShift(const QString& shift) {
+        db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET juya_gubun = ? WHERE seq = 'S1'"_s,
+                      {shift == u"야간"_s ? u"0"_s : u"1"_s});
+        job.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
+    }
+
     // The screen the running screen's button opens; screens closed before are gone by then.
     frm_S_jajutest* open() {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -272,7 +279,7 @@ TEST_F(InspectionScreenTest, ProductWithoutStandardIsRefusedAndNothingOpens) {
     EXPECT_EQ(open(), nullptr);
     EXPECT_EQ(message, u"기준서 등록이 되어있지 않는 품번입니다."_s);
 
-    job.lblseq->clear();
+    job.openJob(u"R001"_s, u"S9"_s, u"P010"_s, u"20240510009001"_s);  // no such job: no work order shown
     EXPECT_FALSE(opensAModal([&] { EXPECT_EQ(open(), nullptr); }));
 }
 
@@ -578,7 +585,7 @@ TEST_F(InspectionScreenTest, NightShiftSharesTheNumberAndKeepsItsOwnValues) {
     QTest::mouseClick(day->btn_Savejaju, Qt::LeftButton);
     ASSERT_EQ(message, u"저장이 완료되었습니다."_s);
 
-    job.lbl_juya->setText(u"야간"_s);
+    showShift(u"야간"_s);
     frm_S_jajutest* night = open();
     ASSERT_NE(night, nullptr);
     EXPECT_EQ(night->lbljuya->text(), u"야간"_s);
@@ -595,7 +602,7 @@ TEST_F(InspectionScreenTest, NightShiftSharesTheNumberAndKeepsItsOwnValues) {
 
     // Each shift's screen lists every item once, with its own values.
     for (const auto& [shift, value] : {std::pair{u"주간"_s, u"1.1"_s}, std::pair{u"야간"_s, u"1.9"_s}}) {
-        job.lbl_juya->setText(shift);
+        showShift(shift);
         frm_S_jajutest* screen = open();
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->Spread.rowCount(), 4) << shift.toStdString();
@@ -629,7 +636,7 @@ TEST_F(InspectionScreenTest, AStoredInspectionStaysUnderItsStandardWhenTheStanda
     enter(screen, u"x2"_s, 2, {u"1.9"_s});
     ASSERT_EQ(save(screen), u"저장이 완료되었습니다."_s);
 
-    job.lbl_juya->setText(u"야간"_s);
+    showShift(u"야간"_s);
     screen = open();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->lbltest_num->text(), u"QS-2"_s);

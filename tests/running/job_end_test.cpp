@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <limits>
 
 #include "running/job_end.h"
 #include "support/plant_fixture.h"
@@ -51,7 +52,7 @@ class JobEndTest : public ::testing::Test {
             {product, date, balance});
     }
 
-    JobEndInput input(const QString& product, const QString& kind, const QString& good, const QString& bad) {
+    JobEndInput input(const QString& product, const QString& kind, qint64 good, qint64 bad) {
         JobEndInput in;
         in.seq = u"20240510001001"_s;
         in.jobNumber = u"20240510001001"_s;
@@ -61,13 +62,13 @@ class JobEndTest : public ::testing::Test {
         in.equipmentCode = u"R001"_s;
         in.good = good;
         in.bad = bad;
-        in.goodBaseline = u"0"_s;
-        in.badBaseline = u"0"_s;
+        in.goodBaseline = 0;
+        in.badBaseline = 0;
         in.workerNo = u"E1"_s;
-        in.workers = u"2"_s;
+        in.workers = 2;
         in.minutes = 75;
-        in.orderDate = u"2024-05-09"_s;
-        in.startTime = u"08:00"_s;
+        in.orderDate = QDate(2024, 5, 9);
+        in.startTime = QTime(8, 0);
         in.today = kToday;
         in.now = QTime(17, 30, 5);
         return in;
@@ -91,8 +92,8 @@ class JobEndTest : public ::testing::Test {
 };
 
 TEST_F(JobEndTest, WorkInProcessOutputConsumesItsMaterialLot) {
-    JobEndInput in = input(u"W1"_s, u"반제품"_s, u"100"_s, u"3"_s);
-    in.materials = {{u"M1"_s, u"K-01"_s, u"206"_s}};
+    JobEndInput in = input(u"W1"_s, u"반제품"_s, 100, 3);
+    in.materials = {{u"M1"_s, u"K-01"_s, InputQuantityOf(u"206"_s)}};
     ASSERT_TRUE(end(in));
 
     EXPECT_EQ(movements(), QStringList({u"재공품추가 | W1 | 240510/P010 | 100 |  | 100 | 2024-05-10"_s,
@@ -113,7 +114,7 @@ TEST_F(JobEndTest, FinishedProductMovesOutOfWorkInProcessIntoFinishedStock) {
     ledger(u"S_PRODUCT_STORE"_s, u"F1"_s, u"2024-05-01"_s, 20);
     ledger(u"P_PRODUCT_STORE"_s, u"F1"_s, u"2024-05-02"_s, 300);
     ledger(u"S_PRODUCT_STORE"_s, u"F1"_s, u"2024-05-11"_s, 25);  // tomorrow
-    ASSERT_TRUE(end(input(u"F1"_s, u"완제품"_s, u"50"_s, u"0"_s)));
+    ASSERT_TRUE(end(input(u"F1"_s, u"완제품"_s, 50, 0)));
 
     EXPECT_EQ(movements(), QStringList({u"재공품추가 | F1 | 240510/P010 | 50 |  | 70 | 2024-05-10"_s,
                                         u"제품투입 | F1 | 240510/P010 |  | 50 | 20 | 2024-05-10"_s}));
@@ -127,8 +128,10 @@ TEST_F(JobEndTest, FinishedProductMovesOutOfWorkInProcessIntoFinishedStock) {
 TEST_F(JobEndTest, LaterBalancesShiftAndEachLookupSeesTheRowsBeforeIt) {
     ledger(u"S_PRODUCT_STORE"_s, u"M1"_s, u"2024-05-01"_s, 500);
     ledger(u"S_PRODUCT_STORE"_s, u"M1"_s, u"2024-05-12"_s, 480);
-    JobEndInput in = input(u"W1"_s, u"반제품"_s, u"10"_s, u"0"_s);
-    in.materials = {{u"M1"_s, u"K-01"_s, u"30.7"_s}, {u"M1"_s, u"K-02"_s, u"5.9"_s}, {u"M1"_s, u"0"_s, u""_s}};
+    JobEndInput in = input(u"W1"_s, u"반제품"_s, 10, 0);
+    in.materials = {{u"M1"_s, u"K-01"_s, InputQuantityOf(u"30.7"_s)},
+                    {u"M1"_s, u"K-02"_s, InputQuantityOf(u"5.9"_s)},
+                    {u"M1"_s, u"0"_s, InputQuantityOf(u""_s)}};
     ASSERT_TRUE(end(in));
     EXPECT_EQ(db.sql().rows(u"SELECT lot_no, CULGO_SU, JEGO_SU FROM S_PRODUCT_STORE WHERE CULGO_TYPE = '재공품소모' "
                             "ORDER BY idx"_s),
@@ -142,25 +145,21 @@ TEST_F(JobEndTest, LaterBalancesShiftAndEachLookupSeesTheRowsBeforeIt) {
 TEST_F(JobEndTest, CountsLoweredBelowTheBookedOnesAreRefused) {
     const struct {
         const char* name;
-        QString good, bad, goodBooked, badBooked;
+        qint64 good, bad, goodBooked, badBooked;
         QString inputQuantity;
         QString refusal;  // empty: the end is built
     } cases[] = {
-        {"good lowered", u"40"_s, u"0"_s, u"50"_s, u"0"_s, u"10"_s,
-         u"양품 수량은 이미 등록된 수량(50)보다 적을 수 없습니다."_s},
-        {"defects lowered", u"50"_s, u"1"_s, u"50"_s, u"4"_s, u"0"_s,
-         u"불량 수량은 이미 등록된 수량(4)보다 적을 수 없습니다."_s},
-        {"good moved to defects", u"45"_s, u"9"_s, u"50"_s, u"4"_s, u"0"_s,
-         u"양품 수량은 이미 등록된 수량(50)보다 적을 수 없습니다."_s},
-        {"material returned", u"60"_s, u"0"_s, u"50"_s, u"0"_s, u"-10"_s,
-         u"자재 M1의 투입수량 값이 올바르지 않습니다."_s},
-        {"counts as booked", u"50"_s, u"4"_s, u"50"_s, u"4"_s, u"0"_s, u""_s},
+        {"good lowered", 40, 0, 50, 0, u"10"_s, u"양품 수량은 이미 등록된 수량(50)보다 적을 수 없습니다."_s},
+        {"defects lowered", 50, 1, 50, 4, u"0"_s, u"불량 수량은 이미 등록된 수량(4)보다 적을 수 없습니다."_s},
+        {"good moved to defects", 45, 9, 50, 4, u"0"_s, u"양품 수량은 이미 등록된 수량(50)보다 적을 수 없습니다."_s},
+        {"material returned", 60, 0, 50, 0, u"-10"_s, u"자재 M1의 투입수량 값이 올바르지 않습니다."_s},
+        {"counts as booked", 50, 4, 50, 4, u"0"_s, u""_s},
     };
     for (const auto& c : cases) {
         JobEndInput in = input(u"W1"_s, u"반제품"_s, c.good, c.bad);
         in.goodBaseline = c.goodBooked;
         in.badBaseline = c.badBooked;
-        in.materials = {{u"M1"_s, u"K-01"_s, c.inputQuantity}};
+        in.materials = {{u"M1"_s, u"K-01"_s, InputQuantityOf(c.inputQuantity)}};
         const JobEndBuild build = BuildJobEnd(in);
         EXPECT_EQ(build.refusal, c.refusal) << c.name;
         EXPECT_EQ(bool(build.plan), c.refusal.isEmpty()) << c.name;
@@ -178,18 +177,22 @@ TEST_F(JobEndTest, ValuesThatDoNotConvertNameTheirField) {
          u"경과시간을 알 수 없습니다. 시작일자와 시작시간을 확인하십시오."_s},
         {"minutes negative", [](JobEndInput& in) { in.minutes = -1275; },
          u"경과시간이 0보다 작습니다. 시작시간과 종료시간을 확인하십시오."_s},
-        {"good count text", [](JobEndInput& in) { in.good = u"12a"_s; }, u"양품 수량 값이 올바르지 않습니다."_s},
-        {"defect count empty", [](JobEndInput& in) { in.bad.clear(); }, u"불량 수량이 입력되지 않았습니다."_s},
-        {"worker count empty", [](JobEndInput& in) { in.workers.clear(); }, u"작업 인원이 입력되지 않았습니다."_s},
-        {"worker count beyond 16 bits", [](JobEndInput& in) { in.workers = u"40000"_s; },
+        {"good count beyond 32 bits", [](JobEndInput& in) { in.good = qint64(std::numeric_limits<qint32>::max()) + 1; },
+         u"양품 수량 값이 올바르지 않습니다."_s},
+        {"defect count empty", [](JobEndInput& in) { in.bad.reset(); }, u"불량 수량이 입력되지 않았습니다."_s},
+        {"worker count empty", [](JobEndInput& in) { in.workers.reset(); }, u"작업 인원이 입력되지 않았습니다."_s},
+        {"worker count beyond 16 bits", [](JobEndInput& in) { in.workers = 40000; },
          u"작업 인원 값이 올바르지 않습니다."_s},
-        {"baseline unreadable", [](JobEndInput& in) { in.goodBaseline.clear(); },
+        {"baseline unreadable", [](JobEndInput& in) { in.goodBaseline.reset(); },
          u"등록된 수량을 읽을 수 없습니다. 작업을 다시 불러오십시오."_s},
-        {"input quantity text", [](JobEndInput& in) { in.materials = {{u"M1"_s, u"K"_s, u"x"_s}}; },
+        {"input quantity text",
+         [](JobEndInput& in) {
+             in.materials = {{u"M1"_s, u"K"_s, InputQuantityOf(u"x"_s)}};
+         },
          u"자재 M1의 투입수량 값이 올바르지 않습니다."_s},
     };
     for (const auto& c : cases) {
-        JobEndInput in = input(u"W1"_s, u"반제품"_s, u"10"_s, u"0"_s);
+        JobEndInput in = input(u"W1"_s, u"반제품"_s, 10, 0);
         c.spoil(in);
         const JobEndBuild build = BuildJobEnd(in);
         EXPECT_FALSE(build.plan) << c.name;
@@ -199,10 +202,10 @@ TEST_F(JobEndTest, ValuesThatDoNotConvertNameTheirField) {
 
 TEST_F(JobEndTest, FailureOrAJobEndedElsewhereWritesNothing) {
     db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '3'"_s);  // another terminal ended it
-    EXPECT_FALSE(end(input(u"F1"_s, u"완제품"_s, u"50"_s, u"0"_s)));
+    EXPECT_FALSE(end(input(u"F1"_s, u"완제품"_s, 50, 0)));
     db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '2'"_s);
     db.sql().exec(u"DROP TABLE P_PRODUCT_IPGO"_s);
-    EXPECT_FALSE(end(input(u"F1"_s, u"완제품"_s, u"50"_s, u"0"_s)));
+    EXPECT_FALSE(end(input(u"F1"_s, u"완제품"_s, 50, 0)));
 
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_PRODUCT_STORE"_s).toInt(), 0);
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt(), 0);
@@ -211,8 +214,8 @@ TEST_F(JobEndTest, FailureOrAJobEndedElsewhereWritesNothing) {
 }
 
 TEST_F(JobEndTest, ProductUnknownToTheMasterWritesNoLedgerRow) {
-    JobEndInput in = input(u"NOPE"_s, u"반제품"_s, u"10"_s, u"0"_s);
-    in.materials = {{u"M-NONE"_s, u"K"_s, u"5"_s}};
+    JobEndInput in = input(u"NOPE"_s, u"반제품"_s, 10, 0);
+    in.materials = {{u"M-NONE"_s, u"K"_s, InputQuantityOf(u"5"_s)}};
     ASSERT_TRUE(end(in));
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_PRODUCT_STORE"_s).toInt(), 0);
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt(), 1);
@@ -236,11 +239,11 @@ TEST(JobEndChild, WaitsInsideTheTransactionUntilKilled) {
     in.processCode = u"P010"_s;
     in.productCode = u"F1"_s;
     in.productKind = u"완제품"_s;
-    in.good = u"50"_s;
-    in.bad = in.goodBaseline = in.badBaseline = u"0"_s;
-    in.workers = u"1"_s;
+    in.good = 50;
+    in.bad = in.goodBaseline = in.badBaseline = 0;
+    in.workers = 1;
     in.minutes = 10;
-    in.materials = {{u"M1"_s, u"K-01"_s, u"100"_s}};
+    in.materials = {{u"M1"_s, u"K-01"_s, InputQuantityOf(u"100"_s)}};
     in.today = kToday;
     const auto plan = BuildJobEnd(in).plan;
     ASSERT_TRUE(plan);

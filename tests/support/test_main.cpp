@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "quality/job_dialogs.h"
 #include "runtime/startup.h"
 #include "runtime/ui_font.h"
 #include "support/test_support.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // As the program does: every screen in the one font that has the Korean glyphs.
     UseTerminalLook();
+    // As the program does: the running screen opens the quality dialogs.
+    SetJobDialogs(&QualityJobDialogs());
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalActionsEndWithTheirTest);
     return RUN_ALL_TESTS();
