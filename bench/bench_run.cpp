@@ -9,10 +9,10 @@
 #include "quality/defect_dialog.h"
 #include "quality/downtime_dialog.h"
 #include "quality/inspection_screen.h"
+#include "running/main_windows.h"
 #include "running/running_job_screen.h"
 #include "sqlite_file.h"
 #include "timings.h"
-#include "running/main_windows.h"
 #include "workorders/work_order_entry_screen.h"
 #include "workorders/work_order_list_screen.h"
 

@@ -59,3 +59,16 @@ struct GridColumn {
 
     QString columnId() const { return id.isEmpty() ? header : id; }
 };
+
+// A whole count: right-aligned with thousands separators, up to `digits` nines; editable ones are filled on a
+// keypad.
+inline GridColumn CountColumn(const QString& header, int width, int digits, bool editable, const QString& id = {}) {
+    return {.header = header,
+            .id = id,
+            .width = width,
+            .type = CellType::Number,
+            .maxLength = digits,
+            .separator = true,
+            .align = GridAlign::Right,
+            .locked = !editable};
+}

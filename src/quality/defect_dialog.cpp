@@ -4,10 +4,10 @@
 #include "quality/entry_dialog.h"
 #include "quality/row_action.h"
 #include "running/running_job_screen.h"
-#include "runtime/diagnostics.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
+#include "runtime/diagnostics.h"
 #include "runtime/touch_button.h"
 
 using namespace Qt::StringLiterals;
@@ -55,13 +55,7 @@ void frm_S_badqty::lsGridInit() {
         {.header = u"부적합코드"_s, .width = 10, .align = GridAlign::Centre, .hidden = true},
         {.header = u"부적합명"_s, .width = 30},
         // Ten nines: the grid takes every 32-bit count the keypad can deliver.
-        {.header = kQuantity,
-         .width = 15,
-         .type = CellType::Number,
-         .maxLength = 10,
-         .separator = true,
-         .align = GridAlign::Right,
-         .locked = false},
+        CountColumn(kQuantity, 15, 10, true),
         {.header = u"비고"_s, .width = 40, .maxLength = 60, .locked = false},
     });
 }

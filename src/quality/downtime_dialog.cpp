@@ -6,10 +6,10 @@
 #include "quality/entry_dialog.h"
 #include "quality/row_action.h"
 #include "running/running_job_screen.h"
-#include "runtime/diagnostics.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
+#include "runtime/diagnostics.h"
 #include "runtime/touch_button.h"
 
 using namespace Qt::StringLiterals;
@@ -75,13 +75,7 @@ void frm_S_bigadong2::lsGridInit() {
         {.header = u"비가동코드"_s, .width = 10, .align = GridAlign::Centre, .hidden = true},
         {.header = u"비가동명"_s, .width = 25},
         // Ten nines: the grid takes every 32-bit count the keypad can deliver.
-        {.header = kMinutes,
-         .width = 15,
-         .type = CellType::Number,
-         .maxLength = 10,
-         .separator = true,
-         .align = GridAlign::Right,
-         .locked = false},
+        CountColumn(kMinutes, 15, 10, true),
     });
 }
 

@@ -4,9 +4,9 @@
 #include "running/job_end.h"
 #include "running/material_lots.h"
 #include "running/running_job.h"
-#include "runtime/diagnostics.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
+#include "runtime/diagnostics.h"
 #include "runtime/tables.h"
 #include "workorders/message_dialogs.h"
 
@@ -50,20 +50,8 @@ const QList<GridColumn>& materialColumns() {
         {.header = u"품명"_s, .id = u"제품명"_s, .width = 35},
         {.header = u"usage"_s, .width = 7, .align = GridAlign::Right},
         {.header = u"LOT NO"_s, .width = 25, .popup = true},
-        {.header = u"LOT\n재고"_s,
-         .id = u"LOT재고"_s,
-         .width = 12,
-         .type = CellType::Number,
-         .maxLength = 9,
-         .separator = true,
-         .align = GridAlign::Right},
-        {.header = u"투입수량"_s,
-         .width = 12,
-         .type = CellType::Number,
-         .maxLength = 9,
-         .separator = true,
-         .align = GridAlign::Right,
-         .locked = false},
+        CountColumn(u"LOT\n재고"_s, 12, 9, false, u"LOT재고"_s),
+        CountColumn(u"투입수량"_s, 12, 9, true),
         {.header = u"단위"_s, .width = 6, .align = GridAlign::Centre},
     };
     return columns;

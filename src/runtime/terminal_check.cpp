@@ -145,8 +145,8 @@ bool chooseDatabase(Findings& f, const CheckOptions& options) {
         if (library != u"(registered)"_s && !QFileInfo::exists(library))
             f.problem(u"the ODBC driver's library does not exist: "_s + library);
     }
-    const QString freeTds = InstalledFreeTdsSettings();
-    const QString settings = !freeTds.isEmpty() ? freeTds : qEnvironmentVariable("FREETDSCONF", qEnvironmentVariable("FREETDS"));
+    // Opening the server's session has pointed FreeTDS at the installed settings, where there are any.
+    const QString settings = qEnvironmentVariable("FREETDSCONF", qEnvironmentVariable("FREETDS"));
     f.line(u"FreeTDS settings: "_s + (settings.isEmpty() ? u"FreeTDS's own (/etc/freetds/freetds.conf)"_s : settings));
     return true;
 }

@@ -12,8 +12,8 @@
 
 #include "runtime/app_folder.h"
 #include "runtime/config.h"
-#include "runtime/downloader.h"
 #include "runtime/diagnostics.h"
+#include "runtime/downloader.h"
 #include "runtime/error_log.h"
 #include "runtime/platform.h"
 
@@ -211,16 +211,16 @@ UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn) {
     // The updater replaces the terminal's files and starts it again; it takes no arguments.
     // The application folder is shared by the operators' accounts: a program another account could have put there
     // is not run as this one.
-    if (QString why; QFileInfo::exists(UpdaterPath(settings.appFolder)) &&
-                     !Platform::safeToStart(UpdaterPath(settings.appFolder), &why)) {
+    const QString updater = UpdaterPath(settings.appFolder);
+    if (QString why; QFileInfo::exists(updater) && !Platform::safeToStart(updater, &why)) {
         AppendErrorLog({}, u"the updater is not started: "_s + why, u"CheckForUpdate"_s);
         qCWarning(lcUpdate).noquote() << "the updater is not started:" << why;
         return UpdateOutcome::ServerError;
     }
-    if (!QProcess::startDetached(UpdaterPath(settings.appFolder), {}, settings.appFolder)) {
-        qCWarning(lcUpdate).noquote() << "the updater did not start:" << UpdaterPath(settings.appFolder);
+    if (!QProcess::startDetached(updater, {}, settings.appFolder)) {
+        qCWarning(lcUpdate).noquote() << "the updater did not start:" << updater;
         return UpdateOutcome::ServerError;
     }
-    qCInfo(lcUpdate).noquote() << "the updater started; the terminal ends:" << UpdaterPath(settings.appFolder);
+    qCInfo(lcUpdate).noquote() << "the updater started; the terminal ends:" << updater;
     return UpdateOutcome::UpdaterStarted;
 }

@@ -1,10 +1,10 @@
 #include "workorders/work_order_entry_screen.h"
 
 #include "grid/grid_presets.h"
-#include "runtime/colours.h"
-#include "runtime/diagnostics.h"
 #include "runtime/clock.h"
+#include "runtime/colours.h"
 #include "runtime/design_layout.h"
+#include "runtime/diagnostics.h"
 #include "workorders/message_dialogs.h"
 #include "workorders/work_order_entry.h"
 

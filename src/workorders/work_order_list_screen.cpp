@@ -38,17 +38,6 @@ constexpr int kBottomTop = 904, kBottomHeight = 116;
 constexpr int kButtonColumns = 7;
 constexpr int kButtonWidth = 1280 / kButtonColumns;
 
-// A count: up to nine digits with thousands separators.
-GridColumn countColumn(const QString& header, const QString& id, int width, int align) {
-    return {.header = header,
-            .id = id,
-            .width = width,
-            .type = CellType::Number,
-            .maxLength = 9,
-            .separator = true,
-            .align = align};
-}
-
 // The order's state as its row shows it; none where the row shows no state.
 std::optional<WorkOrderStatus> rowStatus(const clsSpread& spread, int row) {
     return StatusFromCaption(spread.TextWithColID(u"완료여부"_s, row));
@@ -70,9 +59,14 @@ const QList<GridColumn>& listColumns() {
         {.header = u"Rev.No"_s, .width = 8, .hidden = true},
         {.header = u"품명"_s, .id = u"제품명"_s, .width = 34},
         {.header = u"규격"_s, .width = 14, .hidden = true},
-        countColumn(u"지시\n수량"_s, u"작업지시수량"_s, 7, GridAlign::Right),
-        countColumn(u"생산\n수량"_s, u"생산수량"_s, 7, GridAlign::Right),
-        countColumn(u"작업인원"_s, QString(), 5, GridAlign::Centre),
+        CountColumn(u"지시\n수량"_s, 7, 9, false, u"작업지시수량"_s),
+        CountColumn(u"생산\n수량"_s, 7, 9, false, u"생산수량"_s),
+        {.header = u"작업인원"_s,
+         .width = 5,
+         .type = CellType::Number,
+         .maxLength = 9,
+         .separator = true,
+         .align = GridAlign::Centre},
         {.header = u"작업자"_s, .width = 10},
         {.header = u"작업자코드"_s, .width = 10, .hidden = true},
         {.header = u"완료\n여부"_s, .id = u"완료여부"_s, .width = 8, .align = GridAlign::Centre},

@@ -4,6 +4,7 @@
 
 #include "quality/defect_dialog.h"
 #include "quality/downtime_dialog.h"
+#include "running/main_windows.h"
 #include "running/running_job_screen.h"
 #include "runtime/clock.h"
 #include "runtime/config.h"
@@ -12,7 +13,6 @@
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
 #include "support/test_support.h"
-#include "running/main_windows.h"
 #include "workorders/work_order_list_screen.h"
 
 using namespace Qt::StringLiterals;
