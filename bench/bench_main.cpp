@@ -10,7 +10,6 @@
 #include "bench_driver.h"
 #include "bench_run.h"
 #include "floor.h"
-#include "quality/job_dialogs.h"
 #include "report.h"
 #include "runtime/app_folder.h"
 #include "runtime/db_session.h"
@@ -152,7 +151,6 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = parse(QApplication::arguments());
     if (!options) return 2;
     UseTerminalLook();
-    SetJobDialogs(&QualityJobDialogs());
     SetAppFolder(appFolder.path());
 
     const QDate today = QDate::currentDate();

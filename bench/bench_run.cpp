@@ -9,6 +9,7 @@
 #include "quality/defect_dialog.h"
 #include "quality/downtime_dialog.h"
 #include "quality/inspection_screen.h"
+#include "quality/job_dialogs.h"
 #include "running/main_windows.h"
 #include "running/running_job_screen.h"
 #include "sqlite_file.h"
@@ -31,14 +32,14 @@ int goodCountOf(const BenchLine& line) {
     return line.materials > 5 ? 100 : 300;
 }
 
-int rowOf(const clsSpread& spread, const QString& column, const QString& value) {
+int rowOf(const GridBinding& spread, const QString& column, const QString& value) {
     for (int row = 1; row <= spread.rowCount(); ++row)
         if (spread.TextWithColID(column, row) == value) return row;
     return 0;
 }
 
-frm_S_jajutest* openInspection(frm_S_dayReport* job) {
-    for (auto* screen : job->findChildren<frm_S_jajutest*>(QString(), Qt::FindDirectChildrenOnly))
+InspectionScreen* openInspection(RunningJobScreen* job) {
+    for (auto* screen : job->findChildren<InspectionScreen*>(QString(), Qt::FindDirectChildrenOnly))
         if (screen->isVisible()) return screen;
     return nullptr;
 }
@@ -46,7 +47,7 @@ frm_S_jajutest* openInspection(frm_S_dayReport* job) {
 }  // namespace
 
 BenchRun::BenchRun(const WorkCopy& plant, SqliteFile& office, Timings& timings, const QDate& today)
-    : plant_(plant), office_(office), timings_(timings), today_(today), windows_(std::make_unique<MainWindows>()) {
+    : plant_(plant), office_(office), timings_(timings), today_(today), windows_(std::make_unique<MainWindows>(QualityJobDialogs())) {
     windows_->list()->showFullScreen();
     Settle();
 }
@@ -70,19 +71,19 @@ std::optional<QString> BenchRun::issueOrder(const BenchLine& line) {
 }
 
 bool BenchRun::selectOrderRow(const QString& column, const QString& value) {
-    frm_S_jakupjisi_list* list = windows_->list();
+    WorkOrderListScreen* list = windows_->list();
     const int row = rowOf(list->Spread, column, value);
     if (row == 0) {
         std::fprintf(stderr, "panel-bench: the list shows no order %s\n", qPrintable(value));
         broken_ = true;
         return false;
     }
-    list->Spread.SetFocus(2, row);
+    list->Spread.setActiveCell(2, row);
     return true;
 }
 
 void BenchRun::touchOrderRow(const QString& seq) {
-    frm_S_jakupjisi_list* list = windows_->list();
+    WorkOrderListScreen* list = windows_->list();
     const int row = rowOf(list->Spread, u"지시순번"_s, seq);
     if (row == 0) return Problem(u"the list shows no order "_s + seq);
     TouchCell(list->ss, list->Spread.columnOf(u"지시순번"_s), row);
@@ -101,7 +102,7 @@ void BenchRun::clickEquipmentButton(const QString& equipmentCode) {
 }
 
 // The first-piece value of the first item, on the inspection keypad.
-void BenchRun::enterFirstValue(frm_S_jajutest* screen) {
+void BenchRun::enterFirstValue(InspectionScreen* screen) {
     OnModal(u"frmKey2_jaju"_s, [](QWidget* keypad) {
         for (const QString& key : {u"cmd1"_s, u"cmd0"_s, u"Command13"_s}) {
             if (auto* button = keypad->findChild<QPushButton*>(key))
@@ -113,8 +114,8 @@ void BenchRun::enterFirstValue(frm_S_jajutest* screen) {
     TouchCell(screen->ss, screen->Spread.columnOf(u"x1"_s), 1);
 }
 
-void BenchRun::saveInspection(frm_S_dayReport* job) {
-    frm_S_jajutest* screen = openInspection(job);
+void BenchRun::saveInspection(RunningJobScreen* job) {
+    InspectionScreen* screen = openInspection(job);
     if (!screen) return Problem(u"the inspection screen did not open"_s);
     enterFirstValue(screen);
     OnMessage(kSaved);
@@ -124,7 +125,7 @@ void BenchRun::saveInspection(frm_S_dayReport* job) {
 // One job of the line from the list to its end. The actions that do not depend on the product are timed on the
 // press line only (`allActions`); on the assembly line they are worked untimed.
 void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
-    frm_S_jakupjisi_list* list = windows_->list();
+    WorkOrderListScreen* list = windows_->list();
     const auto timedIf = [&](bool timed, const QString& action, const std::function<void()>& touch) {
         if (timed) return measure(action, record, touch);
         touch();
@@ -135,7 +136,7 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
     timedIf(allActions, u"list refresh: all orders"_s, [&] { Click(list->btnFind); });
     timedIf(allActions, u"row click on the list"_s, [&] { touchOrderRow(*seq); });
     measure(withMaterials(u"job start"_s, line), record, [&] { Click(list->btnStart); });
-    frm_S_dayReport* job = windows_->running();
+    RunningJobScreen* job = windows_->running();
     if (!job->jobShown()) {
         std::fprintf(stderr, "panel-bench: the job on %s did not start\n", qPrintable(line.equipment));
         broken_ = true;
@@ -151,11 +152,11 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
     // What every count change runs after the count: the material grid from the bill of materials, then the lots.
     measure(withMaterials(u"lot proposal"_s, line), record, [&] {
         job->lsBottomQuery();
-        job->lsTuip_Sum();
+        job->proposeLots();
     });
     measure(withMaterials(u"defect save"_s, line), record, [&] {
         OnModal(u"frm_S_badqty"_s, [](QWidget* shown) {
-            auto* dialog = static_cast<frm_S_badqty*>(shown);
+            auto* dialog = static_cast<DefectDialog*>(shown);
             OnKeypad(u"3"_s);
             TouchCell(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1);
             Click(dialog->cmdSave);
@@ -164,7 +165,7 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
     });
     timedIf(allActions, u"downtime save"_s, [&] {
         OnModal(u"frm_S_bigadong2"_s, [](QWidget* shown) {
-            auto* dialog = static_cast<frm_S_bigadong2*>(shown);
+            auto* dialog = static_cast<DowntimeDialog*>(shown);
             OnKeypad(u"10"_s);
             TouchCell(dialog->ss, dialog->Spread.columnOf(u"분"_s), 1);
             Click(dialog->cmdSave);
@@ -177,7 +178,7 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
     });
     if (allActions) {
         measure(u"inspection screen open"_s, record, [&] { Click(job->btnProcess_test); });
-        frm_S_jajutest* screen = openInspection(job);
+        InspectionScreen* screen = openInspection(job);
         if (!screen) {
             std::fprintf(stderr, "panel-bench: the inspection screen did not open\n");
             broken_ = true;
@@ -215,12 +216,12 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
 
 // The list's own buttons, the work order entry and the cancel of the order just entered.
 void BenchRun::listRound(const BenchLine& line, bool record) {
-    frm_S_jakupjisi_list* list = windows_->list();
+    WorkOrderListScreen* list = windows_->list();
     measure(u"list refresh: process button"_s, record, [&] { clickProcessButton(line.process); });
     measure(u"list refresh: equipment button"_s, record, [&] { clickEquipmentButton(line.equipment); });
     Click(list->btnJakup);
     Settle();
-    frm_S_Jakup* entry = list->entryScreen();
+    WorkOrderEntryScreen* entry = list->entryScreen();
     if (!entry || !entry->isVisible()) {
         std::fprintf(stderr, "panel-bench: the work order entry did not open\n");
         broken_ = true;
@@ -232,7 +233,7 @@ void BenchRun::listRound(const BenchLine& line, bool record) {
         broken_ = true;
         return;
     }
-    entry->Spread.SetFocus(entry->Spread.columnOf(u"품번"_s), productRow);
+    entry->Spread.setActiveCell(entry->Spread.columnOf(u"품번"_s), productRow);
     measure(u"work order entry save"_s, record, [&] {
         OnMessage(kSaved);
         Click(entry->cmdSave);
@@ -267,7 +268,7 @@ bool BenchRun::jobLoops(int loops, const std::function<void(int loop)>& report) 
     const BenchLine& line = plant_.press;
     const std::optional<QString> seq = issueOrder(line);
     if (!seq) return false;
-    frm_S_jakupjisi_list* list = windows_->list();
+    WorkOrderListScreen* list = windows_->list();
     SqliteStatement reissue(office_,
                             u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '1', ORDER_QTY = ?, QTY = 0, bad_QTY = 0 "
                             "WHERE SEQ = ?"_s);
@@ -284,7 +285,7 @@ bool BenchRun::jobLoops(int loops, const std::function<void(int loop)>& report) 
     for (int loop = 1; loop <= loops; ++loop) {
         touchOrderRow(*seq);
         Click(list->btnStart);
-        frm_S_dayReport* job = windows_->running();
+        RunningJobScreen* job = windows_->running();
         for (TouchButton* button : job->btnEquipment2)
             if (button->isVisible() && button->tag() == line.equipment) Click(button);
         OnKeypad(QString::number(goodCountOf(line)));

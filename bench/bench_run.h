@@ -10,8 +10,8 @@
 class MainWindows;
 class SqliteFile;
 class Timings;
-class frm_S_dayReport;
-class frm_S_jajutest;
+class RunningJobScreen;
+class InspectionScreen;
 
 // Works the terminal's real screens on a plant as an operator does, timing every action (see the README's list
 // of what each timed action covers). New work orders are issued for the day as the office issues them, so every
@@ -36,8 +36,8 @@ class BenchRun {
     bool selectOrderRow(const QString& column, const QString& value);
     void clickProcessButton(const QString& processCode);
     void clickEquipmentButton(const QString& equipmentCode);
-    void enterFirstValue(frm_S_jajutest* screen);
-    void saveInspection(frm_S_dayReport* job);
+    void enterFirstValue(InspectionScreen* screen);
+    void saveInspection(RunningJobScreen* job);
     std::optional<QString> issueOrder(const BenchLine& line);
 
     WorkCopy plant_;

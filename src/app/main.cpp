@@ -30,10 +30,8 @@ int main(int argc, char** argv) {
         return RunCheck(*options);
     }
     QApplication app(argc, argv);
-    // The running screen opens the quality folder's dialogs through its own interface.
-    SetJobDialogs(&QualityJobDialogs());
     return RunTerminal(*options, [] {
-        auto windows = std::make_shared<MainWindows>();
+        auto windows = std::make_shared<MainWindows>(QualityJobDialogs());
         return MainWindow{windows, windows->list()};
     });
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 
 using namespace grid_detail;
 using namespace Qt::StringLiterals;

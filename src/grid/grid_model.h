@@ -2,7 +2,7 @@
 
 // The grid's data store (internal to src/grid): cells with stored values and layered settings, column
 // identifiers and widths, row heights, header rows and their spans. GridWidget is its only user; screens
-// reach it through GridWidget and clsSpread.
+// reach it through GridWidget and GridBinding.
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 
 // Horizontal alignment codes of SetColType; the vertical one of every screen is centre (2) as well.
 namespace GridAlign {
@@ -43,7 +43,7 @@ constexpr GridSetup PickerGrid(int columns, int rowHeight) {
 // captioned in the first header row.
 struct GridColumn {
     QString header{};  // the caption as shown; may hold a line feed
-    QString id{};      // the identifier the code addresses the column by; empty: the caption
+    ColumnId id{};     // the name the code addresses the column by; empty: the caption
     int width = 0;     // character widths
     int type = CellType::Edit;
     int maxLength = 0;  // edit: characters; number: the largest value as that many nines
@@ -57,12 +57,12 @@ struct GridColumn {
     bool multiLine = false;
     int headerRow = GridAddress::HeaderRow1;
 
-    QString columnId() const { return id.isEmpty() ? header : id; }
+    QString columnId() const { return id.isEmpty() ? header : id.text(); }
 };
 
 // A whole count: right-aligned with thousands separators, up to `digits` nines; editable ones are filled on a
 // keypad.
-inline GridColumn CountColumn(const QString& header, int width, int digits, bool editable, const QString& id = {}) {
+inline GridColumn CountColumn(const QString& header, int width, int digits, bool editable, ColumnId id = {}) {
     return {.header = header,
             .id = id,
             .width = width,

@@ -18,7 +18,7 @@
 #include <cmath>
 #include <optional>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 #include "grid/grid_model.h"
 #include "grid/grid_widget.h"
 

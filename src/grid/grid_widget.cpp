@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 #include "grid/grid_model.h"
 #include "grid/grid_view.h"
 #include "runtime/ui_font.h"

@@ -26,12 +26,12 @@ struct GridBlock {
         : col(column), row(rowNumber), col2(column2), row2(rowNumber2) {}
 };
 
-// The spreadsheet-style grid every screen names `ss` , handled through clsSpread.
+// The spreadsheet-style grid every screen names `ss` , handled through GridBinding.
 //
 // Addressing: data rows 1..rowCount(), columns 1..columnCount(); column 0 is the row header cell of each row
 // (row marks); rows -1000, -999, ... are the column header rows; -1 means all rows / all columns.
 // Each cell keeps a stored value (unformatted text) and shows a display text formatted by its cell type
-// (the codes of CellType in cls_spread.h).
+// (the codes of CellType in grid_binding.h).
 // Units: column widths in character widths of the grid font (0.44 of its em, as the original grid measured
 // them), row heights in points; both follow setZoom().
 class GridWidget : public QWidget {

@@ -26,7 +26,7 @@ const QRect kSignKey(255, 240, 2100, 975);
 
 }  // namespace
 
-frmKey2_jaju::frmKey2_jaju(QWidget* parent)
+InspectionKeypad::InspectionKeypad(QWidget* parent)
     : KeypadWindow(parent, u"frmKey2_jaju"_s, kGeometry, QColor(kInspectionKeypadBackground), PressInspectionKey) {
     cmd1 = addKey(u"cmd1"_s, 1, 1, GreyDigit(1), KeypadKey::D1);
     cmd2 = addKey(u"cmd2"_s, 1, 2, GreyDigit(2), KeypadKey::D2);
@@ -47,8 +47,8 @@ frmKey2_jaju::frmKey2_jaju(QWidget* parent)
     cmdSign = addKeyAt(u"cmdSign"_s, kSignKey, {.text = u"±"_s, .fontPixels = 56}, KeypadKey::Sign);
 }
 
-QString frmKey2_jaju::ask(QWidget* parent) {
-    frmKey2_jaju keypad(parent);
+QString InspectionKeypad::ask(QWidget* parent) {
+    InspectionKeypad keypad(parent);
     keypad.exec();
     return keypad.KEYPAD_no;
 }

@@ -4,10 +4,10 @@
 
 // The inspection value keypad: a measurement with decimals and a sign, or the verdict "OK" or "NG". Same
 // contract as the numeric keypad; its display also takes a connected keyboard.
-class frmKey2_jaju : public KeypadWindow {
+class InspectionKeypad : public KeypadWindow {
     Q_OBJECT
   public:
-    explicit frmKey2_jaju(QWidget* parent = nullptr);
+    explicit InspectionKeypad(QWidget* parent = nullptr);
 
     // Opens a keypad modally and returns its KEYPAD_no: the value accepted, or empty when cancelled.
     static QString ask(QWidget* parent);

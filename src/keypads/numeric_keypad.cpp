@@ -20,7 +20,7 @@ const KeypadWindow::Geometry kGeometry{
 
 }  // namespace
 
-frmKey2::frmKey2(QWidget* parent)
+NumericKeypad::NumericKeypad(QWidget* parent)
     : KeypadWindow(parent, u"frmKey2"_s, kGeometry, QColor(kDialogBackground), PressNumericKey) {
     Text2->setReadOnly(true);
     Text2->setFocusPolicy(Qt::NoFocus);
@@ -43,13 +43,13 @@ frmKey2::frmKey2(QWidget* parent)
     Command19 = addKey(u"Command19"_s, 4, 4, {});
 }
 
-QString frmKey2::ask(QWidget* parent) {
-    frmKey2 keypad(parent);
+QString NumericKeypad::ask(QWidget* parent) {
+    NumericKeypad keypad(parent);
     keypad.exec();
     return keypad.KEYPAD_no;
 }
 
-std::optional<qint32> frmKey2::askCount(QWidget* parent, qint32 largest) {
+std::optional<qint32> NumericKeypad::askCount(QWidget* parent, qint32 largest) {
     const QString digits = ask(parent);
     if (digits.isEmpty()) return std::nullopt;
     const std::optional<qint32> count = KeypadCount(digits, largest);

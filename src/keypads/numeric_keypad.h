@@ -8,10 +8,10 @@
 
 // The numeric keypad: a string of digits for whole numbers (worker count, good count, defect quantities,
 // downtime minutes). It knows nothing of its caller; the caller opens it modally and reads KEYPAD_no.
-class frmKey2 : public KeypadWindow {
+class NumericKeypad : public KeypadWindow {
     Q_OBJECT
   public:
-    explicit frmKey2(QWidget* parent = nullptr);
+    explicit NumericKeypad(QWidget* parent = nullptr);
 
     // Opens a keypad modally and returns its KEYPAD_no: the digits accepted, or empty when cancelled.
     static QString ask(QWidget* parent);

@@ -3,7 +3,6 @@
 #include "grid/grid_presets.h"
 #include "quality/entry_dialog.h"
 #include "quality/row_action.h"
-#include "running/running_job_screen.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
@@ -20,18 +19,18 @@ const QString kQuantity = u"수량"_s;
 
 }  // namespace
 
-frm_S_badqty::frm_S_badqty(frm_S_dayReport* job, QWidget* parent) : QDialog(parent), job_(job) {
-    if (job_ && job_->jobShown()) {
-        shown_ = *job_->job();
+DefectDialog::DefectDialog(const std::optional<RunningJob::Job>& job, QWidget* parent) : QDialog(parent) {
+    if (job && !job->jobNumber.isEmpty()) {
+        shown_ = *job;
         jobNumber_ = shown_.jobNumber;
     }
     buildControls();
-    Spread.Spr(ss);
+    Spread.attach(ss);
     lsGridInit();
     lsQuery();
 }
 
-void frm_S_badqty::buildControls() {
+void DefectDialog::buildControls() {
     DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow);
     ss = new GridWidget(this);
     ss->setObjectName(u"ss"_s);
@@ -40,14 +39,14 @@ void frm_S_badqty::buildControls() {
     cmdSave = EntryDialog::AddKey(this, layout, u"cmdSave"_s, u"등록"_s, 8520, 7320);
     Command14 = EntryDialog::AddKey(this, layout, u"Command14"_s, u"닫기"_s, 10860, 7320);
 
-    connect(ss, &GridWidget::Click, this, &frm_S_badqty::ss_Click);
-    connect(cmdSave, &QPushButton::clicked, this, &frm_S_badqty::cmdSave_Click);
+    connect(ss, &GridWidget::Click, this, &DefectDialog::ss_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &DefectDialog::cmdSave_Click);
     connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void frm_S_badqty::lsGridInit() {
-    Spread.SetInit(DialogGrid(8));
-    Spread.SetColumns({
+void DefectDialog::lsGridInit() {
+    Spread.setUp(DialogGrid(8));
+    Spread.setColumns({
         {.header = u"idx"_s, .maxLength = 60, .hidden = true},
         {.header = u"생산실적순번"_s, .width = 15, .hidden = true},
         {.header = u"공정코드"_s, .width = 15, .hidden = true},
@@ -60,17 +59,17 @@ void frm_S_badqty::lsGridInit() {
     });
 }
 
-void frm_S_badqty::lsQuery() {
+void DefectDialog::lsQuery() {
     // Without a job the empty job number would match stray rows that belong to no job.
     if (jobNumber_.isEmpty()) return;
-    Spread.SetbindRS(DefectEntry::Query(jobNumber_, shown_.processCode, shown_.productCode), kName);
+    Spread.bindRows(DefectEntry::Query(jobNumber_, shown_.processCode, shown_.productCode), kName);
 }
 
-void frm_S_badqty::ss_Click(int col, int row) {
+void DefectDialog::ss_Click(int col, int row) {
     EntryDialog::EnterAmount(this, Spread, kQuantity, col, row);
 }
 
-QList<DefectEntry::Row> frm_S_badqty::gridRows() const {
+QList<DefectEntry::Row> DefectDialog::gridRows() const {
     QList<DefectEntry::Row> rows;
     for (int row = 1; row <= Spread.rowCount(); ++row) {
         rows.append({
@@ -87,8 +86,8 @@ QList<DefectEntry::Row> frm_S_badqty::gridRows() const {
     return rows;
 }
 
-void frm_S_badqty::cmdSave_Click() {
-    if (!EntryDialog::JobStillShown(job_, jobNumber_)) {
+void DefectDialog::cmdSave_Click() {
+    if (jobNumber_.isEmpty()) {
         EntryDialog::RefuseWithoutJob();
         return;
     }
@@ -102,6 +101,6 @@ void frm_S_badqty::cmdSave_Click() {
     const bool saved = DbExecuteBatch(save->statements, kName);
     LogSave(u"defect save"_s, jobNumber_, saved, u"defects "_s + QString::number(save->total));
     if (!saved) return;
-    job_->setDefectTotal(save->total);
+    savedTotal_ = save->total;
     accept();
 }

@@ -2,22 +2,25 @@
 
 #include <QDialog>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 #include "quality/defect_entry.h"
 #include "running/running_job.h"
 
 class TouchButton;
-class frm_S_dayReport;
 
-// The defect quantities of the running job, one row per defect code of its process. Saving writes the rows,
-// the job's defect total and the running screen's defect count; closing changes nothing.
-class frm_S_badqty : public QDialog {
+// The defect quantities of the running job, one row per defect code of its process. Saving writes the rows and
+// the job's defect total, and reports the total for the running screen; closing changes nothing.
+class DefectDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit frm_S_badqty(frm_S_dayReport* job, QWidget* parent = nullptr);
+    // `job`: the running screen's job as the dialog opens; none while the screen shows none.
+    explicit DefectDialog(const std::optional<RunningJob::Job>& job, QWidget* parent = nullptr);
+
+    // The job's defect total the last save wrote; nothing before a save.
+    std::optional<qint64> savedTotal() const { return savedTotal_; }
 
     GridWidget* ss;
-    clsSpread Spread;
+    GridBinding Spread;
     TouchButton* cmdSave;
     TouchButton* Command14;
 
@@ -29,9 +32,9 @@ class frm_S_badqty : public QDialog {
     void cmdSave_Click();
     QList<DefectEntry::Row> gridRows() const;
 
-    frm_S_dayReport* job_;
     // The running screen's job as the dialog opened; empty when the screen showed none.
     RunningJob::Job shown_;
     // The job the rows were loaded for; empty when the running screen showed none.
     QString jobNumber_;
+    std::optional<qint64> savedTotal_;
 };

@@ -5,7 +5,6 @@
 #include "grid/grid_presets.h"
 #include "quality/entry_dialog.h"
 #include "quality/row_action.h"
-#include "running/running_job_screen.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
 #include "runtime/design_layout.h"
@@ -22,15 +21,16 @@ const QString kMinutes = u"분"_s;
 
 }  // namespace
 
-frm_S_bigadong2::frm_S_bigadong2(frm_S_dayReport* job, QWidget* parent) : QDialog(parent), job_(job) {
+DowntimeDialog::DowntimeDialog(const std::optional<RunningJob::Job>& job, QWidget* parent)
+    : QDialog(parent), shown_(job) {
     buildControls();
-    Spread.Spr(ss);
+    Spread.attach(ss);
     copyJob();
     lsGridInit();
     lsQuery();
 }
 
-void frm_S_bigadong2::buildControls() {
+void DowntimeDialog::buildControls() {
     DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow);
     ss = new GridWidget(this);
     ss->setObjectName(u"ss"_s);
@@ -51,14 +51,13 @@ void frm_S_bigadong2::buildControls() {
     lblEquipment_code = hidden(u"lblEquipment_code"_s);
     lblEmployee_su = hidden(u"lblEmployee_su"_s);
 
-    connect(ss, &GridWidget::Click, this, &frm_S_bigadong2::ss_Click);
-    connect(cmdSave, &QPushButton::clicked, this, &frm_S_bigadong2::cmdSave_Click);
+    connect(ss, &GridWidget::Click, this, &DowntimeDialog::ss_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &DowntimeDialog::cmdSave_Click);
     connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void frm_S_bigadong2::copyJob() {
-    if (!job_ || !job_->job()) return;
-    shown_ = job_->job();
+void DowntimeDialog::copyJob() {
+    if (!shown_) return;
     lblProduct_code->setText(shown_->productCode);
     lblOp_seq_sub->setText(shown_->jobNumber);
     lblprocess_code->setText(shown_->processCode);
@@ -66,9 +65,9 @@ void frm_S_bigadong2::copyJob() {
     lblEmployee_su->setText(RunningJob::WorkersShown(shown_->workers));
 }
 
-void frm_S_bigadong2::lsGridInit() {
-    Spread.SetInit(DialogGrid(6));
-    Spread.SetColumns({
+void DowntimeDialog::lsGridInit() {
+    Spread.setUp(DialogGrid(6));
+    Spread.setColumns({
         {.header = u"idx"_s, .maxLength = 60, .hidden = true},
         {.header = u"생산실적순번"_s, .width = 15, .hidden = true},
         {.header = u"제품코드"_s, .width = 8, .hidden = true},
@@ -79,17 +78,17 @@ void frm_S_bigadong2::lsGridInit() {
     });
 }
 
-void frm_S_bigadong2::lsQuery() {
+void DowntimeDialog::lsQuery() {
     // Without a job the empty job number would match stray rows that belong to no job.
-    if (!job_ || !job_->jobShown()) return;
-    Spread.SetbindRS(DowntimeEntry::Query(shown_->jobNumber, shown_->productCode), kName);
+    if (!shown_ || shown_->jobNumber.isEmpty()) return;
+    Spread.bindRows(DowntimeEntry::Query(shown_->jobNumber, shown_->productCode), kName);
 }
 
-void frm_S_bigadong2::ss_Click(int col, int row) {
+void DowntimeDialog::ss_Click(int col, int row) {
     EntryDialog::EnterAmount(this, Spread, kMinutes, col, row);
 }
 
-QList<DowntimeEntry::Row> frm_S_bigadong2::gridRows() const {
+QList<DowntimeEntry::Row> DowntimeDialog::gridRows() const {
     QList<DowntimeEntry::Row> rows;
     for (int row = 1; row <= Spread.rowCount(); ++row) {
         rows.append({
@@ -104,9 +103,9 @@ QList<DowntimeEntry::Row> frm_S_bigadong2::gridRows() const {
     return rows;
 }
 
-void frm_S_bigadong2::cmdSave_Click() {
+void DowntimeDialog::cmdSave_Click() {
     const QString jobNumber = shown_ ? shown_->jobNumber : QString();
-    if (!EntryDialog::JobStillShown(job_, jobNumber)) {
+    if (jobNumber.isEmpty()) {
         EntryDialog::RefuseWithoutJob();
         return;
     }

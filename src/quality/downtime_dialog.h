@@ -2,23 +2,23 @@
 
 #include <QDialog>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 #include "quality/downtime_entry.h"
 #include "running/running_job.h"
 
 class QLabel;
 class TouchButton;
-class frm_S_dayReport;
 
 // The downtime minutes of the running job, one row per downtime code. Saving writes the rows; the running
 // screen is not changed either way.
-class frm_S_bigadong2 : public QDialog {
+class DowntimeDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit frm_S_bigadong2(frm_S_dayReport* job, QWidget* parent = nullptr);
+    // `job`: the running screen's job as the dialog opens; none while the screen shows none.
+    explicit DowntimeDialog(const std::optional<RunningJob::Job>& job, QWidget* parent = nullptr);
 
     GridWidget* ss;
-    clsSpread Spread;
+    GridBinding Spread;
     TouchButton* cmdSave;
     TouchButton* Command14;
 
@@ -38,7 +38,6 @@ class frm_S_bigadong2 : public QDialog {
     void cmdSave_Click();
     QList<DowntimeEntry::Row> gridRows() const;
 
-    frm_S_dayReport* job_;
     // The running screen's job as the dialog opened; nothing when the screen showed none.
     std::optional<RunningJob::Job> shown_;
 };

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 #include "keypads/numeric_keypad.h"
 #include "running/running_job_screen.h"
 #include "runtime/colours.h"
@@ -50,14 +50,10 @@ TouchButton* AddKey(QDialog* dialog, DesignLayout* layout, const QString& name, 
     return key;
 }
 
-void EnterAmount(QWidget* dialog, clsSpread& spread, const QString& amountColumn, int col, int row) {
+void EnterAmount(QWidget* dialog, GridBinding& spread, const QString& amountColumn, int col, int row) {
     if (row < 1 || row > spread.rowCount() || col != spread.columnOf(amountColumn)) return;
-    if (const std::optional<qint32> count = frmKey2::askCount(dialog))
+    if (const std::optional<qint32> count = NumericKeypad::askCount(dialog))
         spread.SetValueWithColID(amountColumn, row, *count);
-}
-
-bool JobStillShown(const frm_S_dayReport* job, const QString& loadedJobNumber) {
-    return job && !loadedJobNumber.isEmpty() && job->jobNumber() == loadedJobNumber;
 }
 
 void RefuseWithoutJob() {

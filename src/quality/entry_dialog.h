@@ -7,8 +7,7 @@ class DesignLayout;
 class QDialog;
 class QWidget;
 class TouchButton;
-class clsSpread;
-class frm_S_dayReport;
+class GridBinding;
 
 // What the defect and downtime dialogs share: the blue borderless window drawn in twips for the 1280 x 1024
 // terminal and scaled to the screen, the two keys at its foot, and the keypad on the amount column.
@@ -26,10 +25,9 @@ TouchButton* AddKey(QDialog* dialog, DesignLayout* layout, const QString& name, 
 // A touch on a data cell of the amount column opens the numeric keypad; the count it returns becomes the cell's
 // value. A cancelled keypad, or digits too large for a count (refused with a message by the keypad), leave the
 // cell as it was. Touches elsewhere do nothing.
-void EnterAmount(QWidget* dialog, clsSpread& spread, const QString& amountColumn, int col, int row);
+void EnterAmount(QWidget* dialog, GridBinding& spread, const QString& amountColumn, int col, int row);
 
-// Saving writes only for the job the dialog was loaded for, and only while the running screen still shows it.
-bool JobStillShown(const frm_S_dayReport* job, const QString& loadedJobNumber);
+// Saving writes only for a job: a dialog opened while the running screen showed none refuses.
 void RefuseWithoutJob();
 // An amount or a total too large for a 32-bit count; nothing is written. `what` names it with its particle
 // ("불량 수량의 합계가").

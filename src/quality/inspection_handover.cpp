@@ -5,7 +5,6 @@
 #include "quality/inspection_saving.h"
 #include "quality/inspection_screen.h"
 #include "running/running_job.h"
-#include "running/running_job_screen.h"
 #include "runtime/db_session.h"
 #include "runtime/touch_label.h"
 #include "workorders/message_dialogs.h"
@@ -15,15 +14,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The open screen is filled anew; a closed one is on its way out (it is destroyed on closing).
-frm_S_jajutest* inspectionScreen(frm_S_dayReport* job) {
-    for (auto* screen : job->findChildren<frm_S_jajutest*>(QString(), Qt::FindDirectChildrenOnly)) {
+InspectionScreen* inspectionScreen(QWidget* owner) {
+    for (auto* screen : owner->findChildren<InspectionScreen*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (screen->isVisible()) return screen;
     }
-    return new frm_S_jajutest(job);
+    return new InspectionScreen(owner);
 }
 
 // The job's query names no car or standard: the inspection shows them empty.
-void fillFields(frm_S_jajutest* screen, const RunningJob::Job& job, const QString& standard, const QString& number) {
+void fillFields(InspectionScreen* screen, const RunningJob::Job& job, const QString& standard, const QString& number) {
     screen->setSubject({.productCode = job.productCode,
                         .seq = job.workOrderSeq,
                         .standardNumber = standard,
@@ -41,11 +40,9 @@ void fillFields(frm_S_jajutest* screen, const RunningJob::Job& job, const QStrin
 
 }  // namespace
 
-void OpenInspection(frm_S_dayReport* job) {
-    if (!job || !job->job() || job->job()->workOrderSeq.isEmpty()) return;
-    // The job as the inspection opens: the screen's later changes do not reach an open inspection.
-    const RunningJob::Job shown = *job->job();
-    const QString location = job->windowTitle();
+void OpenInspection(const RunningJob::Job& shown, QWidget* owner) {
+    if (!owner || shown.workOrderSeq.isEmpty()) return;
+    const QString location = owner->windowTitle();
     const QString product = shown.productCode;
     const QString seq = shown.workOrderSeq;
 
@@ -53,7 +50,7 @@ void OpenInspection(frm_S_dayReport* job) {
     const std::optional<QString> standard = DbQueryValue(Inspection::StandardQuery(product), location);
     if (!standard) return;
     if (standard->isEmpty()) {
-        frm_MSG_001::showMessage(u"기준서 등록이 되어있지 않는 품번입니다."_s, job);
+        MessageDialog::showMessage(u"기준서 등록이 되어있지 않는 품번입니다."_s, owner);
         return;
     }
     // The shift's stored inspection goes on under the standard it was first saved against, also after the
@@ -67,7 +64,7 @@ void OpenInspection(frm_S_dayReport* job) {
     const bool found = stored->size() > 1;
     const QString number = found ? stored->value(0).toString() : QString();
 
-    frm_S_jajutest* screen = inspectionScreen(job);
+    InspectionScreen* screen = inspectionScreen(owner);
     fillFields(screen, shown, storedStandard->isEmpty() ? *standard : *storedStandard, number);
     const bool pass = number.isEmpty() || Inspection::StoredResultPasses(stored->value(1).toString());
     (pass ? screen->optPass : screen->optNotpass)->setChecked(true);

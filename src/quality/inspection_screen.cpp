@@ -10,7 +10,6 @@
 #include "quality/inspection_judging.h"
 #include "quality/inspection_share.h"
 #include "quality/inspector_dialog.h"
-#include "running/running_job_screen.h"
 #include "runtime/clock.h"
 #include "runtime/colours.h"
 #include "runtime/config.h"
@@ -50,8 +49,11 @@ QRect fieldRow(int row, int left, int width) {
     return QRect(left, kFieldTop + row * kFieldStep, width, kFieldHeight);
 }
 
-QString sampleId(int index) {
-    return u"x%1"_s.arg(index + 1);
+constexpr ColumnId kSamples[9] = {ColumnId(u"x1"), ColumnId(u"x2"), ColumnId(u"x3"), ColumnId(u"x4"), ColumnId(u"x5"),
+                                  ColumnId(u"x6"), ColumnId(u"x7"), ColumnId(u"x8"), ColumnId(u"x9")};
+
+ColumnId sampleId(int index) {
+    return kSamples[index];
 }
 
 QDateEdit* dateField(const QString& name, QWidget* parent) {
@@ -92,7 +94,7 @@ Option* option(const QString& name, const QString& caption, const QString& color
 
 }  // namespace
 
-frm_S_jajutest::frm_S_jajutest(frm_S_dayReport* job) : QWidget(job, Qt::Window | Qt::FramelessWindowHint), job_(job) {
+InspectionScreen::InspectionScreen(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(u"frm_S_jajutest"_s);
     setWindowTitle(Inspection::kCaption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -103,30 +105,30 @@ frm_S_jajutest::frm_S_jajutest(frm_S_dayReport* job) : QWidget(job, Qt::Window |
     placeWindow();
     buildControls();
 
-    Spread.Spr(ss);
+    Spread.attach(ss);
     MapInspectionShare(Config());
     lsGridInit();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &frm_S_jajutest::Timer1_Timer);
-    Timer1_Timer();
+    connect(Timer1, &QTimer::timeout, this, &InspectionScreen::tick);
+    tick();
     Timer1->start();
 }
 
-void frm_S_jajutest::placeWindow() {
+void InspectionScreen::placeWindow() {
     // Like the running screen it covers, it takes the whole screen apart from the inset at the top and left.
     const int inset = int(kInset * ScreenScale(this));
     setGeometry(ScreenArea(this).adjusted(inset, inset, 0, 0));
 }
 
-void frm_S_jajutest::resizeEvent(QResizeEvent* event) {
+void InspectionScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (ss) ss->setZoom(std::min(layout_->scaleX(), layout_->scaleY()));
 }
 
-void frm_S_jajutest::addField(const QString& caption, QWidget* value, QRect area) {
+void InspectionScreen::addField(const QString& caption, QWidget* value, QRect area) {
     auto* captionBox = new QLabel(caption, this);
     captionBox->setObjectName(u"cap_"_s + value->objectName());
     captionBox->setAlignment(Qt::AlignCenter);
@@ -144,14 +146,14 @@ void frm_S_jajutest::addField(const QString& caption, QWidget* value, QRect area
                    kFieldFontPixels);
 }
 
-QLabel* frm_S_jajutest::hiddenCarrier(const QString& name) {
+QLabel* InspectionScreen::hiddenCarrier(const QString& name) {
     auto* label = new QLabel(this);
     label->setObjectName(name);
     label->hide();
     return label;
 }
 
-void frm_S_jajutest::buildControls() {
+void InspectionScreen::buildControls() {
     auto* title = new QLabel(Inspection::kCaption, this);
     title->setObjectName(u"lblTitle"_s);
     title->setAlignment(Qt::AlignCenter);
@@ -175,8 +177,8 @@ void frm_S_jajutest::buildControls() {
     ss = new GridWidget(this);
     ss->setObjectName(u"ss"_s);
     layout_->place(ss, QRect(4, 344, 1272, 552));
-    connect(ss, &GridWidget::Click, this, &frm_S_jajutest::ss_Click);
-    connect(ss, &GridWidget::Change, this, &frm_S_jajutest::ss_Change);
+    connect(ss, &GridWidget::Click, this, &InspectionScreen::ss_Click);
+    connect(ss, &GridWidget::Change, this, &InspectionScreen::ss_Change);
 
     buildBottomBar();
 
@@ -188,7 +190,7 @@ void frm_S_jajutest::buildControls() {
     lblJisi_Cnt = hiddenCarrier(u"lblJisi_Cnt"_s);
 }
 
-void frm_S_jajutest::buildFields() {
+void InspectionScreen::buildFields() {
     const auto value = [this](const QString& name) {
         auto* label = new QLabel(this);
         label->setObjectName(name);
@@ -217,17 +219,17 @@ void frm_S_jajutest::buildFields() {
     addField(u"검사자"_s, lbl_employee, fieldRow(4, left, half));
     lbljuya = value(u"lbljuya"_s);
     addField(u"주/야"_s, lbljuya, fieldRow(4, right, half));
-    connect(lbl_employee, &TouchLabel::clicked, this, &frm_S_jajutest::lbl_employee_Click);
+    connect(lbl_employee, &TouchLabel::clicked, this, &InspectionScreen::lbl_employee_Click);
 
     // 3885 x 3240 twips, the placeholder drawn at twice the size so that it stays sharp when scaled up.
     imgProduct = new TouchLabel(u"imgProduct"_s, this);
     imgProduct->setScaledContents(true);
     imgProduct->setPixmap(ProductPicturePlaceholder(QSize(2 * Twips(3885), 2 * Twips(3240))));
     layout_->placeTwips(imgProduct, 15195, 1050, 3885, 3240);
-    connect(imgProduct, &TouchLabel::clicked, this, &frm_S_jajutest::imgProduct_Click);
+    connect(imgProduct, &TouchLabel::clicked, this, &InspectionScreen::imgProduct_Click);
 }
 
-void frm_S_jajutest::buildBottomBar() {
+void InspectionScreen::buildBottomBar() {
     optPass = option(u"optPass"_s, u" 합  격"_s, u"black"_s, this);
     optNotpass = option(u"optNotpass"_s, u" 불 합 격"_s, StyleColor(kFailText), this);
     optCheck = option<SelectOnlyOption>(u"optCheck"_s, u"입력완료"_s, u"black"_s, this);
@@ -245,17 +247,17 @@ void frm_S_jajutest::buildBottomBar() {
     btnExit = new TouchButton(u"btnExit"_s, u"취      소"_s, this);
     layout_->place(btn_Savejaju, QRect(820, 904, 224, 90), 32);
     layout_->place(btnExit, QRect(1052, 904, 224, 90), 32);
-    connect(btn_Savejaju, &QPushButton::clicked, this, &frm_S_jajutest::btn_Savejaju_Click);
+    connect(btn_Savejaju, &QPushButton::clicked, this, &InspectionScreen::btn_Savejaju_Click);
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void frm_S_jajutest::lsGridInit() {
-    Spread.SetInit({.columns = 25, .rowHeight = 40, .fontSize = 15, .bold = false, .headerRows = 2});
+void InspectionScreen::lsGridInit() {
+    Spread.setUp({.columns = 25, .rowHeight = 40, .fontSize = 15, .bold = false, .headerRows = 2});
     // Text cells of up to 60 characters, captioned in the second header row, under the group headings.
     const auto column = [&](int col, GridColumn c) {
         c.maxLength = 60;
         c.headerRow = GridAddress::HeaderRow2;
-        Spread.SetColType(col, c);
+        Spread.setColumn(col, c);
     };
     constexpr int centre = GridAlign::Centre;
     column(1, {.header = u"세부출하검사번호"_s, .width = 20, .hidden = true});
@@ -286,7 +288,7 @@ void frm_S_jajutest::lsGridInit() {
 
     const QString first = QString::number(GridAddress::HeaderRow1);
     const auto span = [&](int col, int cols, const QString& text, int rows) {
-        Spread.SPCellSpan(QString::number(col), cols, text, first, QString::number(rows));
+        Spread.spanCells(QString::number(col), cols, text, first, QString::number(rows));
     };
     span(GridAddress::RowHeader, 1, QString(), 2);
     span(2, 3, u"검사항목"_s, 1);
@@ -302,7 +304,7 @@ void frm_S_jajutest::lsGridInit() {
     ss->setZoom(std::min(layout_->scaleX(), layout_->scaleY()));
 }
 
-void frm_S_jajutest::setSubject(const Subject& subject) {
+void InspectionScreen::setSubject(const Subject& subject) {
     subject_ = subject;
     lbl_seq->setText(subject.seq);
     lblipha_su->setText(QString::number(subject.inspectedQty));
@@ -313,36 +315,36 @@ void frm_S_jajutest::setSubject(const Subject& subject) {
     setInspector(subject.inspectorNo, subject.inspectorName);
 }
 
-void frm_S_jajutest::setInspector(const QString& number, const QString& name) {
+void InspectionScreen::setInspector(const QString& number, const QString& name) {
     subject_.inspectorNo = number;
     subject_.inspectorName = name;
     lblemployee_no->setText(number);
     lbl_employee->setText(name);
 }
 
-void frm_S_jajutest::lsQuery() {
+void InspectionScreen::lsQuery() {
     // Rows of an earlier opening must not stay when the query fails.
     ss->setRowCount(0);
-    Spread.SetbindRS(Inspection::ItemsQuery(subject_.productCode, subject_.standardNumber,
+    Spread.bindRows(Inspection::ItemsQuery(subject_.productCode, subject_.standardNumber,
                                             Inspection::ShiftCode(subject_.shift), subject_.seq),
                      Inspection::kCaption);
     setInspector(Spread.TextWithColID(u"검사자사번"_s, 1), Spread.TextWithColID(u"검사자"_s, 1));
     optCheck->setChecked(Spread.TextWithColID(u"등록완료유무"_s, 1) == Code::InputComplete);
 }
 
-void frm_S_jajutest::Timer1_Timer() {
+void InspectionScreen::tick() {
     const QDateTime now = TerminalClock::now();
     lblDate->setText(DateText(now.date()));
     lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
 }
 
-bool frm_S_jajutest::isSampleColumn(int col, const QString& last) const {
+bool InspectionScreen::isSampleColumn(int col, const QString& last) const {
     return col >= Spread.columnOf(kFirstSample) && col <= Spread.columnOf(last);
 }
 
-void frm_S_jajutest::ss_Click(int col, int row) {
+void InspectionScreen::ss_Click(int col, int row) {
     if (row < 1 || row > Spread.rowCount() || !isSampleColumn(col, kLastKeypadColumn)) return;
-    const QString value = frmKey2_jaju::ask(this);
+    const QString value = InspectionKeypad::ask(this);
     if (value.isEmpty()) return;
     // A keyboard can type more into the keypad's display than a cell holds.
     const int maxLength = ss->maxLength(col, row);
@@ -350,31 +352,31 @@ void frm_S_jajutest::ss_Click(int col, int row) {
     judgeRow(row);
 }
 
-void frm_S_jajutest::ss_Change(int col, int row) {
+void InspectionScreen::ss_Change(int col, int row) {
     if (row >= 1 && isSampleColumn(col, kLastSample)) judgeRow(row);
 }
 
-void frm_S_jajutest::judgeRow(int row) {
+void InspectionScreen::judgeRow(int row) {
     std::array<QString, 3> samples;
-    for (int i = 0; i < 3; ++i) samples[i] = Spread.TextWithColID(sampleId(i), row);
+    for (int i = 0; i < 3; ++i) samples[i] = Spread.text(sampleId(i), row);
     const InspectionJudging::RowJudgement judgement =
         InspectionJudging::JudgeRow(samples, Spread.TextWithColID(u"MIN"_s, row), Spread.TextWithColID(u"MAX"_s, row));
     Spread.SetTextWithColID(kVerdict, row, InspectionJudging::VerdictText(judgement));
-    Spread.SetForeColor(Spread.columnOf(kVerdict), row, judgement.fails ? kFailText : kValueText);
+    Spread.setForeColor(Spread.columnOf(kVerdict), row, judgement.fails ? kFailText : kValueText);
     for (int i = 0; i < 3; ++i)
-        Spread.SetForeColor(Spread.columnOf(sampleId(i)), row, judgement.red[i] ? kFailText : kValueText);
+        Spread.setForeColor(Spread.column(sampleId(i)), row, judgement.red[i] ? kFailText : kValueText);
 
     int key = 0;
-    Spread.KeyUpdateChk(key, row, this);
+    Spread.markRowChanged(key, row, this);
     judgeInspection();
 }
 
-void frm_S_jajutest::judgeInspection() {
+void InspectionScreen::judgeInspection() {
     QList<std::array<QString, 3>> samples;
     QStringList verdicts;
     for (int row = 1; row <= Spread.rowCount(); ++row) {
         std::array<QString, 3>& rowSamples = samples.emplace_back();
-        for (int i = 0; i < 3; ++i) rowSamples[i] = Spread.TextWithColID(sampleId(i), row);
+        for (int i = 0; i < 3; ++i) rowSamples[i] = Spread.text(sampleId(i), row);
         verdicts.append(Spread.TextWithColID(kVerdict, row));
     }
     // Once complete the mark stays, also when a value is cleared later.
@@ -382,17 +384,17 @@ void frm_S_jajutest::judgeInspection() {
     (InspectionJudging::InspectionPasses(verdicts) ? optPass : optNotpass)->setChecked(true);
 }
 
-void frm_S_jajutest::lbl_employee_Click() {
-    frm_S_jaju_employee dialog(this);
+void InspectionScreen::lbl_employee_Click() {
+    InspectorDialog dialog(this);
     dialog.exec();
 }
 
-void frm_S_jajutest::imgProduct_Click() {
-    if (!viewer_) viewer_ = new frmImgShow(this);
+void InspectionScreen::imgProduct_Click() {
+    if (!viewer_) viewer_ = new ImageViewer(this);
     viewer_->ShowImage(imgProduct->pixmap());
 }
 
-Inspection::Record frm_S_jajutest::record() const {
+Inspection::Record InspectionScreen::record() const {
     Inspection::Record record;
     record.productCode = subject_.productCode;
     record.seq = subject_.seq;
@@ -407,7 +409,7 @@ Inspection::Record frm_S_jajutest::record() const {
     for (int row = 1; row <= Spread.rowCount(); ++row) {
         Inspection::Item item;
         item.testNumSub = Spread.TextWithColID(u"세부출하검사번호"_s, row);
-        for (int i = 0; i < 9; ++i) item.samples[i] = Spread.TextWithColID(sampleId(i), row);
+        for (int i = 0; i < 9; ++i) item.samples[i] = Spread.text(sampleId(i), row);
         item.check = Spread.TextWithColID(kLastKeypadColumn, row);
         item.verdict = Spread.TextWithColID(kVerdict, row);
         item.remark = Spread.TextWithColID(u"비고"_s, row);
@@ -416,7 +418,7 @@ Inspection::Record frm_S_jajutest::record() const {
     return record;
 }
 
-void frm_S_jajutest::btn_Savejaju_Click() {
+void InspectionScreen::btn_Savejaju_Click() {
     const Inspection::Record inspection = record();
     const Inspection::SaveOutcome outcome = Inspection::Save(DbSession::instance(), inspection, TerminalClock::now());
     if (outcome != Inspection::SaveOutcome::NothingToSave) {
@@ -431,17 +433,17 @@ void frm_S_jajutest::btn_Savejaju_Click() {
         case Inspection::SaveOutcome::NothingToSave:
             return;
         case Inspection::SaveOutcome::Saved:
-            frm_MSG_001::showMessage(kSaved, this);
+            MessageDialog::showMessage(kSaved, this);
             close();
             return;
         case Inspection::SaveOutcome::StoredUnderAnotherStandard:
             // Another terminal saved this shift meanwhile; opened again, the screen shows that inspection.
-            frm_MSG_001::showMessage(kStoredUnderAnotherStandard, this);
+            MessageDialog::showMessage(kStoredUnderAnotherStandard, this);
             return;
         case Inspection::SaveOutcome::NumberingFailed:
         case Inspection::SaveOutcome::Failed:
             // Every entry stays on the screen for another try.
-            frm_MSG_001::showMessage(kSaveFailed, this);
+            MessageDialog::showMessage(kSaveFailed, this);
             return;
     }
 }

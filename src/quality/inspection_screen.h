@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 #include "quality/inspection_saving.h"
 
 class DesignLayout;
@@ -12,16 +12,16 @@ class QDateEdit;
 class QRadioButton;
 class TouchButton;
 class TouchLabel;
-class frmImgShow;
-class frm_S_dayReport;
+class ImageViewer;
 
 // The first/middle/last-piece inspection of a work order: the items of the product's active standard, one
 // value per stage and item entered on the inspection keypad and judged at once, and the save. Not modal: it
 // covers the running job screen that opened it (see OpenInspection) and is destroyed when it closes.
-class frm_S_jajutest : public QWidget {
+class InspectionScreen : public QWidget {
     Q_OBJECT
   public:
-    explicit frm_S_jajutest(frm_S_dayReport* job);
+    // `owner`: the running screen the inspection belongs to; it closes with it.
+    explicit InspectionScreen(QWidget* owner);
 
     // What is inspected and by whom: handed over from the running job, the inspector changed by the operator's
     // choice. The labels show it; nothing reads it back from them.
@@ -41,7 +41,6 @@ class frm_S_jajutest : public QWidget {
 
     // Fills the grid with the items of the subject's standard and what is stored for its work order and shift.
     void lsQuery();
-    frm_S_dayReport* runningScreen() const { return job_; }
 
     QDateEdit* dtpSt_date;
     QLabel* lbl_seq;
@@ -70,7 +69,7 @@ class frm_S_jajutest : public QWidget {
     QLabel* lblJisi_Cnt;
 
     GridWidget* ss;
-    clsSpread Spread;
+    GridBinding Spread;
     QTimer* Timer1;
 
   protected:
@@ -84,7 +83,7 @@ class frm_S_jajutest : public QWidget {
     void addField(const QString& caption, QWidget* value, QRect area);
     QLabel* hiddenCarrier(const QString& name);
     void lsGridInit();
-    void Timer1_Timer();
+    void tick();
     void ss_Click(int col, int row);
     void ss_Change(int col, int row);
     bool isSampleColumn(int col, const QString& last) const;
@@ -96,8 +95,7 @@ class frm_S_jajutest : public QWidget {
     void btn_Savejaju_Click();
     Inspection::Record record() const;
 
-    frm_S_dayReport* job_;
     DesignLayout* layout_;
-    frmImgShow* viewer_ = nullptr;
+    ImageViewer* viewer_ = nullptr;
     Subject subject_;
 };

@@ -21,32 +21,32 @@ const QString kEmployeeName = u"작업자명"_s;
 
 }  // namespace
 
-frm_S_jaju_employee::frm_S_jaju_employee(frm_S_jajutest* inspection) : QDialog(inspection), inspection_(inspection) {
+InspectorDialog::InspectorDialog(InspectionScreen* inspection) : QDialog(inspection), inspection_(inspection) {
     DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow);
     ss = new GridWidget(this);
     ss->setObjectName(u"ss"_s);
     layout->placeTwips(ss, 225, 240, 5880, 6840);
     cmdSave = EntryDialog::AddKey(this, layout, u"cmdSave"_s, u"등록"_s, 630, 7320);
     Command14 = EntryDialog::AddKey(this, layout, u"Command14"_s, u"닫기"_s, 3480, 7320);
-    connect(cmdSave, &QPushButton::clicked, this, &frm_S_jaju_employee::cmdSave_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &InspectorDialog::cmdSave_Click);
     connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
 
-    Spread.Spr(ss);
+    Spread.attach(ss);
     lsGridInit();
     ss->setZoom(EntryDialog::Zoom(this, kWindow));
-    if (Spread.SetbindRS(Inspection::InspectorListQuery(), kName) > 0) Spread.SetFocus(Spread.columnOf(kNumber), 1);
+    if (Spread.bindRows(Inspection::InspectorListQuery(), kName) > 0) Spread.setActiveCell(Spread.columnOf(kNumber), 1);
 }
 
-void frm_S_jaju_employee::lsGridInit() {
-    Spread.SetInit(DialogGrid(3));
-    Spread.SetColumns({
+void InspectorDialog::lsGridInit() {
+    Spread.setUp(DialogGrid(3));
+    Spread.setColumns({
         {.header = u"idx"_s, .maxLength = 60, .hidden = true},
         {.header = kNumber, .width = 18, .maxLength = 60},
         {.header = kEmployeeName, .width = 18, .maxLength = 60},
     });
 }
 
-void frm_S_jaju_employee::cmdSave_Click() {
+void InspectorDialog::cmdSave_Click() {
     // The first row stays the chosen one until another is touched; an empty list chooses nobody.
     const int row = Spread.rowCount() == 0 ? 0 : std::max(Spread.activeRow(), 1);
     inspection_->setInspector(row > 0 ? Spread.TextWithColID(kNumber, row) : QString(),

@@ -2,20 +2,20 @@
 
 #include <QDialog>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 
 class TouchButton;
-class frm_S_jajutest;
+class InspectionScreen;
 
 // Chooses the inspector of an inspection from all employees: the chosen name and number go into the
 // inspection screen's lbl_employee and lblemployee_no; closing changes nothing.
-class frm_S_jaju_employee : public QDialog {
+class InspectorDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit frm_S_jaju_employee(frm_S_jajutest* inspection);
+    explicit InspectorDialog(InspectionScreen* inspection);
 
     GridWidget* ss;
-    clsSpread Spread;
+    GridBinding Spread;
     TouchButton* cmdSave;
     TouchButton* Command14;
 
@@ -23,5 +23,5 @@ class frm_S_jaju_employee : public QDialog {
     void lsGridInit();
     void cmdSave_Click();
 
-    frm_S_jajutest* inspection_;
+    InspectionScreen* inspection_;
 };

@@ -3,21 +3,21 @@
 #include "quality/defect_dialog.h"
 #include "quality/downtime_dialog.h"
 #include "quality/inspection_handover.h"
-#include "running/running_job_screen.h"
 
 namespace {
 
 class Dialogs final : public JobDialogs {
   public:
-    void openDefects(frm_S_dayReport& screen) override {
-        frm_S_badqty dialog(&screen, &screen);
+    std::optional<qint64> openDefects(const std::optional<RunningJob::Job>& job, QWidget* parent) override {
+        DefectDialog dialog(job, parent);
+        dialog.exec();
+        return dialog.savedTotal();
+    }
+    void openDowntime(const std::optional<RunningJob::Job>& job, QWidget* parent) override {
+        DowntimeDialog dialog(job, parent);
         dialog.exec();
     }
-    void openDowntime(frm_S_dayReport& screen) override {
-        frm_S_bigadong2 dialog(&screen, &screen);
-        dialog.exec();
-    }
-    void openInspection(frm_S_dayReport& screen) override { OpenInspection(&screen); }
+    void openInspection(const RunningJob::Job& job, QWidget* parent) override { OpenInspection(job, parent); }
 };
 
 }  // namespace

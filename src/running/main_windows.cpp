@@ -3,8 +3,8 @@
 #include "running/running_job_screen.h"
 #include "workorders/work_order_list_screen.h"
 
-MainWindows::MainWindows() : list_(std::make_unique<frm_S_jakupjisi_list>()) {
-    connect(list_.get(), &frm_S_jakupjisi_list::runningJobRequested, this,
+MainWindows::MainWindows(JobDialogs& dialogs) : dialogs_(dialogs), list_(std::make_unique<WorkOrderListScreen>()) {
+    connect(list_.get(), &WorkOrderListScreen::runningJobRequested, this,
             [this](const QString& equipment, const QString& seq, const QString& process, const QString& job) {
                 running()->openJob(equipment, seq, process, job);
             });
@@ -12,14 +12,14 @@ MainWindows::MainWindows() : list_(std::make_unique<frm_S_jakupjisi_list>()) {
 
 MainWindows::~MainWindows() = default;
 
-frm_S_dayReport* MainWindows::running() {
+RunningJobScreen* MainWindows::running() {
     if (!running_) {
-        running_ = std::make_unique<frm_S_dayReport>();
-        connect(running_.get(), &frm_S_dayReport::workOrderListRequested, this, [this] {
+        running_ = std::make_unique<RunningJobScreen>(&dialogs_);
+        connect(running_.get(), &RunningJobScreen::workOrderListRequested, this, [this] {
             list_->showFullScreen();
             list_->raise();
             list_->activateWindow();
-            list_->btnFind_Click();
+            list_->refreshWholeList();
         });
     }
     if (list_->isFullScreen()) running_->showFullScreen();

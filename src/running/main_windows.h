@@ -3,21 +3,24 @@
 #include <QObject>
 #include <memory>
 
-class frm_S_jakupjisi_list;
-class frm_S_dayReport;
+class WorkOrderListScreen;
+class RunningJobScreen;
+class JobDialogs;
 
 // The two full-screen windows that stay loaded for the whole run and bring each other to the front: the
 // work order list (the main window) and the running job screen, made when first needed.
 class MainWindows : public QObject {
     Q_OBJECT
   public:
-    MainWindows();
+    // `dialogs`: what the running screen opens for its job (defects, downtime, the inspection).
+    explicit MainWindows(JobDialogs& dialogs);
     ~MainWindows() override;
 
-    frm_S_jakupjisi_list* list() const { return list_.get(); }
-    frm_S_dayReport* running();
+    WorkOrderListScreen* list() const { return list_.get(); }
+    RunningJobScreen* running();
 
   private:
-    std::unique_ptr<frm_S_jakupjisi_list> list_;
-    std::unique_ptr<frm_S_dayReport> running_;
+    JobDialogs& dialogs_;
+    std::unique_ptr<WorkOrderListScreen> list_;
+    std::unique_ptr<RunningJobScreen> running_;
 };

@@ -47,10 +47,10 @@ const QList<GridColumn>& materialColumns() {
         {.header = u"구분"_s, .width = 8},
         {.header = u"품번"_s, .width = 32},
         {.header = u"Rev.No"_s, .width = 8, .hidden = true},
-        {.header = u"품명"_s, .id = u"제품명"_s, .width = 35},
+        {.header = u"품명"_s, .id = ColumnId(u"제품명"), .width = 35},
         {.header = u"usage"_s, .width = 7, .align = GridAlign::Right},
         {.header = u"LOT NO"_s, .width = 25, .popup = true},
-        CountColumn(u"LOT\n재고"_s, 12, 9, false, u"LOT재고"_s),
+        CountColumn(u"LOT\n재고"_s, 12, 9, false, ColumnId(u"LOT재고")),
         CountColumn(u"투입수량"_s, 12, 9, true),
         {.header = u"단위"_s, .width = 6, .align = GridAlign::Centre},
     };
@@ -59,15 +59,15 @@ const QList<GridColumn>& materialColumns() {
 
 }  // namespace
 
-void frm_S_dayReport::lsGridInit() {
-    Spread.SetInit(ListGrid(11));
-    Spread.SetColumns(materialColumns());
+void RunningJobScreen::lsGridInit() {
+    Spread.setUp(ListGrid(11));
+    Spread.setColumns(materialColumns());
 }
 
-void frm_S_dayReport::lsBottomQuery() {
+void RunningJobScreen::lsBottomQuery() {
     // The other party's temporary lot table is read only while it exists.
     const bool tempLots = DbExists(DbSession::instance().dialect().tempRealLotExists(), true, kCaption);
-    Spread.SetbindRS(BillOfMaterialsQuery(job_ ? job_->productCode : QString(), jobNumber(), tempLots),
+    Spread.bindRows(BillOfMaterialsQuery(job_ ? job_->productCode : QString(), jobNumber(), tempLots),
                      u"frm_S_dayReport"_s);
     const QList<MaterialRow> rows = materialRows();
     const QList<int> repeated = RepeatedMaterialRows(rows);
@@ -79,7 +79,7 @@ void frm_S_dayReport::lsBottomQuery() {
     }
 }
 
-QList<MaterialRow> frm_S_dayReport::materialRows() {
+QList<MaterialRow> RunningJobScreen::materialRows() {
     QList<MaterialRow> rows;
     for (int row = 1; row <= Spread.rowCount(); ++row) {
         MaterialRow material;
@@ -91,7 +91,7 @@ QList<MaterialRow> frm_S_dayReport::materialRows() {
     return rows;
 }
 
-void frm_S_dayReport::lsTuip_Sum() {
+void RunningJobScreen::proposeLots() {
     proposalRefusal_.clear();
     if (jobEnded_) return;
     const QList<MaterialRow> rows = materialRows();
@@ -109,35 +109,35 @@ void frm_S_dayReport::lsTuip_Sum() {
 
 // Writes the proposed rows back into the grid, the continuation rows inserted below their material; every
 // row then carries its mark, "▶" for a new row and "√" for a recalculated one.
-void frm_S_dayReport::showProposal(const QList<MaterialRow>& proposal) {
+void RunningJobScreen::showProposal(const QList<MaterialRow>& proposal) {
     int row = 0;
     int blankColumn = Spread.columnOf(u"LOT NO"_s);
     for (const MaterialRow& material : proposal) {
         if (material.continuation) {
-            Spread.SetFocus(blankColumn, row);
-            Spread.CopyRow(row, blankColumn);
+            Spread.setActiveCell(blankColumn, row);
+            Spread.copyRow(row, blankColumn);
         }
         ++row;
         Spread.SetTextWithColID(u"LOT NO"_s, row, material.lotNo);
         Spread.SetCellText(u"LOT재고"_s, row, material.lotStock);
         Spread.SetValueWithColID(u"투입수량"_s, row, material.inputQuantity);
         int key = 0;
-        Spread.KeyUpdateChk(key, row, this);
+        Spread.markRowChanged(key, row, this);
     }
 }
 
 // ---- job end
 
-void frm_S_dayReport::btnEnd_Click() {
+void RunningJobScreen::btnEnd_Click() {
     if (!job_) return;
     const Job job = *job_;
     // Summed wide: two counts near the top of their range must not read as no production.
     if (ProductionCount(job) == 0) {
-        frm_MSG_001::showMessage(u"생산수량이 0입니다."_s, this);
+        MessageDialog::showMessage(u"생산수량이 0입니다."_s, this);
         return;
     }
     if (!proposalRefusal_.isEmpty()) {
-        frm_MSG_001::showMessage(proposalRefusal_, this);
+        MessageDialog::showMessage(proposalRefusal_, this);
         return;
     }
     JobEndInput input;
@@ -170,7 +170,7 @@ void frm_S_dayReport::btnEnd_Click() {
     const QString number = job.jobNumber;
     if (!build.plan) {
         LogSave(u"job end"_s, number, false, u"refused: "_s + build.refusal);
-        frm_MSG_001::showMessage(build.refusal, this);
+        MessageDialog::showMessage(build.refusal, this);
         return;
     }
     const JobEndPlan& plan = *build.plan;
@@ -180,14 +180,14 @@ void frm_S_dayReport::btnEnd_Click() {
             u"good "_s + QString::number(job.good) + u", defects "_s + QString::number(job.bad) + u", lot "_s +
                 plan.lotNumber);
     if (!saved) {
-        frm_MSG_001::showMessage(u"저장 실패"_s, this);
+        MessageDialog::showMessage(u"저장 실패"_s, this);
         return;
     }
-    frm_MSG_001::showMessage(u"저장이 완료되었습니다."_s, this);
+    MessageDialog::showMessage(u"저장이 완료되었습니다."_s, this);
     clearAfterJobEnd();
 }
 
-void frm_S_dayReport::clearAfterJobEnd() {
+void RunningJobScreen::clearAfterJobEnd() {
     job_.reset();
     wantedJob_.clear();
     jobEnded_ = true;

@@ -39,7 +39,7 @@ QRect fieldArea(int column, int row, int columns = 1) {
 
 }  // namespace
 
-frm_S_dayReport::frm_S_dayReport(QWidget* parent) : QWidget(parent) {
+RunningJobScreen::RunningJobScreen(JobDialogs* dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
     setObjectName(u"frm_S_dayReport"_s);
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -49,7 +49,7 @@ frm_S_dayReport::frm_S_dayReport(QWidget* parent) : QWidget(parent) {
     FillScreen(this);
     buildControls();
 
-    Spread.Spr(ss);
+    Spread.attach(ss);
     lsGridInit();
     lsEquipmentButton();
     btnDayReport->setColor(ButtonColor::Selected);
@@ -57,17 +57,17 @@ frm_S_dayReport::frm_S_dayReport(QWidget* parent) : QWidget(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &frm_S_dayReport::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, &RunningJobScreen::tick);
     Timer1->start();
     Timer2 = new QTimer(this);
     Timer2->setObjectName(u"Timer2"_s);
     Timer2->setInterval(5000);
-    connect(Timer2, &QTimer::timeout, this, &frm_S_dayReport::Timer2_Timer);
+    connect(Timer2, &QTimer::timeout, this, &RunningJobScreen::refreshOrderTotals);
     clearJob();
-    Timer1_Timer();
+    tick();
 }
 
-QLabel* frm_S_dayReport::addField(const QString& caption, QLabel* value, QRect area, int valueFontPixels, bool touch) {
+QLabel* RunningJobScreen::addField(const QString& caption, QLabel* value, QRect area, int valueFontPixels, bool touch) {
     auto* captionBox = new QLabel(caption, this);
     captionBox->setObjectName(u"cap_"_s + value->objectName());
     captionBox->setAlignment(Qt::AlignCenter);
@@ -82,14 +82,14 @@ QLabel* frm_S_dayReport::addField(const QString& caption, QLabel* value, QRect a
     return value;
 }
 
-QLabel* frm_S_dayReport::hiddenCarrier(const QString& name) {
+QLabel* RunningJobScreen::hiddenCarrier(const QString& name) {
     auto* label = new QLabel(this);
     label->setObjectName(name);
     label->hide();
     return label;
 }
 
-void frm_S_dayReport::buildControls() {
+void RunningJobScreen::buildControls() {
     btnJakupJisi = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);
     btnDayReport = new TouchButton(u"btnDayReport"_s, u"생산작업현황"_s, this);
     btnExit = new TouchButton(u"btnExit"_s, u"종료"_s, this);
@@ -190,22 +190,22 @@ void frm_S_dayReport::buildControls() {
     ss->setObjectName(u"ss"_s);
     ss->hide();
 
-    connect(btnJakupJisi, &QPushButton::clicked, this, &frm_S_dayReport::workOrderListRequested);
-    connect(btnExit, &QPushButton::clicked, this, &frm_S_dayReport::btnExit_Click);
-    connect(btnBigadong, &QPushButton::clicked, this, &frm_S_dayReport::btnBigadong_Click);
-    connect(btnEnd, &QPushButton::clicked, this, &frm_S_dayReport::btnEnd_Click);
+    connect(btnJakupJisi, &QPushButton::clicked, this, &RunningJobScreen::workOrderListRequested);
+    connect(btnExit, &QPushButton::clicked, this, &RunningJobScreen::btnExit_Click);
+    connect(btnBigadong, &QPushButton::clicked, this, &RunningJobScreen::btnBigadong_Click);
+    connect(btnEnd, &QPushButton::clicked, this, &RunningJobScreen::btnEnd_Click);
     connect(btnProcess_test, &QPushButton::clicked, this, [this] {
-        if (JobDialogs* dialogs = InstalledJobDialogs()) dialogs->openInspection(*this);
+        if (dialogs_ && job_ && !job_->workOrderSeq.isEmpty()) dialogs_->openInspection(*job_, this);
     });
-    connect(lblOk_Cnt, &TouchLabel::clicked, this, &frm_S_dayReport::lblOk_Cnt_Click);
-    connect(lblBad_Cnt, &TouchLabel::clicked, this, &frm_S_dayReport::lblBad_Cnt_Click);
-    connect(lblJakupsu, &TouchLabel::clicked, this, &frm_S_dayReport::lblJakupsu_Click);
-    connect(lblEmployee_name, &TouchLabel::clicked, this, [this] { openJobDialog<frm_S_employee>(); });
-    connect(lblStTime, &TouchLabel::clicked, this, [this] { openJobDialog<frm_S_starttime>(); });
-    connect(lblEdTime, &TouchLabel::clicked, this, [this] { openJobDialog<frm_S_endtime>(); });
+    connect(lblOk_Cnt, &TouchLabel::clicked, this, &RunningJobScreen::lblOk_Cnt_Click);
+    connect(lblBad_Cnt, &TouchLabel::clicked, this, &RunningJobScreen::lblBad_Cnt_Click);
+    connect(lblJakupsu, &TouchLabel::clicked, this, &RunningJobScreen::lblJakupsu_Click);
+    connect(lblEmployee_name, &TouchLabel::clicked, this, [this] { openJobDialog<WorkerDialog>(); });
+    connect(lblStTime, &TouchLabel::clicked, this, [this] { openJobDialog<StartTimeDialog>(); });
+    connect(lblEdTime, &TouchLabel::clicked, this, [this] { openJobDialog<EndTimeDialog>(); });
 }
 
-void frm_S_dayReport::openJob(const QString& equipmentCode, const QString& workOrderSeq, const QString& processCode,
+void RunningJobScreen::openJob(const QString& equipmentCode, const QString& workOrderSeq, const QString& processCode,
                               const QString& jobNumber) {
     show();
     raise();
@@ -220,7 +220,7 @@ void frm_S_dayReport::openJob(const QString& equipmentCode, const QString& workO
     lsQuery();
 }
 
-void frm_S_dayReport::lsEquipmentButton() {
+void RunningJobScreen::lsEquipmentButton() {
     int filled = 0;
     if (DbExists(EquipmentButtonsQuery(GetTerminalIp()), false, kCaption)) {
         DbResult& rows = DbSession::instance().result();
@@ -234,7 +234,7 @@ void frm_S_dayReport::lsEquipmentButton() {
     for (int i = filled; i < kEquipmentButtons; ++i) btnEquipment2[i]->hide();
 }
 
-void frm_S_dayReport::lsQuery() {
+void RunningJobScreen::lsQuery() {
     lsEquipmentButton();
     QString equipmentName;
     for (TouchButton* button : btnEquipment2) {
@@ -248,21 +248,21 @@ void frm_S_dayReport::lsQuery() {
         DbSession::instance().closeResult();
         // The minutes shown are this job's from the first moment, never the last job's.
         lblMin->clear();
-        Timer1_Timer();
-        Timer2_Timer();
+        tick();
+        refreshOrderTotals();
         Timer2->start();
     } else {
         DbSession::instance().closeResult();
         clearJob();
     }
     lsBottomQuery();
-    lsTuip_Sum();
+    proposeLots();
 
     const QString process = DbQueryValue(TitleQuery(lvEquipment_code), QString()).value_or(QString());
     lblWC_name->setText(process + u" "_s + u"("_s + equipmentName + u")"_s);
 }
 
-void frm_S_dayReport::showJob(const Job& job) {
+void RunningJobScreen::showJob(const Job& job) {
     job_ = job;
     wantedJob_ = job.jobNumber;
     jobEnded_ = false;
@@ -292,7 +292,7 @@ void frm_S_dayReport::showJob(const Job& job) {
     updateProductionCount();
 }
 
-void frm_S_dayReport::clearJob() {
+void RunningJobScreen::clearJob() {
     job_.reset();
     wantedJob_.clear();
     jobEnded_ = false;
@@ -307,17 +307,17 @@ void frm_S_dayReport::clearJob() {
     Timer2->stop();
 }
 
-void frm_S_dayReport::updateProductionCount() {
+void RunningJobScreen::updateProductionCount() {
     lblJakup_Cnt->setText(QString::number(job_ ? ProductionCount(*job_) : 0));
 }
 
-void frm_S_dayReport::setDefectTotal(qint64 total) {
+void RunningJobScreen::setDefectTotal(qint64 total) {
     if (!job_) return;
     job_->bad = total;
     lblBad_Cnt->setText(QString::number(total));
 }
 
-void frm_S_dayReport::setWorker(const QString& name, const QString& number) {
+void RunningJobScreen::setWorker(const QString& name, const QString& number) {
     if (!job_) return;
     job_->workerName = name;
     job_->workerNo = number;
@@ -325,30 +325,30 @@ void frm_S_dayReport::setWorker(const QString& name, const QString& number) {
     lblemployee_no->setText(number);
 }
 
-void frm_S_dayReport::setStartTime(const QTime& time) {
+void RunningJobScreen::setStartTime(const QTime& time) {
     if (!job_) return;
     job_->startTime = time;
     lblStTime->setText(TimeShown(time));
 }
 
-void frm_S_dayReport::setEndTime(const QTime& time) {
+void RunningJobScreen::setEndTime(const QTime& time) {
     if (!job_) return;
     job_->endTime = time;
     lblEdTime->setText(EndTimeShown(job_->endTime));
 }
 
-void frm_S_dayReport::btnEquipment2_Click(int index) {
+void RunningJobScreen::btnEquipment2_Click(int index) {
     for (TouchButton* button : btnEquipment2) button->setColor(ButtonColor::Unselected);
     btnEquipment2[index]->setColor(ButtonColor::Selected);
     lvEquipment_code = btnEquipment2[index]->tag();
     lsQuery();
 }
 
-void frm_S_dayReport::btnExit_Click() {
-    if (frm_MSG_002::confirmExit(this)) QApplication::exit(0);
+void RunningJobScreen::btnExit_Click() {
+    if (ExitConfirmDialog::confirmExit(this)) QApplication::exit(0);
 }
 
-void frm_S_dayReport::Timer1_Timer() {
+void RunningJobScreen::tick() {
     const QDateTime now = TerminalClock::now();
     lblDate->setText(DateText(now.date()));
     lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
@@ -357,7 +357,7 @@ void frm_S_dayReport::Timer1_Timer() {
     updateProductionCount();
 }
 
-void frm_S_dayReport::Timer2_Timer() {
+void RunningJobScreen::refreshOrderTotals() {
     if (!job_ || job_->workOrderSeq.isEmpty()) return;
     qint64 ok = 0;
     qint64 bad = 0;
@@ -373,43 +373,48 @@ void frm_S_dayReport::Timer2_Timer() {
     lbl_badcnt2->setText(QString::number(bad));
 }
 
-void frm_S_dayReport::lblOk_Cnt_Click() {
+void RunningJobScreen::lblOk_Cnt_Click() {
     if (!jobShown()) return;
-    const std::optional<qint32> count = frmKey2::askCount(this);
-    Timer2_Timer();
+    const std::optional<qint32> count = NumericKeypad::askCount(this);
+    refreshOrderTotals();
     Timer2->start();
     if (!count) return;
     if (job_) job_->good = *count;
     lblOk_Cnt->setText(QString::number(*count));
     updateProductionCount();
     lsBottomQuery();
-    lsTuip_Sum();
+    proposeLots();
     Timer2->stop();
 }
 
-void frm_S_dayReport::lblBad_Cnt_Click() {
+void RunningJobScreen::lblBad_Cnt_Click() {
     if (!jobShown()) return;
-    if (JobDialogs* dialogs = InstalledJobDialogs()) dialogs->openDefects(*this);
-    Timer2_Timer();
+    if (dialogs_) {
+        const std::optional<RunningJob::Job> opened = job_;
+        const std::optional<qint64> total = dialogs_->openDefects(opened, this);
+        // The total belongs to the job the dialog saved for.
+        if (total && job_ && job_->jobNumber == opened->jobNumber) setDefectTotal(*total);
+    }
+    refreshOrderTotals();
     Timer2->start();
     updateProductionCount();
     lsBottomQuery();
-    lsTuip_Sum();
+    proposeLots();
 }
 
-void frm_S_dayReport::lblJakupsu_Click() {
+void RunningJobScreen::lblJakupsu_Click() {
     if (!jobShown()) return;
     // Refused here when the job end could not read it back.
-    const std::optional<qint32> count = frmKey2::askCount(this, kLargestWorkerCount);
+    const std::optional<qint32> count = NumericKeypad::askCount(this, kLargestWorkerCount);
     if (!count) return;
     if (job_) job_->workers = *count;
     lblJakupsu->setText(QString::number(*count));
     const bool saved = DbExecute(SaveWorkerCount(jobNumber(), *count), kCaption);
     LogSave(u"worker count"_s, jobNumber(), saved, u"workers "_s + QString::number(*count));
-    if (!saved) frm_MSG_001::showMessage(u"저장 실패"_s, this);
+    if (!saved) MessageDialog::showMessage(u"저장 실패"_s, this);
 }
 
-void frm_S_dayReport::btnBigadong_Click() {
+void RunningJobScreen::btnBigadong_Click() {
     if (!jobShown()) return;
-    if (JobDialogs* dialogs = InstalledJobDialogs()) dialogs->openDowntime(*this);
+    if (dialogs_) dialogs_->openDowntime(job_, this);
 }

@@ -6,22 +6,24 @@
 #include <array>
 #include <optional>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 #include "running/material_lots.h"
 #include "running/running_job.h"
 #include "runtime/touch_button.h"
 #include "runtime/touch_label.h"
 
 class DesignLayout;
+class JobDialogs;
 
 // The screen of the job in progress: the job's fields, its counts, and the way to defects, downtime,
 // inspections, corrections and the job end. The job is a value filled once from the job query; the labels
 // show it and are never read back. The dialogs opened from here take the job from the screen and change it
 // through the screen's setters, which re-show the labels concerned.
-class frm_S_dayReport : public QWidget {
+class RunningJobScreen : public QWidget {
     Q_OBJECT
   public:
-    explicit frm_S_dayReport(QWidget* parent = nullptr);
+    // `dialogs` opens the defect, downtime and inspection screens; without them those touches open nothing.
+    explicit RunningJobScreen(JobDialogs* dialogs = nullptr, QWidget* parent = nullptr);
 
     // How the work order list hands over a job: equipment, work order and process, and the job number
     // when it knows one (empty keeps the one shown).
@@ -33,11 +35,11 @@ class frm_S_dayReport : public QWidget {
     // The material grid of the job's bill of materials and its proposed lots.
     void lsGridInit();
     void lsBottomQuery();
-    void lsTuip_Sum();
+    void proposeLots();
     // The clock, the elapsed minutes and the production count (Timer1's tick).
-    void Timer1_Timer();
+    void tick();
     // The work order totals (Timer2's tick).
-    void Timer2_Timer();
+    void refreshOrderTotals();
     bool jobShown() const { return job_ && !job_->jobNumber.isEmpty(); }
     // The job shown; nothing when there is none.
     const std::optional<RunningJob::Job>& job() const { return job_; }
@@ -103,7 +105,7 @@ class frm_S_dayReport : public QWidget {
     QLabel* lblCar_code;
 
     GridWidget* ss;
-    clsSpread Spread;
+    GridBinding Spread;
     QTimer* Timer1;
     QTimer* Timer2;
 
@@ -137,6 +139,7 @@ class frm_S_dayReport : public QWidget {
     }
 
     DesignLayout* layout_;
+    JobDialogs* dialogs_;
     std::optional<RunningJob::Job> job_;
     // The job number the next query looks for: the one handed over, then the one shown.
     QString wantedJob_;

@@ -73,19 +73,19 @@ void paintPictures(QPushButton* confirm, QPushButton* cancel) {
 
 }  // namespace
 
-frm_S_employee::frm_S_employee(frm_S_dayReport* job, QWidget* parent) : QDialog(parent), job_(job) {
+WorkerDialog::WorkerDialog(RunningJobScreen* job, QWidget* parent) : QDialog(parent), job_(job) {
     setupDialog(this, u"frm_S_employee"_s, kEmployeeSize);
     setWindowTitle(u"작업자 선택"_s);
     fillBackground(this, QApplication::palette().color(QPalette::ToolTipBase));
     layout_ = new DesignLayout(this, kEmployeeSize);
     buildControls();
-    Spread.Spr(ss);
+    Spread.attach(ss);
     declareGrid();
     fitGridColumns();
     lsQuery();
 }
 
-void frm_S_employee::buildControls() {
+void WorkerDialog::buildControls() {
     const QString captionStyle = u"background-color: %1; color: black; border: 1px solid %2;"_s.arg(
         StyleColor(kSearchCaptionBack), StyleColor(kValueBorder));
     lblName_caption = boxLabel(u"lblName_caption"_s, u"작 업 자"_s, captionStyle, this);
@@ -111,16 +111,16 @@ void frm_S_employee::buildControls() {
     layout_->place(cmdSave, QRect(12, 650, 276, 102));
     layout_->place(Command14, QRect(299, 650, 276, 102));
 
-    connect(cmd_query[0], &QPushButton::clicked, this, &frm_S_employee::lsQuery);
-    connect(txtemployee_name, &QLineEdit::returnPressed, this, &frm_S_employee::lsQuery);
-    connect(txtemployee_no, &QLineEdit::returnPressed, this, &frm_S_employee::lsQuery);
-    connect(cmdSave, &QPushButton::clicked, this, &frm_S_employee::cmdSave_Click);
+    connect(cmd_query[0], &QPushButton::clicked, this, &WorkerDialog::lsQuery);
+    connect(txtemployee_name, &QLineEdit::returnPressed, this, &WorkerDialog::lsQuery);
+    connect(txtemployee_no, &QLineEdit::returnPressed, this, &WorkerDialog::lsQuery);
+    connect(cmdSave, &QPushButton::clicked, this, &WorkerDialog::cmdSave_Click);
     connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void frm_S_employee::declareGrid() {
-    Spread.SetInit(PickerGrid(3, 45));
-    Spread.SetColumns({
+void WorkerDialog::declareGrid() {
+    Spread.setUp(PickerGrid(3, 45));
+    Spread.setColumns({
         {.header = u"idx"_s, .hidden = true},
         {.header = u"사번"_s, .width = 25, .align = GridAlign::Centre},
         {.header = u"작업자명"_s, .width = 25, .align = GridAlign::Centre},
@@ -129,7 +129,7 @@ void frm_S_employee::declareGrid() {
 
 // The row headers and both columns must fit beside a vertical scroll bar, or the names hide behind a
 // horizontal one; the grid's fonts shrink with its zoom where the dialog is too narrow for them.
-void frm_S_employee::fitGridColumns() {
+void WorkerDialog::fitGridColumns() {
     const double scale = ScreenScale(this);
     ss->setZoom(scale);
     double chars = 0;
@@ -142,13 +142,13 @@ void frm_S_employee::fitGridColumns() {
 }
 
 // The first employee is the active row once the list fills, so confirming without a touch takes it.
-void frm_S_employee::lsQuery() {
-    if (Spread.SetbindRS(WorkerEntry::EmployeeQuery(txtemployee_name->text(), txtemployee_no->text()), objectName()) >
+void WorkerDialog::lsQuery() {
+    if (Spread.bindRows(WorkerEntry::EmployeeQuery(txtemployee_name->text(), txtemployee_no->text()), objectName()) >
         0)
-        Spread.SetFocus(Spread.columnOf(u"작업자명"_s), 1);
+        Spread.setActiveCell(Spread.columnOf(u"작업자명"_s), 1);
 }
 
-void frm_S_employee::cmdSave_Click() {
+void WorkerDialog::cmdSave_Click() {
     // Without a job shown there is no row to give the worker to.
     if (!job_->jobShown()) {
         reject();
@@ -162,18 +162,18 @@ void frm_S_employee::cmdSave_Click() {
     const QString job = job_->jobNumber();
     const bool saved = DbExecute(WorkerEntry::SaveWorker(job, number), windowTitle());
     LogSave(u"worker change"_s, job, saved, u"worker "_s + number);
-    if (!saved) frm_MSG_001::showMessage(u"저장 실패"_s, this);
+    if (!saved) MessageDialog::showMessage(u"저장 실패"_s, this);
     // Taken even when the save failed: the job end writes the worker again.
     job_->setWorker(name, number);
     accept();
 }
 
-void frm_S_employee::showEvent(QShowEvent* event) {
+void WorkerDialog::showEvent(QShowEvent* event) {
     paintPictures(cmdSave, Command14);
     QDialog::showEvent(event);
 }
 
-TimeKeypadDialog::TimeKeypadDialog(frm_S_dayReport* job, Apply apply, const Texts& texts, QWidget* parent)
+TimeKeypadDialog::TimeKeypadDialog(RunningJobScreen* job, Apply apply, const Texts& texts, QWidget* parent)
     : QDialog(parent), job_(job), apply_(apply), texts_(texts) {
     setupDialog(this, texts.name, kTimeSize);
     setWindowTitle(texts.caption);
@@ -244,8 +244,8 @@ void TimeKeypadDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-frm_S_starttime::frm_S_starttime(frm_S_dayReport* job, QWidget* parent)
-    : TimeKeypadDialog(job, &frm_S_dayReport::setStartTime,
+StartTimeDialog::StartTimeDialog(RunningJobScreen* job, QWidget* parent)
+    : TimeKeypadDialog(job, &RunningJobScreen::setStartTime,
                        {.name = u"frm_S_starttime"_s,
                         .caption = u"시작시간"_s,
                         .displayName = u"lblStarttime"_s,
@@ -254,8 +254,8 @@ frm_S_starttime::frm_S_starttime(frm_S_dayReport* job, QWidget* parent)
                        parent),
       lblStarttime(display()) {}
 
-frm_S_endtime::frm_S_endtime(frm_S_dayReport* job, QWidget* parent)
-    : TimeKeypadDialog(job, &frm_S_dayReport::setEndTime,
+EndTimeDialog::EndTimeDialog(RunningJobScreen* job, QWidget* parent)
+    : TimeKeypadDialog(job, &RunningJobScreen::setEndTime,
                        {.name = u"frm_S_endtime"_s,
                         .caption = u"종료시간"_s,
                         .displayName = u"lblEndtime"_s,

@@ -7,17 +7,17 @@
 #include <QTime>
 #include <array>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 #include "runtime/touch_button.h"
 
 class DesignLayout;
-class frm_S_dayReport;
+class RunningJobScreen;
 
 // Chooses the job's worker from the employees, narrowed by name and number, and saves the choice at once.
-class frm_S_employee : public QDialog {
+class WorkerDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit frm_S_employee(frm_S_dayReport* job, QWidget* parent = nullptr);
+    explicit WorkerDialog(RunningJobScreen* job, QWidget* parent = nullptr);
 
     // Binds the employees matching the filter texts to the grid.
     void lsQuery();
@@ -28,7 +28,7 @@ class frm_S_employee : public QDialog {
     QLineEdit* txtemployee_no;
     std::array<TouchButton*, 1> cmd_query{};
     GridWidget* ss;
-    clsSpread Spread;
+    GridBinding Spread;
     QPushButton* cmdSave;
     QPushButton* Command14;
 
@@ -41,7 +41,7 @@ class frm_S_employee : public QDialog {
     void fitGridColumns();
     void cmdSave_Click();
 
-    frm_S_dayReport* job_;
+    RunningJobScreen* job_;
     DesignLayout* layout_;
 };
 
@@ -64,8 +64,8 @@ class TimeKeypadDialog : public QDialog {
         QString refusal;
         bool clearAfterRefusal;
     };
-    using Apply = void (frm_S_dayReport::*)(const QTime&);
-    TimeKeypadDialog(frm_S_dayReport* job, Apply apply, const Texts& texts, QWidget* parent);
+    using Apply = void (RunningJobScreen::*)(const QTime&);
+    TimeKeypadDialog(RunningJobScreen* job, Apply apply, const Texts& texts, QWidget* parent);
     QLabel* display() const { return display_; }
 
     void showEvent(QShowEvent* event) override;
@@ -74,23 +74,23 @@ class TimeKeypadDialog : public QDialog {
     QPushButton* addKey(const QString& name, const QString& text, int row, int column);
     void cmdSave_Click();
 
-    frm_S_dayReport* job_;
+    RunningJobScreen* job_;
     Apply apply_;
     Texts texts_;
     QLabel* display_;
     DesignLayout* layout_;
 };
 
-class frm_S_starttime : public TimeKeypadDialog {
+class StartTimeDialog : public TimeKeypadDialog {
     Q_OBJECT
   public:
-    explicit frm_S_starttime(frm_S_dayReport* job, QWidget* parent = nullptr);
+    explicit StartTimeDialog(RunningJobScreen* job, QWidget* parent = nullptr);
     QLabel* lblStarttime;
 };
 
-class frm_S_endtime : public TimeKeypadDialog {
+class EndTimeDialog : public TimeKeypadDialog {
     Q_OBJECT
   public:
-    explicit frm_S_endtime(frm_S_dayReport* job, QWidget* parent = nullptr);
+    explicit EndTimeDialog(RunningJobScreen* job, QWidget* parent = nullptr);
     QLabel* lblEndtime;
 };

@@ -35,7 +35,7 @@ inline constexpr QRgb kGridSelectionText = 0x000000;
 inline constexpr QRgb kDialogBackground = 0x1396E3;
 inline constexpr QRgb kDialogFrame = 0x0B5E91;  // the start window's edge on the dialog blue
 inline constexpr QRgb kScreenBackground = 0xE0E0E0;
-inline constexpr QRgb kNoticeBackground = 0xFF8080;  // the one-line notice (frm_MSG_001)
+inline constexpr QRgb kNoticeBackground = 0xFF8080;  // the one-line notice (MessageDialog)
 inline constexpr QRgb kInspectionKeypadBackground = 0xFFE0C0;
 inline constexpr QRgb kInspectionKeypadDigit = 0xC0C0C0;  // the first three digit keys: the first-piece samples
 

@@ -425,27 +425,24 @@ bool DbSession::ensureOpenForQuery() {
     return isOpen();
 }
 
-std::optional<QString> DbSession::queryValue(const DbStatement& query, const QString& location) {
+std::optional<DbResult> DbSession::query(const DbStatement& query, const QString& location) {
     working_.reset();
     ensureOpenForQuery();
     DbError error;
     auto result = fetch(query, &error);
-    if (!result) {
-        logFailure(error, location);
-        return std::nullopt;
-    }
+    if (!result) logFailure(error, location);
+    return result;
+}
+
+std::optional<QString> DbSession::queryValue(const DbStatement& statement, const QString& location) {
+    const std::optional<DbResult> result = query(statement, location);
+    if (!result) return std::nullopt;
     return firstValueText(*result);
 }
 
-std::optional<QVariantList> DbSession::queryRow(const DbStatement& query, const QString& location) {
-    working_.reset();
-    ensureOpenForQuery();
-    DbError error;
-    auto result = fetch(query, &error);
-    if (!result) {
-        logFailure(error, location);
-        return std::nullopt;
-    }
+std::optional<QVariantList> DbSession::queryRow(const DbStatement& statement, const QString& location) {
+    const std::optional<DbResult> result = query(statement, location);
+    if (!result) return std::nullopt;
     if (result->rowCount() == 0) return QVariantList{QString(u""_s)};
     return result->rows().first();
 }
@@ -502,6 +499,9 @@ std::optional<QString> DbQueryValue(const DbStatement& query, const QString& loc
 }
 std::optional<QVariantList> DbQueryRow(const DbStatement& query, const QString& location) {
     return DbSession::instance().queryRow(query, location);
+}
+std::optional<DbResult> DbQuery(const DbStatement& query, const QString& location) {
+    return DbSession::instance().query(query, location);
 }
 bool DbExists(const DbStatement& query, bool closeAfter, const QString& location) {
     return DbSession::instance().exists(query, closeAfter, location);

@@ -118,6 +118,8 @@ class DbSession {
     bool execute(const DbStatement& statement, const QString& location);
     bool executeBatch(const QList<DbStatement>& statements, const QString& location);
     bool executeBatchExpect(const QList<DbStatement>& statements, const QString& location, int expected);
+    // Every row of a query; nothing on failure (shown and logged under `location`, the link checked).
+    std::optional<DbResult> query(const DbStatement& query, const QString& location);
     std::optional<QString> queryValue(const DbStatement& query, const QString& location);
     // The first row's values; a single empty text when there is no row; nothing on failure.
     std::optional<QVariantList> queryRow(const DbStatement& query, const QString& location);
@@ -175,5 +177,6 @@ bool DbExecuteBatch(const QList<DbStatement>& statements, const QString& locatio
 bool DbExecuteBatchExpect(const QList<DbStatement>& statements, const QString& location, int expected);
 std::optional<QString> DbQueryValue(const DbStatement& query, const QString& location);
 std::optional<QVariantList> DbQueryRow(const DbStatement& query, const QString& location);
+std::optional<DbResult> DbQuery(const DbStatement& query, const QString& location);
 bool DbExists(const DbStatement& query, bool closeAfter, const QString& location);
 bool DbOpenRecordset(const DbStatement& query, bool discard);

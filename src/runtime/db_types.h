@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
@@ -24,6 +25,21 @@ struct DbError {
     QString text;
 };
 
+// A column as a screen and its queries name it: the alias a query gives it, the column of a grid, the field a row
+// reader takes. Each screen declares its columns once as constants of this type; the typed reads of results
+// and grids take nothing else, so a misspelt column does not compile.
+class ColumnId {
+  public:
+    constexpr ColumnId() = default;
+    explicit constexpr ColumnId(QStringView name) : name_(name) {}
+    QString text() const { return name_.toString(); }
+    constexpr bool isEmpty() const { return name_.isEmpty(); }
+    bool operator==(const ColumnId& other) const { return name_ == other.name_; }
+
+  private:
+    QStringView name_;
+};
+
 // A whole query result held in memory, walked row by row with fields read by name or position.
 class DbResult {
   public:
@@ -39,6 +55,8 @@ class DbResult {
     QVariant field(const QString& name) const;
     QVariant field(int column) const;
     QString text(const QString& name) const { return field(name).toString(); }
+    QVariant field(ColumnId column) const { return field(column.text()); }
+    QString text(ColumnId column) const { return field(column.text()).toString(); }
 
     const QStringList& columns() const { return columns_; }
     const QList<QVariantList>& rows() const { return rows_; }

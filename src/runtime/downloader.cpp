@@ -83,19 +83,19 @@ std::optional<qint64> contentLength(const QNetworkReply* reply) {
 
 }  // namespace
 
-DownLoad::DownLoad() = default;
+Downloader::Downloader() = default;
 
-DownLoad::~DownLoad() {
+Downloader::~Downloader() {
     release();
 }
 
-void DownLoad::release() {
+void Downloader::release() {
     if (!reply_) return;
     reply_->abort();
     delete reply_.data();
 }
 
-bool DownLoad::GetFileInformation() {
+bool Downloader::GetFileInformation() {
     release();
     fileSize_ = 0;
     fileExists_ = false;
@@ -137,7 +137,7 @@ bool DownLoad::GetFileInformation() {
     return true;
 }
 
-bool DownLoad::DownLoadFile() {
+bool Downloader::DownLoadFile() {
     if (!reply_) return false;
     QSaveFile file(SaveLocation);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -16,12 +16,12 @@ class QNetworkReply;
 // Both block the caller while the user interface keeps processing events. A transfer that stays silent for
 // TransferTimeoutMs is given up, and so is one that is not over DeadlineMs after GetFileInformation() asked,
 // however steadily the server sends.
-class DownLoad {
+class Downloader {
   public:
-    DownLoad();
-    ~DownLoad();
-    DownLoad(const DownLoad&) = delete;
-    DownLoad& operator=(const DownLoad&) = delete;
+    Downloader();
+    ~Downloader();
+    Downloader(const Downloader&) = delete;
+    Downloader& operator=(const Downloader&) = delete;
 
     QString Url;
     QString SaveLocation = QStringLiteral("C:\\File1.tmp");

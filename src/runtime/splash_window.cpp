@@ -28,17 +28,17 @@ void showServerError() {
 
 }  // namespace
 
-FrmSplash::FrmSplash(QWidget* parent)
+SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), Timer1(new QTimer(this)) {
     setObjectName(u"FrmSplash"_s);
     setWindowTitle(kAppTitle);
     setFixedSize(Twips(7140), Twips(1500));
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(kTimer1Interval);
-    connect(Timer1, &QTimer::timeout, this, &FrmSplash::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, &SplashWindow::tick);
 }
 
-bool FrmSplash::Form_Load() {
+bool SplashWindow::prepareStart() {
     if (!CheckSingleInstance()) {
         qCInfo(lcStart) << "another copy of the terminal runs for this user; this one ends";
         exitCode_ = 0;
@@ -69,7 +69,7 @@ bool FrmSplash::Form_Load() {
     return true;
 }
 
-void FrmSplash::Timer1_Timer() {
+void SplashWindow::tick() {
     Timer1->stop();
     const bool chosen = !chooseDatabase_ || chooseDatabase_();
     if (!chosen || !DbOpen()) {
@@ -87,7 +87,7 @@ void FrmSplash::Timer1_Timer() {
     close();
 }
 
-void FrmSplash::paintEvent(QPaintEvent*) {
+void SplashWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), QColor(kDialogBackground));

@@ -10,10 +10,10 @@ class QTimer;
 // The first window of the terminal. Its load makes sure only one copy runs, prepares and reads conf.ini and
 // checks for a newer release; a second later Timer1 opens the database, sets the clock from the server and
 // hands over to the main window.
-class FrmSplash : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit FrmSplash(QWidget* parent = nullptr);
+    explicit SplashWindow(QWidget* parent = nullptr);
 
     // Chooses which database the session opens (the plant's server unless set) just before DbOpen; false
     // when it cannot, after showing why.
@@ -21,10 +21,10 @@ class FrmSplash : public QWidget {
 
     // The window's load. False when the terminal ends here (a second copy, the updater took over, or the
     // update server failed); exitCode() then tells with what.
-    bool Form_Load();
+    bool prepareStart();
     int exitCode() const { return exitCode_; }
 
-    DownLoad DN;
+    Downloader DN;
     QTimer* const Timer1;
 
   signals:
@@ -37,7 +37,7 @@ class FrmSplash : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void Timer1_Timer();
+    void tick();
 
     std::function<bool()> chooseDatabase_;
     int exitCode_ = 0;

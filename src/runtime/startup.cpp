@@ -134,10 +134,10 @@ int RunTerminal(const StartOptions& options, const OpenMainWindow& openMainWindo
     MessageBoxNotifier messageBoxes;
     if (options.screenshot.isEmpty()) SetNotifier(&messageBoxes);
 
-    FrmSplash splash;
+    SplashWindow splash;
     splash.setDatabaseChoice([&options] { return chooseDatabase(options); });
     MainWindow main;
-    QObject::connect(&splash, &FrmSplash::startupDone, [&] {
+    QObject::connect(&splash, &SplashWindow::startupDone, [&] {
         main = openMainWindow();
         QWidget* list = main.window;
         if (options.screenshot.isEmpty()) {
@@ -149,9 +149,9 @@ int RunTerminal(const StartOptions& options, const OpenMainWindow& openMainWindo
         list->show();
         saveScreenshot(list, options.screenshot);
     });
-    QObject::connect(&splash, &FrmSplash::terminalEnding, [](int code) { QApplication::exit(code); });
+    QObject::connect(&splash, &SplashWindow::terminalEnding, [](int code) { QApplication::exit(code); });
 
-    const int code = splash.Form_Load() ? QApplication::exec() : splash.exitCode();
+    const int code = splash.prepareStart() ? QApplication::exec() : splash.exitCode();
     main = MainWindow();
     DbSession::instance().release();
     SetNotifier(nullptr);

@@ -233,7 +233,7 @@ void checkUpdateServer(Findings& f) {
                                            : u"(version file cannot be read)"_s));
     if (!local) f.problem(u"the installed version file cannot be read: the terminal ends at start"_s);
 
-    DownLoad dn;
+    Downloader dn;
     dn.TransferTimeoutMs = kCheckRequestTimeoutMs;
     dn.DeadlineMs = kCheckRequestTimeoutMs;
     for (const QString& file : {kFontFileName, kTemplateFileName}) {

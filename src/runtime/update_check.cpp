@@ -76,7 +76,7 @@ struct SupportFile {
     qint64 maxSize;
 };
 
-Fetched fetchSupportFile(DownLoad& dn, const QString& supportUrl, const SupportFile& file) {
+Fetched fetchSupportFile(Downloader& dn, const QString& supportUrl, const SupportFile& file) {
     dn.Url = JoinUrl(supportUrl, file.name);
     dn.MaxFileSize = file.maxSize;
     // A file whose size cannot be had (no answer, no usable length, refused, missing, too large) is not there to
@@ -153,7 +153,7 @@ bool UpdateNeeded(const QString& localVersion, const QString& remoteText) {
     return compare(parseLeadingNumber(localVersion), parseLeadingNumber(remoteText)) < 0;
 }
 
-UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn) {
+UpdateOutcome CheckForUpdate(const UpdateSettings& settings, Downloader& dn) {
     // An installation without an update server (the demo among them) starts without asking anyone.
     if (settings.updateUrl.trimmed().isEmpty()) {
         qCInfo(lcUpdate) << "no update server is set; the check is skipped";

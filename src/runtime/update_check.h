@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-class DownLoad;
+class Downloader;
 
 // At every start the terminal asks the update server for the published version. When it is newer than the
 // installed one, two support files are fetched and the separate updater takes over; the terminal then ends.
@@ -77,4 +77,4 @@ bool UpdateNeeded(const QString& localVersion, const QString& remoteText);
 // The whole check: version texts, the two support files through `dn`, the updater. Shows nothing; the
 // caller shows the server box for ServerError and ends the terminal for anything but NoUpdate. Why a published
 // version was not taken goes to the error log.
-UpdateOutcome CheckForUpdate(const UpdateSettings& settings, DownLoad& dn);
+UpdateOutcome CheckForUpdate(const UpdateSettings& settings, Downloader& dn);

@@ -17,7 +17,7 @@ constexpr int kOffsetTwips = 1000;
 
 }  // namespace
 
-frmImgShow::frmImgShow(QWidget* parent)
+ImageViewer::ImageViewer(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       img(new QLabel(this)) {
@@ -37,7 +37,7 @@ frmImgShow::frmImgShow(QWidget* parent)
     layout->addWidget(img);
 }
 
-void frmImgShow::ShowImage(const QPixmap& picture) {
+void ImageViewer::ShowImage(const QPixmap& picture) {
     dragging_ = false;
     if (picture.isNull())
         img->clear();
@@ -49,14 +49,14 @@ void frmImgShow::ShowImage(const QPixmap& picture) {
     activateWindow();
 }
 
-QPoint frmImgShow::homePosition() const {
+QPoint ImageViewer::homePosition() const {
     const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
     const QScreen* screen = owner->screen();
     const QPoint screenOrigin = screen ? screen->geometry().topLeft() : QPoint();
     return screenOrigin + QPoint(Twips(kOffsetTwips), Twips(kOffsetTwips));
 }
 
-bool frmImgShow::eventFilter(QObject* watched, QEvent* event) {
+bool ImageViewer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != img) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -77,7 +77,7 @@ bool frmImgShow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // A touch arrives here as the left button.
-void frmImgShow::startDrag(const QMouseEvent* event) {
+void ImageViewer::startDrag(const QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     dragging_ = true;
     grabOffset_ = event->globalPosition().toPoint() - pos();
@@ -85,16 +85,16 @@ void frmImgShow::startDrag(const QMouseEvent* event) {
 
 // The window is placed from the pointer's screen position rather than from its own last position, which the
 // window system may not have confirmed yet; so the point of the picture under the pointer stays under it.
-void frmImgShow::followPointer(const QMouseEvent* event) {
+void ImageViewer::followPointer(const QMouseEvent* event) {
     if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
     move(event->globalPosition().toPoint() - grabOffset_);
 }
 
-void frmImgShow::endDrag(const QMouseEvent* event) {
+void ImageViewer::endDrag(const QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) dragging_ = false;
 }
 
-void frmImgShow::closeEvent(QCloseEvent* event) {
+void ImageViewer::closeEvent(QCloseEvent* event) {
     // Closing unloads the window: nothing of this picture survives until the next ShowImage.
     dragging_ = false;
     img->clear();

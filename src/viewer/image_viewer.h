@@ -10,10 +10,10 @@ class QMouseEvent;
 // The product picture enlarged in a small window of its own. The operator drags the window by the picture
 // and closes it with a double touch. The caller keeps one instance and calls ShowImage for every picture;
 // on an open window that replaces the picture and puts the window back in its place.
-class frmImgShow : public QWidget {
+class ImageViewer : public QWidget {
     Q_OBJECT
   public:
-    explicit frmImgShow(QWidget* parent = nullptr);
+    explicit ImageViewer(QWidget* parent = nullptr);
 
     // Shows the picture stretched over the whole window and returns at once; a null picture shows an empty
     // window of the same size.

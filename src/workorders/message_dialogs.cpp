@@ -106,7 +106,7 @@ QPixmap SavePicture(QSize size) {
     return sharedPicture(size, QColor(kSavePicture), u"저장"_s, true);
 }
 
-frm_MSG_001::frm_MSG_001(QWidget* parent) : QDialog(parent) {
+MessageDialog::MessageDialog(QWidget* parent) : QDialog(parent) {
     setupDialog(this, u"frm_MSG_001"_s, 7710, 1965, kNoticeBackground, 1.0 / 3.0);
     Lb_msg = messageLabel(this);
     Command14 = pictureButton(u"Command14"_s, this);
@@ -116,7 +116,7 @@ frm_MSG_001::frm_MSG_001(QWidget* parent) : QDialog(parent) {
     connect(Command14, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void frm_MSG_001::showEvent(QShowEvent* event) {
+void MessageDialog::showEvent(QShowEvent* event) {
     // A long message keeps the label's size and wraps inside it.
     ShrinkToFit(Lb_msg);
     Command14->setIcon(ConfirmPicture(Command14->size()));
@@ -124,13 +124,13 @@ void frm_MSG_001::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void frm_MSG_001::showMessage(const QString& text, QWidget* parent) {
-    frm_MSG_001 dialog(parent);
+void MessageDialog::showMessage(const QString& text, QWidget* parent) {
+    MessageDialog dialog(parent);
     dialog.Lb_msg->setText(text);
     dialog.exec();
 }
 
-frm_MSG_002::frm_MSG_002(QWidget* parent) : QDialog(parent) {
+ExitConfirmDialog::ExitConfirmDialog(QWidget* parent) : QDialog(parent) {
     setupDialog(this, u"frm_MSG_002"_s, 5955, 2820, kDialogBackground, 0.35);
     Lb_msg = messageLabel(this);
     Lb_msg->setStyleSheet(u"background: transparent; color: white;"_s);
@@ -150,7 +150,7 @@ frm_MSG_002::frm_MSG_002(QWidget* parent) : QDialog(parent) {
     });
 }
 
-void frm_MSG_002::showEvent(QShowEvent* event) {
+void ExitConfirmDialog::showEvent(QShowEvent* event) {
     Lb_msg->setText(u"정말로 종료하시겠습니까?"_s);
     Command14->setIcon(ConfirmPicture(Command14->size()));
     Command14->setIconSize(Command14->size());
@@ -159,8 +159,8 @@ void frm_MSG_002::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-bool frm_MSG_002::confirmExit(QWidget* parent) {
-    frm_MSG_002 dialog(parent);
+bool ExitConfirmDialog::confirmExit(QWidget* parent) {
+    ExitConfirmDialog dialog(parent);
     dialog.exec();
     return dialog.AA == u"Exit"_s;
 }

@@ -7,10 +7,10 @@
 class DesignLayout;
 
 // The large borderless message of the touch screens: the caller's text and one confirm button.
-class frm_MSG_001 : public QDialog {
+class MessageDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit frm_MSG_001(QWidget* parent = nullptr);
+    explicit MessageDialog(QWidget* parent = nullptr);
 
     // Sets the text and shows the dialog modally.
     static void showMessage(const QString& text, QWidget* parent = nullptr);
@@ -23,10 +23,10 @@ class frm_MSG_001 : public QDialog {
 };
 
 // The exit confirmation. AA holds the answer after it closed: "Exit" or "Cancel".
-class frm_MSG_002 : public QDialog {
+class ExitConfirmDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit frm_MSG_002(QWidget* parent = nullptr);
+    explicit ExitConfirmDialog(QWidget* parent = nullptr);
 
     // Shows the dialog modally; true when the operator confirmed the exit.
     static bool confirmExit(QWidget* parent = nullptr);

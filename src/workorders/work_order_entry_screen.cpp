@@ -46,7 +46,7 @@ void fitText(QLineEdit* edit) {
 
 }  // namespace
 
-frm_S_Jakup::frm_S_Jakup(QWidget* parent) : QWidget(parent) {
+WorkOrderEntryScreen::WorkOrderEntryScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(kScreenName);
     setWindowTitle(u"작업등록"_s);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -87,10 +87,10 @@ frm_S_Jakup::frm_S_Jakup(QWidget* parent) : QWidget(parent) {
     layout->place(cmdSave, QRect(design.width() - 480, 856, 220, 120));
     layout->place(Command14, QRect(design.width() - 240, 856, 220, 120));
 
-    Spread.Spr(ss);
+    Spread.attach(ss);
     setupGrid();
-    connect(cmd_query0, &QPushButton::clicked, this, &frm_S_Jakup::lsQuery);
-    connect(cmdSave, &QPushButton::clicked, this, &frm_S_Jakup::cmdSave_Click);
+    connect(cmd_query0, &QPushButton::clicked, this, &WorkOrderEntryScreen::lsQuery);
+    connect(cmdSave, &QPushButton::clicked, this, &WorkOrderEntryScreen::cmdSave_Click);
     connect(Command14, &QPushButton::clicked, this, &QWidget::close);
     cmdSave->setIcon(SavePicture(QSize(220, 120)));
     cmdSave->setIconSize(QSize(220, 120));
@@ -99,9 +99,9 @@ frm_S_Jakup::frm_S_Jakup(QWidget* parent) : QWidget(parent) {
     lsQuery();
 }
 
-void frm_S_Jakup::setupGrid() {
-    Spread.SetInit(PickerGrid(5, 55));
-    Spread.SetColumns({
+void WorkOrderEntryScreen::setupGrid() {
+    Spread.setUp(PickerGrid(5, 55));
+    Spread.setColumns({
         {.header = u"차종코드"_s, .hidden = true},
         {.header = u"차종명"_s, .width = 30, .hidden = true},
         {.header = u"product_code"_s, .hidden = true},
@@ -110,7 +110,7 @@ void frm_S_Jakup::setupGrid() {
     });
 }
 
-void frm_S_Jakup::setProcessAndEquipment(const QString& processCode, const QString& processName,
+void WorkOrderEntryScreen::setProcessAndEquipment(const QString& processCode, const QString& processName,
                                          const QString& equipmentCode, const QString& equipmentName) {
     txtprocess_code->setText(processCode);
     txtprocess_name->setText(processName);
@@ -121,14 +121,14 @@ void frm_S_Jakup::setProcessAndEquipment(const QString& processCode, const QStri
     lsQuery();
 }
 
-void frm_S_Jakup::lsQuery() {
-    Spread.SetbindRS(EntryProductsQuery(txtprocess_code->text(), txtequipment_code->text()), kScreenName);
+void WorkOrderEntryScreen::lsQuery() {
+    Spread.bindRows(EntryProductsQuery(txtprocess_code->text(), txtequipment_code->text()), kScreenName);
 }
 
-void frm_S_Jakup::cmdSave_Click() {
+void WorkOrderEntryScreen::cmdSave_Click() {
     const int row = Spread.activeRow();
     if (Spread.rowCount() == 0 || row < 1) {
-        frm_MSG_001::showMessage(u"제품을 먼저 선택하십시오."_s, this);
+        MessageDialog::showMessage(u"제품을 먼저 선택하십시오."_s, this);
         return;
     }
     NewWorkOrder order;
@@ -141,14 +141,14 @@ void frm_S_Jakup::cmdSave_Click() {
             u"work order "_s + prodNo.value_or(u"-"_s) + u", equipment "_s + order.equipmentCode + u", product "_s +
                 order.productCode);
     if (!prodNo) {
-        frm_MSG_001::showMessage(u"저장 실패"_s, this);
+        MessageDialog::showMessage(u"저장 실패"_s, this);
         return;
     }
-    frm_MSG_001::showMessage(u"저장이 완료되었습니다."_s, this);
+    MessageDialog::showMessage(u"저장이 완료되었습니다."_s, this);
     close();
 }
 
-void frm_S_Jakup::resizeEvent(QResizeEvent* event) {
+void WorkOrderEntryScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ss->setZoom(std::min(double(width()) / kDesignWidth, double(height()) / kDesignHeight));
     // The layout has just set the fields' fonts for the new size.

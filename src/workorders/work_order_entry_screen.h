@@ -5,14 +5,14 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 
 // Enters a work order for today at the terminal: one of the products assigned to the chosen process and
 // equipment, with an order quantity of 1.
-class frm_S_Jakup : public QWidget {
+class WorkOrderEntryScreen : public QWidget {
     Q_OBJECT
   public:
-    explicit frm_S_Jakup(QWidget* parent = nullptr);
+    explicit WorkOrderEntryScreen(QWidget* parent = nullptr);
 
     // Takes the process and equipment and lists their products.
     void setProcessAndEquipment(const QString& processCode, const QString& processName, const QString& equipmentCode,
@@ -27,7 +27,7 @@ class frm_S_Jakup : public QWidget {
     QLineEdit* txtequipment_code;
     QPushButton* cmd_query0;
     GridWidget* ss;
-    clsSpread Spread;
+    GridBinding Spread;
     QPushButton* cmdSave;
     QPushButton* Command14;
 

@@ -39,7 +39,7 @@ constexpr int kButtonColumns = 7;
 constexpr int kButtonWidth = 1280 / kButtonColumns;
 
 // The order's state as its row shows it; none where the row shows no state.
-std::optional<WorkOrderStatus> rowStatus(const clsSpread& spread, int row) {
+std::optional<WorkOrderStatus> rowStatus(const GridBinding& spread, int row) {
     return StatusFromCaption(spread.TextWithColID(u"완료여부"_s, row));
 }
 
@@ -47,7 +47,7 @@ const QList<GridColumn>& listColumns() {
     static const QList<GridColumn> columns = {
         {.header = u"작업지시번호"_s, .width = 13, .align = GridAlign::Centre, .hidden = true},
         // Wider than the office list had it, so the 14-digit sequence is shown whole.
-        {.header = u"작업번호"_s, .id = u"지시순번"_s, .width = 17},
+        {.header = u"작업번호"_s, .id = ColumnId(u"지시순번"), .width = 17},
         {.header = u"구분"_s, .width = 8, .align = GridAlign::Centre},
         {.header = u"공정코드"_s, .width = 6, .hidden = true},
         {.header = u"공정명"_s, .width = 14, .align = GridAlign::Centre},
@@ -57,10 +57,10 @@ const QList<GridColumn>& listColumns() {
         {.header = u"차종명"_s, .width = 15, .hidden = true},
         {.header = u"품번"_s, .width = 32},
         {.header = u"Rev.No"_s, .width = 8, .hidden = true},
-        {.header = u"품명"_s, .id = u"제품명"_s, .width = 34},
+        {.header = u"품명"_s, .id = ColumnId(u"제품명"), .width = 34},
         {.header = u"규격"_s, .width = 14, .hidden = true},
-        CountColumn(u"지시\n수량"_s, 7, 9, false, u"작업지시수량"_s),
-        CountColumn(u"생산\n수량"_s, 7, 9, false, u"생산수량"_s),
+        CountColumn(u"지시\n수량"_s, 7, 9, false, ColumnId(u"작업지시수량")),
+        CountColumn(u"생산\n수량"_s, 7, 9, false, ColumnId(u"생산수량")),
         {.header = u"작업인원"_s,
          .width = 5,
          .type = CellType::Number,
@@ -69,7 +69,7 @@ const QList<GridColumn>& listColumns() {
          .align = GridAlign::Centre},
         {.header = u"작업자"_s, .width = 10},
         {.header = u"작업자코드"_s, .width = 10, .hidden = true},
-        {.header = u"완료\n여부"_s, .id = u"완료여부"_s, .width = 8, .align = GridAlign::Centre},
+        {.header = u"완료\n여부"_s, .id = ColumnId(u"완료여부"), .width = 8, .align = GridAlign::Centre},
         {.header = u"지시일자"_s, .width = 10, .hidden = true},
         {.header = u"설비코드"_s, .width = 10, .hidden = true},
     };
@@ -86,7 +86,7 @@ QLabel* makeLabel(const QString& name, QWidget* parent, const QString& style) {
 
 }  // namespace
 
-frm_S_jakupjisi_list::frm_S_jakupjisi_list(QWidget* parent) : QWidget(parent) {
+WorkOrderListScreen::WorkOrderListScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(kScreenName);
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -96,23 +96,23 @@ frm_S_jakupjisi_list::frm_S_jakupjisi_list(QWidget* parent) : QWidget(parent) {
     FillScreen(this);
 
     buildControls();
-    Spread.Spr(ss);
+    Spread.attach(ss);
     setupGrid();
     fillProcessButtons();
-    btnFind_Click();
+    refreshWholeList();
     btnJakupJisi->setColor(ButtonColor::Selected);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &frm_S_jakupjisi_list::Timer1_Timer);
-    Timer1_Timer();
+    connect(Timer1, &QTimer::timeout, this, &WorkOrderListScreen::tick);
+    tick();
     Timer1->start();
 }
 
-frm_S_jakupjisi_list::~frm_S_jakupjisi_list() = default;
+WorkOrderListScreen::~WorkOrderListScreen() = default;
 
-void frm_S_jakupjisi_list::buildControls() {
+void WorkOrderListScreen::buildControls() {
     btnJakupJisi = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);
     btnDayReport = new TouchButton(u"btnDayReport"_s, u"생산작업현황"_s, this);
     btnExit = new TouchButton(u"btnExit"_s, u"종료"_s, this);
@@ -165,27 +165,27 @@ void frm_S_jakupjisi_list::buildControls() {
     for (int i = 0; i < bottom.size(); ++i)
         layout_->place(bottom[i], QRect(4 + i * bottomWidth, kBottomTop, bottomWidth - 6, kBottomHeight - 8), 30);
 
-    connect(btnFind, &QPushButton::clicked, this, &frm_S_jakupjisi_list::btnFind_Click);
-    connect(btnDayReport, &QPushButton::clicked, this, &frm_S_jakupjisi_list::btnDayReport_Click);
-    connect(btnExit, &QPushButton::clicked, this, &frm_S_jakupjisi_list::btnExit_Click);
-    connect(btnStart, &QPushButton::clicked, this, &frm_S_jakupjisi_list::btnStart_Click);
-    connect(btnCancel, &QPushButton::clicked, this, &frm_S_jakupjisi_list::CancelWorkOrder);
-    connect(btnJakup, &QPushButton::clicked, this, &frm_S_jakupjisi_list::OpenWorkOrderEntry);
+    connect(btnFind, &QPushButton::clicked, this, &WorkOrderListScreen::refreshWholeList);
+    connect(btnDayReport, &QPushButton::clicked, this, &WorkOrderListScreen::btnDayReport_Click);
+    connect(btnExit, &QPushButton::clicked, this, &WorkOrderListScreen::btnExit_Click);
+    connect(btnStart, &QPushButton::clicked, this, &WorkOrderListScreen::btnStart_Click);
+    connect(btnCancel, &QPushButton::clicked, this, &WorkOrderListScreen::CancelWorkOrder);
+    connect(btnJakup, &QPushButton::clicked, this, &WorkOrderListScreen::OpenWorkOrderEntry);
     connect(btnJakupJisi, &QPushButton::clicked, this, [this] {
         show();
         raise();
         activateWindow();
     });
-    connect(ss, &GridWidget::Click, this, &frm_S_jakupjisi_list::ss_Click);
+    connect(ss, &GridWidget::Click, this, &WorkOrderListScreen::ss_Click);
 }
 
-void frm_S_jakupjisi_list::setupGrid() {
-    Spread.SetInit(ListGrid(21));
-    Spread.SetColumns(listColumns());
-    Spread.SetCboAddList(Spread.columnOf(u"구분"_s), GridAddress::All, u"주간\t야간"_s, 0);
+void WorkOrderListScreen::setupGrid() {
+    Spread.setUp(ListGrid(21));
+    Spread.setColumns(listColumns());
+    Spread.setComboList(Spread.columnOf(u"구분"_s), GridAddress::All, u"주간\t야간"_s, 0);
 }
 
-void frm_S_jakupjisi_list::fillProcessButtons() {
+void WorkOrderListScreen::fillProcessButtons() {
     int filled = 0;
     if (DbExists(ProcessButtonsQuery(GetTerminalIp()), false, kCaption)) {
         DbResult& rows = DbSession::instance().result();
@@ -200,7 +200,7 @@ void frm_S_jakupjisi_list::fillProcessButtons() {
     for (int i = filled; i < kProcessButtons; ++i) btnEquipment[i]->setVisible(false);
 }
 
-void frm_S_jakupjisi_list::fillEquipmentButtons(const DbStatement& query) {
+void WorkOrderListScreen::fillEquipmentButtons(const DbStatement& query) {
     int filled = 0;
     if (DbExists(query, false, kCaption)) {
         DbResult& rows = DbSession::instance().result();
@@ -217,25 +217,25 @@ void frm_S_jakupjisi_list::fillEquipmentButtons(const DbStatement& query) {
     for (int i = filled; i < kEquipmentButtons; ++i) btnEquipment2[i]->setVisible(false);
 }
 
-void frm_S_jakupjisi_list::refreshList(ListVariant variant) {
-    Spread.SetbindRS(WorkOrderListQuery(variant, lvFilter, TerminalClock::today(), GetTerminalIp()), kScreenName);
+void WorkOrderListScreen::refreshList(ListVariant variant) {
+    Spread.bindRows(WorkOrderListQuery(variant, lvFilter, TerminalClock::today(), GetTerminalIp()), kScreenName);
     colorRows();
 }
 
-void frm_S_jakupjisi_list::colorRows() {
+void WorkOrderListScreen::colorRows() {
     const int columns = Spread.columnCount();
     for (int row = 1; row <= Spread.rowCount(); ++row) {
         const std::optional<WorkOrderStatus> state = rowStatus(Spread, row);
         if (state == WorkOrderStatus::Finished)
-            Spread.SetColor(1, columns, row, row, kFinishedRow);
+            Spread.setBackColor(1, columns, row, row, kFinishedRow);
         else if (state == WorkOrderStatus::Running)
-            Spread.SetColor(1, columns, row, row, kRunningRow);
+            Spread.setBackColor(1, columns, row, row, kRunningRow);
     }
 }
 
 // The terminal lists only the work orders of the equipment that carries its address; with none, the list would
 // stay empty without a word, so it says why instead, and the diagnostics log records it.
-void frm_S_jakupjisi_list::showMachineCount() {
+void WorkOrderListScreen::showMachineCount() {
     const QString address = GetTerminalIp();
     DbError error;
     const std::optional<DbResult> machines = DbSession::instance().fetch(TerminalMachinesQuery(address), &error);
@@ -263,7 +263,7 @@ QString NoEquipmentText(const QString& address) {
            u"설비 등록(B_EQUIPMENT)의 IP 주소를 확인하여 주십시요."_s;
 }
 
-void frm_S_jakupjisi_list::btnFind_Click() {
+void WorkOrderListScreen::refreshWholeList() {
     lvFilter = ListFilter();
     refreshList(ListVariant::B);
     showMachineCount();
@@ -277,7 +277,7 @@ void frm_S_jakupjisi_list::btnFind_Click() {
     lblWC_name->setText(btnFind->text());
 }
 
-void frm_S_jakupjisi_list::btnEquipment_Click(int index) {
+void WorkOrderListScreen::btnEquipment_Click(int index) {
     TouchButton* pressed = btnEquipment[index];
     for (TouchButton* button : btnEquipment) button->setColor(ButtonColor::Unselected);
     btnFind->setColor(ButtonColor::Unselected);
@@ -292,14 +292,14 @@ void frm_S_jakupjisi_list::btnEquipment_Click(int index) {
     refreshList(ListVariant::A);
 }
 
-TouchButton* frm_S_jakupjisi_list::selectedProcessButton() const {
+TouchButton* WorkOrderListScreen::selectedProcessButton() const {
     for (int i = kProcessButtons - 1; i >= 0; --i) {
         if (btnEquipment[i]->color() == ButtonColor::Selected) return btnEquipment[i];
     }
     return nullptr;
 }
 
-void frm_S_jakupjisi_list::btnEquipment2_Click(int index) {
+void WorkOrderListScreen::btnEquipment2_Click(int index) {
     TouchButton* pressed = btnEquipment2[index];
     for (TouchButton* button : btnEquipment2) button->setColor(ButtonColor::Unselected);
     btnFind->setColor(ButtonColor::Unselected);
@@ -315,19 +315,19 @@ void frm_S_jakupjisi_list::btnEquipment2_Click(int index) {
     refreshList(ListVariant::A);
 }
 
-void frm_S_jakupjisi_list::selectProcessButtons(const QString& processCode) {
+void WorkOrderListScreen::selectProcessButtons(const QString& processCode) {
     for (TouchButton* button : btnEquipment)
         button->setColor(button->tag() == processCode ? ButtonColor::Selected : ButtonColor::Unselected);
 }
 
-void frm_S_jakupjisi_list::selectEquipmentButtons(const QString& equipmentCode) {
+void WorkOrderListScreen::selectEquipmentButtons(const QString& equipmentCode) {
     for (TouchButton* button : btnEquipment2)
         button->setColor(button->tag() == equipmentCode ? ButtonColor::Selected : ButtonColor::Unselected);
 }
 
 // The clicked row becomes the operator's choice: its process and equipment buttons light up, while the list
 // and the remembered buttons stay as they were.
-void frm_S_jakupjisi_list::ss_Click(int, int row) {
+void WorkOrderListScreen::ss_Click(int, int row) {
     if (row < 1 || row > Spread.rowCount()) return;
     const QString processCode = Spread.TextWithColID(u"공정코드"_s, row);
     const QString equipmentCode = Spread.TextWithColID(u"설비코드"_s, row);
@@ -346,15 +346,15 @@ void frm_S_jakupjisi_list::ss_Click(int, int row) {
     btnFind->setColor(ButtonColor::Unselected);
 }
 
-void frm_S_jakupjisi_list::btnDayReport_Click() {
+void WorkOrderListScreen::btnDayReport_Click() {
     const int row = Spread.activeRow();
     const std::optional<WorkOrderStatus> state = row > 0 ? rowStatus(Spread, row) : std::nullopt;
     if (state == WorkOrderStatus::NotStarted) {
-        frm_MSG_001::showMessage(u"미완료인 품번은 작업시작을 눌러주세요."_s, this);
+        MessageDialog::showMessage(u"미완료인 품번은 작업시작을 눌러주세요."_s, this);
         return;
     }
     if (state == WorkOrderStatus::Finished) {
-        frm_MSG_001::showMessage(u"완료된 품번입니다."_s, this);
+        MessageDialog::showMessage(u"완료된 품번입니다."_s, this);
         return;
     }
     const bool hasRow = Spread.rowCount() > 0 && row > 0;
@@ -365,21 +365,21 @@ void frm_S_jakupjisi_list::btnDayReport_Click() {
     emit runningJobRequested(equipmentCode, seq, processCode, job);
 }
 
-TouchButton* frm_S_jakupjisi_list::selectedEquipmentButton() const {
+TouchButton* WorkOrderListScreen::selectedEquipmentButton() const {
     for (TouchButton* button : btnEquipment2) {
         if (button->color() == ButtonColor::Selected) return button;
     }
     return nullptr;
 }
 
-void frm_S_jakupjisi_list::btnStart_Click() {
+void WorkOrderListScreen::btnStart_Click() {
     const int row = Spread.activeRow();
     // Without an active row there is no order to start, as with an empty list.
     const bool hasOrder = Spread.rowCount() > 0 && row > 0;
     const std::optional<WorkOrderStatus> status = hasOrder ? rowStatus(Spread, row) : std::nullopt;
     const QString refusal = JobStartRefusal(selectedProcessButton(), hasOrder, status, selectedEquipmentButton());
     if (!refusal.isEmpty()) {
-        frm_MSG_001::showMessage(refusal, this);
+        MessageDialog::showMessage(refusal, this);
         return;
     }
     JobStartOrder order;
@@ -397,7 +397,7 @@ void frm_S_jakupjisi_list::btnStart_Click() {
     // The look-up tells the operator at once; the start checks again inside its transaction, where it decides.
     const QString busy = DbQueryValue(BusyEquipmentQuery(order.equipmentCode), kCaption).value_or(QString());
     if (RefusesAnotherOrder(order.equipmentCode, busy)) {
-        frm_MSG_001::showMessage(kEquipmentBusy, this);
+        MessageDialog::showMessage(kEquipmentBusy, this);
         return;
     }
     const JobStart start = StartJob(DbSession::instance(), order, TerminalClock::now());
@@ -409,7 +409,7 @@ void frm_S_jakupjisi_list::btnStart_Click() {
             emit runningJobRequested(order.equipmentCode, order.seq, order.processCode, start.jobNumber);
             return;
         case JobStartOutcome::EquipmentBusy:
-            frm_MSG_001::showMessage(kEquipmentBusy, this);
+            MessageDialog::showMessage(kEquipmentBusy, this);
             return;
         case JobStartOutcome::Failed:
             ShowMessage(BoxIcon::Critical, u"오류"_s, u"저장실패"_s);
@@ -417,11 +417,11 @@ void frm_S_jakupjisi_list::btnStart_Click() {
     }
 }
 
-void frm_S_jakupjisi_list::CancelWorkOrder() {
+void WorkOrderListScreen::CancelWorkOrder() {
     const int row = Spread.activeRow();
     const bool hasOrder = Spread.rowCount() > 0 && row > 0;
     if (!hasOrder || rowStatus(Spread, row) != WorkOrderStatus::NotStarted) {
-        frm_MSG_001::showMessage(u"이미 진행,완료 된 품번입니다."_s, this);
+        MessageDialog::showMessage(u"이미 진행,완료 된 품번입니다."_s, this);
         return;
     }
     const DbStatement cancel = CancelWorkOrderStatement(Spread.TextWithColID(u"작업지시번호"_s, row),
@@ -429,40 +429,40 @@ void frm_S_jakupjisi_list::CancelWorkOrder() {
     const bool cancelled = DbExecuteBatchExpect({cancel}, kScreenName, 1);
     LogSave(u"work order cancel"_s, QString(), cancelled, u"work order "_s + Spread.TextWithColID(u"지시순번"_s, row));
     if (!cancelled) {
-        frm_MSG_001::showMessage(u"취소 실패"_s, this);
+        MessageDialog::showMessage(u"취소 실패"_s, this);
         return;
     }
-    frm_MSG_001::showMessage(u"작업취소가 완료되었습니다."_s, this);
-    btnFind_Click();
+    MessageDialog::showMessage(u"작업취소가 완료되었습니다."_s, this);
+    refreshWholeList();
 }
 
-void frm_S_jakupjisi_list::OpenWorkOrderEntry() {
+void WorkOrderListScreen::OpenWorkOrderEntry() {
     if (!selectedProcessButton()) {
-        frm_MSG_001::showMessage(u"공정을 먼저 선택하십시오."_s, this);
+        MessageDialog::showMessage(u"공정을 먼저 선택하십시오."_s, this);
         return;
     }
     if (!selectedEquipmentButton()) {
-        frm_MSG_001::showMessage(u"설비를 선택해주십시오."_s, this);
+        MessageDialog::showMessage(u"설비를 선택해주십시오."_s, this);
         return;
     }
-    if (!entryScreen_) entryScreen_ = new frm_S_Jakup(this);
+    if (!entryScreen_) entryScreen_ = new WorkOrderEntryScreen(this);
     entryScreen_->show();
     entryScreen_->raise();
     entryScreen_->activateWindow();
     entryScreen_->setProcessAndEquipment(lvJakup_procode, lvJakup_proname, lvJakup_equipcode, lvJakup_equipname);
 }
 
-void frm_S_jakupjisi_list::btnExit_Click() {
-    if (frm_MSG_002::confirmExit(this)) QApplication::exit(0);
+void WorkOrderListScreen::btnExit_Click() {
+    if (ExitConfirmDialog::confirmExit(this)) QApplication::exit(0);
 }
 
-void frm_S_jakupjisi_list::Timer1_Timer() {
+void WorkOrderListScreen::tick() {
     const QDateTime now = TerminalClock::now();
     lblDate->setText(DateText(now.date()));
     lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
 }
 
-void frm_S_jakupjisi_list::resizeEvent(QResizeEvent* event) {
+void WorkOrderListScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ss->setZoom(std::min(double(width()) / kDesignWidth, double(height()) / kDesignHeight));
 }

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <array>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 #include "runtime/touch_button.h"
 #include "workorders/work_order_queries.h"
 
@@ -13,18 +13,18 @@ class DesignLayout;
 
 // The terminal's main window: this terminal's work orders of the day, narrowed by process and equipment
 // buttons, and the way to job start, work order entry and cancel, and the running job.
-class frm_S_jakupjisi_list : public QWidget {
+class WorkOrderListScreen : public QWidget {
     Q_OBJECT
   public:
-    explicit frm_S_jakupjisi_list(QWidget* parent = nullptr);
-    ~frm_S_jakupjisi_list() override;
+    explicit WorkOrderListScreen(QWidget* parent = nullptr);
+    ~WorkOrderListScreen() override;
 
     // The full refresh every screen runs when it returns to the list.
-    void btnFind_Click();
+    void refreshWholeList();
     void CancelWorkOrder();
     void OpenWorkOrderEntry();
     // The work order entry screen once opened (it stays loaded).
-    class frm_S_Jakup* entryScreen() const {
+    class WorkOrderEntryScreen* entryScreen() const {
         return entryScreen_;
     }
 
@@ -46,7 +46,7 @@ class frm_S_jakupjisi_list : public QWidget {
     std::array<TouchButton*, kProcessButtons> btnEquipment{};
     std::array<TouchButton*, kEquipmentButtons> btnEquipment2{};
     GridWidget* ss;
-    clsSpread Spread;
+    GridBinding Spread;
     QTimer* Timer1;
 
     // The narrowing of the list, and the process and equipment last pressed (kept for work order entry).
@@ -80,13 +80,13 @@ class frm_S_jakupjisi_list : public QWidget {
     void btnStart_Click();
     TouchButton* selectedEquipmentButton() const;
     void btnExit_Click();
-    void Timer1_Timer();
+    void tick();
     void selectProcessButtons(const QString& processCode);
     void selectEquipmentButtons(const QString& equipmentCode);
     TouchButton* selectedProcessButton() const;
 
     DesignLayout* layout_;
-    class frm_S_Jakup* entryScreen_ = nullptr;
+    class WorkOrderEntryScreen* entryScreen_ = nullptr;
     QString loggedAddress_;
     int loggedMachines_ = -1;
 };

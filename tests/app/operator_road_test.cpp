@@ -4,6 +4,7 @@
 
 #include "quality/defect_dialog.h"
 #include "quality/downtime_dialog.h"
+#include "quality/job_dialogs.h"
 #include "running/main_windows.h"
 #include "running/running_job_screen.h"
 #include "runtime/clock.h"
@@ -71,16 +72,16 @@ class OperatorRoadTest : public ::testing::Test {
 };
 
 TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
-    MainWindows windows;
-    frm_S_jakupjisi_list* list = windows.list();
+    MainWindows windows{QualityJobDialogs()};
+    WorkOrderListScreen* list = windows.list();
     list->show();
     QTest::mouseClick(list->btnEquipment[0], Qt::LeftButton);
     QTest::mouseClick(list->btnEquipment2[0], Qt::LeftButton);
     ASSERT_EQ(list->Spread.rowCount(), 1);
-    list->Spread.SetFocus(2, 1);
+    list->Spread.setActiveCell(2, 1);
     QTest::mouseClick(list->btnStart, Qt::LeftButton);
 
-    frm_S_dayReport* job = windows.running();
+    RunningJobScreen* job = windows.running();
     ASSERT_EQ(job->lblOp_seq_sub->text(), u"20240510001001"_s);
     EXPECT_TRUE(job->isVisible());
     EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s).toString(), u"2"_s);
@@ -92,7 +93,7 @@ TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
     EXPECT_EQ(ShownRows(job->Spread, {u"제품코드"_s, u"LOT NO"_s, u"투입수량"_s}),
               QStringList({u"M1 | A | 100"_s, u"M1 | B | 100"_s}));
 
-    ASSERT_TRUE(inDialog<frm_S_badqty>(job->lblBad_Cnt, [](frm_S_badqty* dialog) {
+    ASSERT_TRUE(inDialog<DefectDialog>(job->lblBad_Cnt, [](DefectDialog* dialog) {
         EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1, Digits(u"3"_s));
         QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
     }));
@@ -106,14 +107,14 @@ TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
     QTest::mouseClick(job->lblJakupsu, Qt::LeftButton);
     EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 2);
 
-    ASSERT_TRUE(inDialog<frm_S_bigadong2>(job->btnBigadong, [](frm_S_bigadong2* dialog) {
+    ASSERT_TRUE(inDialog<DowntimeDialog>(job->btnBigadong, [](DowntimeDialog* dialog) {
         EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"분"_s), 1, Digits(u"15"_s));
         QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
     }));
     EXPECT_EQ(db.sql().rows(u"SELECT Bigadong_Code, Min FROM P_BIGADONG"_s), QStringList({u"BG01 | 15"_s}));
 
     TerminalClock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 15)));
-    job->Timer1_Timer();
+    job->tick();
     EXPECT_EQ(job->lblMin->text(), u"75분"_s);
     EXPECT_EQ(MessageOfNextTouch(job->btnEnd), u"저장이 완료되었습니다."_s);
 
@@ -149,11 +150,11 @@ TEST_F(OperatorRoadTest, JobStartRefusalsInTheirOrder) {
         order.status = status;
         Plant::AddWorkOrder(db.sql(), order);
     }
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     const auto startOn = [&](const QString& seq) {
         for (int r = 1; r <= list.Spread.rowCount(); ++r)
-            if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.SetFocus(2, r);
+            if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.setActiveCell(2, r);
         return MessageOfNextTouch(list.btnStart);
     };
     EXPECT_EQ(MessageOfNextTouch(list.btnStart), u"공정을 먼저 선택하십시오."_s);
@@ -166,12 +167,12 @@ TEST_F(OperatorRoadTest, JobStartRefusalsInTheirOrder) {
 
     // R006 may run several orders at once.
     QStringList started;
-    QObject::connect(&list, &frm_S_jakupjisi_list::runningJobRequested,
+    QObject::connect(&list, &WorkOrderListScreen::runningJobRequested,
                      [&](const QString&, const QString& seq, const QString&, const QString&) { started << seq; });
     list.btnEquipment2[1]->click();
     ASSERT_EQ(list.btnEquipment2[1]->tag(), u"R006"_s);
     for (int r = 1; r <= list.Spread.rowCount(); ++r)
-        if (list.Spread.TextWithColID(u"지시순번"_s, r) == u"20240510005001"_s) list.Spread.SetFocus(2, r);
+        if (list.Spread.TextWithColID(u"지시순번"_s, r) == u"20240510005001"_s) list.Spread.setActiveCell(2, r);
     QTest::mouseClick(list.btnStart, Qt::LeftButton);
     EXPECT_EQ(started, QStringList({u"20240510005001"_s}));
 
@@ -191,20 +192,20 @@ TEST_F(OperatorRoadTest, DiagnosticsLogTellsEachSaveOfTheJobAndNoSecret) {
     SetConfigForTests(config);
     StartDiagnosticsLog(app.path());
 
-    MainWindows windows;
-    frm_S_jakupjisi_list* list = windows.list();
+    MainWindows windows{QualityJobDialogs()};
+    WorkOrderListScreen* list = windows.list();
     list->show();
     QTest::mouseClick(list->btnEquipment[0], Qt::LeftButton);
     QTest::mouseClick(list->btnEquipment2[0], Qt::LeftButton);
-    list->Spread.SetFocus(2, 1);
+    list->Spread.setActiveCell(2, 1);
     QTest::mouseClick(list->btnStart, Qt::LeftButton);
-    frm_S_dayReport* job = windows.running();
+    RunningJobScreen* job = windows.running();
     const QString jobNumber = job->lblOp_seq_sub->text();
     ASSERT_FALSE(jobNumber.isEmpty());
 
     db.sql().exec(u"CREATE TRIGGER refuse_defects BEFORE INSERT ON P_BADQTY "
                   "BEGIN SELECT RAISE(ABORT, 'defects refused by the test'); END"_s);
-    ASSERT_TRUE(inDialog<frm_S_badqty>(job->lblBad_Cnt, [](frm_S_badqty* dialog) {
+    ASSERT_TRUE(inDialog<DefectDialog>(job->lblBad_Cnt, [](DefectDialog* dialog) {
         EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1, Digits(u"3"_s));
         QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
     }));

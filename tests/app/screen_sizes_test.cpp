@@ -15,6 +15,7 @@
 #include "quality/downtime_dialog.h"
 #include "quality/inspection_screen.h"
 #include "quality/inspector_dialog.h"
+#include "quality/job_dialogs.h"
 #include "running/running_job_screen.h"
 #include "running/worker_dialogs.h"
 #include "runtime/clock.h"
@@ -174,9 +175,9 @@ class ScreenSizes : public ::testing::Test {
         expectNumberCellsFit(window);
     }
 
-    frm_S_dayReport& runningJob() {
+    RunningJobScreen& runningJob() {
         if (!job) {
-            job = std::make_unique<frm_S_dayReport>();
+            job = std::make_unique<RunningJobScreen>(&QualityJobDialogs());
             job->openJob(u"R015"_s, kWorkOrder, u"P015"_s, kJob);
             job->show();
         }
@@ -185,11 +186,11 @@ class ScreenSizes : public ::testing::Test {
 
     RecordingNotifier notifier;
     TestDatabase db;
-    std::unique_ptr<frm_S_dayReport> job;
+    std::unique_ptr<RunningJobScreen> job;
 };
 
 TEST_F(ScreenSizes, WorkOrderListAndEntry) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     for (TouchButton* process : list.btnEquipment) {
         if (process->tag() == u"P015"_s) QTest::mouseClick(process, Qt::LeftButton);
@@ -200,7 +201,7 @@ TEST_F(ScreenSizes, WorkOrderListAndEntry) {
     expectLongCaptionsWhole(&list);
 
     QTest::mouseClick(list.btnJakup, Qt::LeftButton);
-    auto* entry = list.findChild<frm_S_Jakup*>();
+    auto* entry = list.findChild<WorkOrderEntryScreen*>();
     ASSERT_NE(entry, nullptr);
     check(entry, u"frm_S_Jakup"_s);
     // The names are shown whole in their boxes.
@@ -211,50 +212,50 @@ TEST_F(ScreenSizes, WorkOrderListAndEntry) {
 }
 
 TEST_F(ScreenSizes, RunningJobAndItsDialogs) {
-    frm_S_dayReport& screen = runningJob();
+    RunningJobScreen& screen = runningJob();
     check(&screen, u"frm_S_dayReport"_s);
     expectLongCaptionsWhole(&screen);
 
-    frm_S_badqty defects(&screen, &screen);
+    DefectDialog defects(screen.job(), &screen);
     check(&defects, u"frm_S_badqty"_s);
-    frm_S_bigadong2 downtime(&screen, &screen);
+    DowntimeDialog downtime(screen.job(), &screen);
     check(&downtime, u"frm_S_bigadong2"_s);
-    frm_S_employee workers(&screen, &screen);
+    WorkerDialog workers(&screen, &screen);
     check(&workers, u"frm_S_employee"_s);
-    frm_S_starttime start(&screen, &screen);
+    StartTimeDialog start(&screen, &screen);
     check(&start, u"frm_S_starttime"_s);
-    frm_S_endtime end(&screen, &screen);
+    EndTimeDialog end(&screen, &screen);
     check(&end, u"frm_S_endtime"_s);
 }
 
 TEST_F(ScreenSizes, InspectionAndItsInspectors) {
-    frm_S_dayReport& screen = runningJob();
-    auto* inspection = new frm_S_jajutest(&screen);
+    RunningJobScreen& screen = runningJob();
+    auto* inspection = new InspectionScreen(&screen);
     check(inspection, u"frm_S_jajutest"_s);
-    frm_S_jaju_employee inspectors(inspection);
+    InspectorDialog inspectors(inspection);
     check(&inspectors, u"frm_S_jaju_employee"_s);
     inspection->close();
 }
 
 TEST_F(ScreenSizes, MessagesKeypadsAndViewer) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
-    frm_MSG_001 message(&list);
+    MessageDialog message(&list);
     message.Lb_msg->setText(u"이미 진행,완료 된 품번입니다."_s);
     check(&message, u"frm_MSG_001"_s);
     message.hide();
-    frm_MSG_002 question(&list);
+    ExitConfirmDialog question(&list);
     check(&question, u"frm_MSG_002"_s);
     question.hide();
 
-    frmKey2 numbers(&list);
+    NumericKeypad numbers(&list);
     check(&numbers, u"frmKey2"_s);
     numbers.hide();
-    frmKey2_jaju inspectionKeys(&list);
+    InspectionKeypad inspectionKeys(&list);
     check(&inspectionKeys, u"frmKey2_jaju"_s);
     inspectionKeys.hide();
 
-    frmImgShow viewer(&list);
+    ImageViewer viewer(&list);
     QPixmap picture(400, 300);
     picture.fill(Qt::darkCyan);
     viewer.ShowImage(picture);
@@ -264,7 +265,7 @@ TEST_F(ScreenSizes, MessagesKeypadsAndViewer) {
 // The boxes the terminal shows are the terminal's own: keys a finger can hit, with Korean captions, and the whole
 // message, scaled to the screen.
 TEST_F(ScreenSizes, BoxesAreForFingers) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     MessageBoxNotifier boxes;
     SetNotifier(&boxes);
@@ -308,7 +309,7 @@ TEST_F(ScreenSizes, BoxesAreForFingers) {
 
 // A touch field shows the finger on it, as the touch buttons do, and lets go with it.
 TEST_F(ScreenSizes, TouchFieldShowsThePress) {
-    frm_S_dayReport& screen = runningJob();
+    RunningJobScreen& screen = runningJob();
     QLabel* field = screen.lblJakupsu;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
     const QColor pressed(0x27, 0x3F, 0xC5);

@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 #include "grid/grid_view.h"
 #include "support/screen_driver.h"
 
@@ -41,7 +41,7 @@ void Tap(GridWidget& grid, int col, int row) {
 class GridTouch : public ::testing::Test {
   protected:
     void declare(int operationMode) {
-        spread.Spr(&grid);
+        spread.attach(&grid);
         spread.SetInit(0, 3, 35, operationMode, 12, true, true, false, u"1"_s, true);
         spread.SetColType(1, u"코드"_s, u"코드"_s, 10, CellType::Edit, 20, 0, false, 0, 2, false, true, false, false, kTop);
         spread.SetColType(2, u"이름"_s, u"이름"_s, 20, CellType::Edit, 20, 0, false, 0, 2, false, false, false, false, kTop);
@@ -61,7 +61,7 @@ class GridTouch : public ::testing::Test {
     void settle() { WaitForScrollToRest(grid.view()->viewport()); }
 
     GridWidget grid;
-    clsSpread spread;
+    GridBinding spread;
 };
 
 TEST_F(GridTouch, OnlyATapThatStartsAndEndsOnARowChoosesIt) {
@@ -203,8 +203,8 @@ TEST(GridNumbers, NumbersAreShownWholeOrAsTheOverflowMark) {
     for (const auto& c : cases) {
         SCOPED_TRACE(u"zoom %1 width %2"_s.arg(c.zoom).arg(c.width).toStdString());
         GridWidget grid;
-        clsSpread spread;
-        spread.Spr(&grid);
+        GridBinding spread;
+        spread.attach(&grid);
         spread.SetInit(0, 2, 35, 0, 12, true, true, false, u"1"_s, true);
         spread.SetColType(1, u"지시\n수량"_s, u"지시수량"_s, c.width, CellType::Number, 9, 0, true, 1, 2, false, true,
                           false, false, kTop);
@@ -251,14 +251,14 @@ TEST(GridHeader, CaptionsAreDrawnInProportionToTheCells) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fontSize);
         GridWidget grid;
-        clsSpread spread;
-        spread.Spr(&grid);
+        GridBinding spread;
+        spread.attach(&grid);
         spread.SetInit(0, 2, c.rowHeight, 0, c.fontSize, true, true, false, QString::fromLatin1(c.headerRows), true);
         const QString row = QString::fromLatin1(c.headerRows) == u"2"_s ? u"-999"_s : kTop;
         spread.SetColType(1, u"불량명"_s, u"불량명"_s, 20, CellType::Edit, 0, 0, false, 0, 2, false, true, false, false, row);
         spread.SetColType(2, u"불량\n수량"_s, u"수량"_s, 8, CellType::Number, 6, 0, true, 1, 2, false, false, true, false,
                           row);
-        if (row == u"-999"_s) spread.SPCellSpan(u"1"_s, 2, u"검사 항목"_s, kTop, u"1"_s);
+        if (row == u"-999"_s) spread.spanCells(u"1"_s, 2, u"검사 항목"_s, kTop, u"1"_s);
         grid.bindRows({{u"스크래치"_s, 12}});
         grid.resize(600, 300);
         grid.show();

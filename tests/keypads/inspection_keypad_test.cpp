@@ -80,7 +80,7 @@ TEST(InspectionKeypad, KeyClicksGiveTheAcceptedValue) {
         KeypadRun run;
         OnNextKeypad(c.steps, run);
 
-        EXPECT_EQ(frmKey2_jaju::ask(nullptr), c.result) << name;
+        EXPECT_EQ(InspectionKeypad::ask(nullptr), c.result) << name;
         EXPECT_TRUE(run.missingKeys.isEmpty()) << name;
         EXPECT_FALSE(run.leftOpen) << name;
     }
@@ -90,7 +90,7 @@ TEST(InspectionKeypad, PointOnAnEmptyDisplayAndAcceptOnNothingDoNothing) {
     KeypadRun run;
     OnNextKeypad({u"Command3"_s, u"Command13"_s, u"cmd_NG"_s, u"cmdBackSpace"_s, u"Command13"_s, u"Command14"_s}, run);
 
-    EXPECT_EQ(frmKey2_jaju::ask(nullptr), QString());
+    EXPECT_EQ(InspectionKeypad::ask(nullptr), QString());
 
     EXPECT_EQ(run.displays, (QStringList{u""_s, u""_s, u"NG"_s, u""_s, u""_s, u""_s}));
     EXPECT_EQ(run.stillOpen, (QList<bool>{true, true, true, true, true, false}));
@@ -100,7 +100,7 @@ TEST(InspectionKeypad, AcceptOnASignAloneKeepsItOpen) {
     KeypadRun run;
     OnNextKeypad({u"cmdSign"_s, u"Command13"_s, u"cmd5"_s, u"Command13"_s}, run);
 
-    EXPECT_EQ(frmKey2_jaju::ask(nullptr), u"-5"_s);
+    EXPECT_EQ(InspectionKeypad::ask(nullptr), u"-5"_s);
 
     EXPECT_TRUE(run.missingKeys.isEmpty());
     EXPECT_EQ(run.displays, (QStringList{u"-"_s, u"-"_s, u"-5"_s, u"-5"_s}));
@@ -108,7 +108,7 @@ TEST(InspectionKeypad, AcceptOnASignAloneKeepsItOpen) {
 }
 
 TEST(InspectionKeypad, ASecondOpeningStartsEmpty) {
-    frmKey2_jaju keypad;
+    InspectionKeypad keypad;
     KeypadRun first;
     OnNextKeypad({u"cmdOK"_s, u"Command13"_s}, first);
     keypad.exec();
@@ -123,7 +123,7 @@ TEST(InspectionKeypad, ASecondOpeningStartsEmpty) {
 }
 
 TEST(InspectionKeypad, OpensBorderlessOnTheScreenInItsColours) {
-    frmKey2_jaju keypad;
+    InspectionKeypad keypad;
     keypad.show();
 
     EXPECT_TRUE(keypad.windowFlags() & Qt::FramelessWindowHint);
@@ -140,7 +140,7 @@ TEST(InspectionKeypad, OpensBorderlessOnTheScreenInItsColours) {
 TEST(InspectionKeypad, EveryKeyAndTheDisplayFitWithoutOverlapAt1024x768) {
     // The terminal's own screen, and 1024 x 768.
     for (const QSizeF scale : {QSizeF(1.0, 1.0), QSizeF(0.8, 0.75)}) {
-        frmKey2_jaju keypad;
+        InspectionKeypad keypad;
         keypad.resize(int(Twips(9525) * scale.width()), int(Twips(8460) * scale.height()));
         // A hidden window keeps its resize pending: shown, the controls take the new size.
         keypad.show();

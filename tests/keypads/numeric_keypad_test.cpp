@@ -72,7 +72,7 @@ TEST(NumericKeypad, AcceptHandsBackTheDigitsWithTheirLeadingZeros) {
     KeypadRun run;
     OnNextKeypad({u"cmd0"_s, u"cmd0"_s, u"cmd5"_s, u"Command13"_s}, run);
 
-    EXPECT_EQ(frmKey2::ask(nullptr), u"005"_s);
+    EXPECT_EQ(NumericKeypad::ask(nullptr), u"005"_s);
 
     EXPECT_TRUE(run.missingKeys.isEmpty());
     EXPECT_FALSE(run.leftOpen);
@@ -87,7 +87,7 @@ TEST(NumericKeypad, EveryKeyIsPlacedUnderItsName) {
          u"cmdBackSpace"_s, u"Command20"_s, u"Command19"_s, u"cmdCrea"_s, u"cmd9"_s, u"Command13"_s},
         run);
 
-    EXPECT_EQ(frmKey2::ask(nullptr), u"9"_s);
+    EXPECT_EQ(NumericKeypad::ask(nullptr), u"9"_s);
 
     EXPECT_TRUE(run.missingKeys.isEmpty()) << run.missingKeys.join(u' ').toStdString();
     EXPECT_EQ(run.displays.mid(8, 6),
@@ -96,7 +96,7 @@ TEST(NumericKeypad, EveryKeyIsPlacedUnderItsName) {
 
 TEST(NumericKeypad, CancelAndEscapeOverwriteTheLastResultWithNothing) {
     for (const QString& close : {u"Command14"_s, u"<Escape>"_s}) {
-        frmKey2 keypad;
+        NumericKeypad keypad;
         KeypadRun accepted;
         OnNextKeypad({u"cmd5"_s, u"Command13"_s}, accepted);
         keypad.exec();
@@ -115,7 +115,7 @@ TEST(NumericKeypad, AcceptOnAnEmptyDisplayKeepsItOpen) {
     KeypadRun run;
     OnNextKeypad({u"Command13"_s, u"cmd3"_s, u"Command13"_s}, run);
 
-    EXPECT_EQ(frmKey2::ask(nullptr), u"3"_s);
+    EXPECT_EQ(NumericKeypad::ask(nullptr), u"3"_s);
 
     EXPECT_EQ(run.stillOpen, (QList<bool>{true, true, false}));
 }
@@ -124,11 +124,11 @@ TEST(NumericKeypad, TheDisplayTakesNoKeyboard) {
     KeypadRun run;
     OnNextKeypad({u"cmd1"_s, u"type:23"_s, u"Command13"_s}, run);
 
-    EXPECT_EQ(frmKey2::ask(nullptr), u"1"_s);
+    EXPECT_EQ(NumericKeypad::ask(nullptr), u"1"_s);
 }
 
 TEST(NumericKeypad, ASecondOpeningStartsEmptyAndKeepsTheLastResultUntilItCloses) {
-    frmKey2 keypad;
+    NumericKeypad keypad;
     KeypadRun first;
     OnNextKeypad({u"cmd5"_s, u"Command13"_s}, first);
     keypad.exec();
@@ -160,7 +160,7 @@ TEST(NumericKeypad, ACountTooLargeIsRefusedWithAMessage) {
     steps.append(u"Command13"_s);
     OnNextKeypad(steps, run);
 
-    EXPECT_EQ(frmKey2::askCount(nullptr), std::nullopt);
+    EXPECT_EQ(NumericKeypad::askCount(nullptr), std::nullopt);
 
     EXPECT_EQ(run.displays.at(19), kTwentyDigits);
     ASSERT_EQ(notifier.boxes().size(), 1);
@@ -172,17 +172,17 @@ TEST(NumericKeypad, ACountThatFitsOrACancelShowsNoMessage) {
     RecordingNotifier notifier;
     KeypadRun accepted;
     OnNextKeypad({u"cmd0"_s, u"cmd7"_s, u"Command13"_s}, accepted);
-    EXPECT_EQ(frmKey2::askCount(nullptr), 7);
+    EXPECT_EQ(NumericKeypad::askCount(nullptr), 7);
 
     KeypadRun cancelled;
     OnNextKeypad({u"cmd7"_s, u"Command14"_s}, cancelled);
-    EXPECT_EQ(frmKey2::askCount(nullptr), std::nullopt);
+    EXPECT_EQ(NumericKeypad::askCount(nullptr), std::nullopt);
 
     EXPECT_TRUE(notifier.boxes().isEmpty());
 }
 
 TEST(NumericKeypad, OpensBorderlessOnTheScreenInTheDialogColour) {
-    frmKey2 keypad;
+    NumericKeypad keypad;
     keypad.show();
 
     EXPECT_TRUE(keypad.windowFlags() & Qt::FramelessWindowHint);
@@ -191,7 +191,7 @@ TEST(NumericKeypad, OpensBorderlessOnTheScreenInTheDialogColour) {
 }
 
 TEST(NumericKeypad, TwentyDigitsAndEveryKeyFaceFitAt1024x768) {
-    frmKey2 keypad;
+    NumericKeypad keypad;
     keypad.resize(int(Twips(9615) * 0.8), int(Twips(9000) * 0.75));
     // A hidden window keeps its resize pending: shown, the controls take the new size.
     keypad.show();

@@ -1,5 +1,6 @@
 #include "quality/defect_dialog.h"
 
+#include "quality/job_dialogs.h"
 #include "quality_fixture.h"
 #include "runtime/touch_button.h"
 
@@ -36,14 +37,14 @@ class DefectDialogTest : public QualityTest {
     QString jobDefects() {
         return db.sql().scalar(u"SELECT Bad_Qty FROM P_SANGSAN_MASTER WHERE Op_seq_sub = ?"_s, {kJob}).toString();
     }
-    int quantityColumn(const frm_S_badqty& dialog) { return dialog.Spread.columnOf(u"수량"_s); }
+    int quantityColumn(const DefectDialog& dialog) { return dialog.Spread.columnOf(u"수량"_s); }
 
     TempAppFolder appFolder;
 };
 
 TEST_F(DefectDialogTest, ListsTheProcessCodesWithTheJobsQuantities) {
-    frm_S_dayReport& job = showJob();
-    frm_S_badqty dialog(&job, &job);
+    RunningJobScreen& job = showJob();
+    DefectDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     SaveScreenshot(&dialog, u"frm_S_badqty.png"_s);
@@ -60,10 +61,10 @@ TEST_F(DefectDialogTest, ListsTheProcessCodesWithTheJobsQuantities) {
 
 // The operator's road: the defect count of the running screen, the keypad on three rows, 등록.
 TEST_F(DefectDialogTest, SavedQuantitiesReachTheTablesAndTheRunningScreen) {
-    frm_S_dayReport& job = showJob();
+    RunningJobScreen& job = showJob();
     bool opened = false;
     OnNextModal([&](QWidget* shown) {
-        auto* dialog = qobject_cast<frm_S_badqty*>(shown);
+        auto* dialog = qobject_cast<DefectDialog*>(shown);
         if (!dialog) return;
         opened = true;
         const int col = quantityColumn(*dialog);
@@ -90,8 +91,8 @@ TEST_F(DefectDialogTest, SavedQuantitiesReachTheTablesAndTheRunningScreen) {
 
 // A remark typed on a keyboard and not closed with Enter: 등록 takes no focus, and the save still has to see it.
 TEST_F(DefectDialogTest, RemarkStillBeingTypedIsSaved) {
-    frm_S_dayReport& job = showJob();
-    frm_S_badqty dialog(&job, &job);
+    RunningJobScreen& job = showJob();
+    DefectDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EnterOnKeypad(dialog.ss, quantityColumn(dialog), 2, Digits(u"3"_s));
@@ -118,10 +119,10 @@ TEST_F(DefectDialogTest, CancelledOrOversizedKeypadLeavesTheCell) {
         {Digits(u"12345678901234567890"_s), u"입력오류"_s},
         {Digits(u"2147483648"_s), u"입력오류"_s},
     };
-    frm_S_dayReport& job = showJob();
+    RunningJobScreen& job = showJob();
     for (const auto& c : cases) {
         notifier.clear();
-        frm_S_badqty dialog(&job, &job);
+        DefectDialog dialog(job.job(), &job);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         EXPECT_TRUE(EnterOnKeypad(dialog.ss, quantityColumn(dialog), 1, c.keys));
@@ -133,8 +134,8 @@ TEST_F(DefectDialogTest, CancelledOrOversizedKeypadLeavesTheCell) {
 }
 
 TEST_F(DefectDialogTest, TotalTooLargeForACountIsRefused) {
-    frm_S_dayReport& job = showJob();
-    frm_S_badqty dialog(&job, &job);
+    RunningJobScreen& job = showJob();
+    DefectDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EnterOnKeypad(dialog.ss, quantityColumn(dialog), 2, Digits(u"2000000000"_s));
@@ -154,8 +155,8 @@ TEST_F(DefectDialogTest, TotalTooLargeForACountIsRefused) {
 
 // The total is written last: a failure there must take the rows written before it back with it.
 TEST_F(DefectDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
-    frm_S_dayReport& job = showJob();
-    frm_S_badqty dialog(&job, &job);
+    RunningJobScreen& job = showJob();
+    DefectDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EnterOnKeypad(dialog.ss, quantityColumn(dialog), 2, Digits(u"3"_s));
@@ -183,10 +184,10 @@ TEST_F(DefectDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
 // The job's stored total was 5; with no codes for its process the screen and the job both go to 0.
 TEST_F(DefectDialogTest, ProcessWithoutCodesSetsTheJobsTotalToZero) {
     db.sql().exec(u"DELETE FROM B_PROCESSBAD1 WHERE process_code = 'P010'"_s);
-    frm_S_dayReport& job = showJob();
+    RunningJobScreen& job = showJob();
     int rows = -1;
     OnNextModal([&](QWidget* shown) {
-        auto* dialog = qobject_cast<frm_S_badqty*>(shown);
+        auto* dialog = qobject_cast<DefectDialog*>(shown);
         if (!dialog) return;
         rows = dialog->Spread.rowCount();
         QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
@@ -205,9 +206,9 @@ TEST_F(DefectDialogTest, NothingIsWrittenWhileNoJobIsShown) {
     sql.exec(u"INSERT INTO P_BADQTY (Op_seq_sub, ProcessBad_code, Bad_Qty) VALUES ('', 'BD01', 8)"_s);
     sql.exec(u"INSERT INTO P_SANGSAN_MASTER (Op_Seq_sub, Bad_Qty) VALUES ('', 8)"_s);
     const QStringList before = defectRows();
-    frm_S_dayReport empty;
+    RunningJobScreen empty{&QualityJobDialogs()};
     ASSERT_FALSE(empty.jobShown());
-    frm_S_badqty dialog(&empty, &empty);
+    DefectDialog dialog(empty.job(), &empty);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.Spread.rowCount(), 0);

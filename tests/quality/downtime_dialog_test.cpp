@@ -1,5 +1,6 @@
 #include "quality/downtime_dialog.h"
 
+#include "quality/job_dialogs.h"
 #include "quality_fixture.h"
 #include "runtime/touch_button.h"
 
@@ -29,14 +30,14 @@ class DowntimeDialogTest : public QualityTest {
         return db.sql().rows(
             u"SELECT Op_seq_sub, Bigadong_Code, Min, Biga_Date FROM P_BIGADONG ORDER BY Bigadong_Code, idx"_s);
     }
-    int minutesColumn(const frm_S_bigadong2& dialog) { return dialog.Spread.columnOf(u"분"_s); }
+    int minutesColumn(const DowntimeDialog& dialog) { return dialog.Spread.columnOf(u"분"_s); }
 
     TempAppFolder appFolder;
 };
 
 TEST_F(DowntimeDialogTest, ListsEveryCodeWithTheJobsMinutes) {
-    frm_S_dayReport& job = showJob();
-    frm_S_bigadong2 dialog(&job, &job);
+    RunningJobScreen& job = showJob();
+    DowntimeDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     SaveScreenshot(&dialog, u"frm_S_bigadong2.png"_s);
@@ -54,10 +55,10 @@ TEST_F(DowntimeDialogTest, ListsEveryCodeWithTheJobsMinutes) {
 
 // The operator's road: "비가동 등록" on the running screen, the keypad on two rows, 등록.
 TEST_F(DowntimeDialogTest, SavedMinutesReachTheTable) {
-    frm_S_dayReport& job = showJob();
+    RunningJobScreen& job = showJob();
     bool opened = false;
     OnNextModal([&](QWidget* shown) {
-        auto* dialog = qobject_cast<frm_S_bigadong2*>(shown);
+        auto* dialog = qobject_cast<DowntimeDialog*>(shown);
         if (!dialog) return;
         opened = true;
         EnterOnKeypad(dialog->ss, minutesColumn(*dialog), 1, Digits(u"15"_s));
@@ -83,8 +84,8 @@ TEST_F(DowntimeDialogTest, StoredRowsAreRewrittenByJobAndCode) {
         u"INSERT INTO P_BIGADONG (Op_seq_sub, Bigadong_Code, Min, Employee_su, Biga_Date) "
         "VALUES (?, 'BG02', 30, 1, '2025-02-27')"_s,
         {kJob});
-    frm_S_dayReport& job = showJob();
-    frm_S_bigadong2 dialog(&job, &job);
+    RunningJobScreen& job = showJob();
+    DowntimeDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     ASSERT_EQ(ShownRows(dialog.Spread, kShown),
@@ -99,8 +100,8 @@ TEST_F(DowntimeDialogTest, StoredRowsAreRewrittenByJobAndCode) {
 
 // Minutes typed on a keyboard after closing the keypad, without Enter: 등록 takes no focus and must still see them.
 TEST_F(DowntimeDialogTest, MinutesStillBeingTypedAreSaved) {
-    frm_S_dayReport& job = showJob();
-    frm_S_bigadong2 dialog(&job, &job);
+    RunningJobScreen& job = showJob();
+    DowntimeDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     ASSERT_TRUE(EnterOnKeypad(dialog.ss, minutesColumn(dialog), 1, {u"Command14"_s}));
@@ -117,8 +118,8 @@ TEST_F(DowntimeDialogTest, WorkerCountThatIsNoNumberIsWrittenAsZero) {
     for (const QString& workers : {u""_s, u"세명"_s}) {
         db.sql().exec(u"UPDATE P_BIGADONG SET Employee_su = 7"_s);
         db.sql().exec(u"UPDATE P_SANGSAN_MASTER SET employee_Su = ?"_s, {workers});
-        frm_S_dayReport& job = showJob();
-        frm_S_bigadong2 dialog(&job, &job);
+        RunningJobScreen& job = showJob();
+        DowntimeDialog dialog(job.job(), &job);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
@@ -130,8 +131,8 @@ TEST_F(DowntimeDialogTest, WorkerCountThatIsNoNumberIsWrittenAsZero) {
 }
 
 TEST_F(DowntimeDialogTest, OversizedKeypadEntryLeavesTheCell) {
-    frm_S_dayReport& job = showJob();
-    frm_S_bigadong2 dialog(&job, &job);
+    RunningJobScreen& job = showJob();
+    DowntimeDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_TRUE(EnterOnKeypad(dialog.ss, minutesColumn(dialog), 2, Digits(u"12345678901234567890"_s)));
@@ -143,8 +144,8 @@ TEST_F(DowntimeDialogTest, OversizedKeypadEntryLeavesTheCell) {
 }
 
 TEST_F(DowntimeDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
-    frm_S_dayReport& job = showJob();
-    frm_S_bigadong2 dialog(&job, &job);
+    RunningJobScreen& job = showJob();
+    DowntimeDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EnterOnKeypad(dialog.ss, minutesColumn(dialog), 1, Digits(u"15"_s));
@@ -170,9 +171,9 @@ TEST_F(DowntimeDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
 TEST_F(DowntimeDialogTest, NothingIsWrittenWhileNoJobIsShown) {
     db.sql().exec(u"INSERT INTO P_BIGADONG (Op_seq_sub, Bigadong_Code, Min) VALUES ('', 'BG01', 8)"_s);
     const QStringList before = downtimeRows();
-    frm_S_dayReport empty;
+    RunningJobScreen empty{&QualityJobDialogs()};
     ASSERT_FALSE(empty.jobShown());
-    frm_S_bigadong2 dialog(&empty, &empty);
+    DowntimeDialog dialog(empty.job(), &empty);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.Spread.rowCount(), 0) << "the row of no job is not listed";
@@ -187,8 +188,8 @@ TEST_F(DowntimeDialogTest, NothingIsWrittenWhileNoJobIsShown) {
 TEST_F(DowntimeDialogTest, WithoutCodesSavingJustCloses) {
     db.sql().exec(u"DELETE FROM B_BIGADONG"_s);
     const QStringList before = downtimeRows();
-    frm_S_dayReport& job = showJob();
-    frm_S_bigadong2 dialog(&job, &job);
+    RunningJobScreen& job = showJob();
+    DowntimeDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.Spread.rowCount(), 0);

@@ -18,6 +18,7 @@
 #include "quality/inspection_handover.h"
 #include "quality/inspection_screen.h"
 #include "quality/inspector_dialog.h"
+#include "quality/job_dialogs.h"
 #include "running/running_job_screen.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
@@ -94,10 +95,10 @@ void onNextKeypad(const KeypadEntry& entry) {
     });
 }
 
-// Reads the message the next frm_MSG_001 shows and confirms it.
+// Reads the message the next MessageDialog shows and confirms it.
 void onNextMessage(QString* text) {
     OnNextModal([text](QWidget* dialog) {
-        if (auto* message = qobject_cast<frm_MSG_001*>(dialog)) *text = message->Lb_msg->text();
+        if (auto* message = qobject_cast<MessageDialog*>(dialog)) *text = message->Lb_msg->text();
         click(dialog, u"Command14"_s);
     });
 }
@@ -184,14 +185,14 @@ class InspectionScreenTest : public ::testing::Test {
     }
 
     // The screen the running screen's button opens; screens closed before are gone by then.
-    frm_S_jajutest* open() {
+    InspectionScreen* open() {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        OpenInspection(&job);
-        return job.findChild<frm_S_jajutest*>();
+        OpenInspection(*job.job(), &job);
+        return job.findChild<InspectionScreen*>();
     }
 
     // The visible columns of the grid, row by row.
-    static QStringList shownRows(const frm_S_jajutest* screen) {
+    static QStringList shownRows(const InspectionScreen* screen) {
         QStringList rows;
         for (int row = 1; row <= screen->Spread.rowCount(); ++row) {
             QStringList cells;
@@ -203,31 +204,31 @@ class InspectionScreenTest : public ::testing::Test {
         return rows;
     }
 
-    static void enter(frm_S_jajutest* screen, const QString& sample, int row, const KeypadEntry& entry) {
+    static void enter(InspectionScreen* screen, const QString& sample, int row, const KeypadEntry& entry) {
         onNextKeypad(entry);
         touchCell(screen->ss, sample, row);
     }
 
     // Touches 등록 and confirms the message that follows; its text.
-    static QString save(frm_S_jajutest* screen) {
+    static QString save(InspectionScreen* screen) {
         QString message;
         onNextMessage(&message);
         QTest::mouseClick(screen->btn_Savejaju, Qt::LeftButton);
         return message;
     }
 
-    static QRgb colorOf(const frm_S_jajutest* screen, const QString& id, int row) {
+    static QRgb colorOf(const InspectionScreen* screen, const QString& id, int row) {
         return screen->ss->foreColor(screen->ss->columnOf(id), row) & 0xFFFFFF;
     }
 
     TempAppFolder app;
     RecordingNotifier boxes;
     TestDatabase db;
-    frm_S_dayReport job;
+    RunningJobScreen job{&QualityJobDialogs()};
 };
 
 TEST_F(InspectionScreenTest, OpensWithTheJobAndTheItemsOfTheActiveStandard) {
-    frm_S_jajutest* screen = open();
+    InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(screen->windowTitle(), u"자주검사등록"_s);
@@ -284,7 +285,7 @@ TEST_F(InspectionScreenTest, ProductWithoutStandardIsRefusedAndNothingOpens) {
 }
 
 TEST_F(InspectionScreenTest, EntriesAreJudgedAsTheyAreMade) {
-    frm_S_jajutest* screen = open();
+    InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     // Both limits, inclusive.
     enter(screen, u"x1"_s, 2, {u"1.0"_s});
@@ -328,7 +329,7 @@ TEST_F(InspectionScreenTest, EntriesAreJudgedAsTheyAreMade) {
 }
 
 TEST_F(InspectionScreenTest, KeyboardTextIsJudgedAsText) {
-    frm_S_jajutest* screen = open();
+    InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     enter(screen, u"x1"_s, 2, {u"1.."_s, u"2"_s});
     EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), u"1..2"_s);
@@ -356,7 +357,7 @@ TEST_F(InspectionScreenTest, KeyboardTextIsJudgedAsText) {
 }
 
 TEST_F(InspectionScreenTest, CancelledKeypadAndTouchesOutsideTheSamplesChangeNothing) {
-    frm_S_jajutest* screen = open();
+    InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     enter(screen, u"x1"_s, 2, {u"9"_s});
     enter(screen, u"x1"_s, 2, {u"1.5"_s, QString(), false});
@@ -370,7 +371,7 @@ TEST_F(InspectionScreenTest, CancelledKeypadAndTouchesOutsideTheSamplesChangeNot
 }
 
 TEST_F(InspectionScreenTest, InputCompleteOnceEveryItemHasItsThreeSamples) {
-    frm_S_jajutest* screen = open();
+    InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     for (int row = 1; row <= 4; ++row)
         for (const QString& sample : {u"x1"_s, u"x2"_s, u"x3"_s})
@@ -395,7 +396,7 @@ TEST_F(InspectionScreenTest, InputCompleteOnceEveryItemHasItsThreeSamples) {
 // One stray touch on the mark must not save a complete inspection as incomplete; only the refresh clears it,
 // from what is stored.
 TEST_F(InspectionScreenTest, ATouchNeverClearsTheInputCompleteMark) {
-    frm_S_jajutest* screen = open();
+    InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     for (int row = 1; row <= 4; ++row)
         for (const QString& sample : {u"x1"_s, u"x2"_s, u"x3"_s}) screen->Spread.SetTextWithColID(sample, row, u"OK"_s);
@@ -418,11 +419,11 @@ TEST_F(InspectionScreenTest, ATouchNeverClearsTheInputCompleteMark) {
 }
 
 TEST_F(InspectionScreenTest, InspectorIsChosenFromAllEmployees) {
-    frm_S_jajutest* screen = open();
+    InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     QStringList listed;
     OnNextModal([&listed](QWidget* dialog) {
-        auto* chooser = qobject_cast<frm_S_jaju_employee*>(dialog);
+        auto* chooser = qobject_cast<InspectorDialog*>(dialog);
         ASSERT_NE(chooser, nullptr);
         for (int row = 1; row <= chooser->Spread.rowCount(); ++row)
             listed << chooser->Spread.TextWithColID(u"사번"_s, row) + u" "_s +
@@ -474,7 +475,7 @@ TEST_F(InspectionScreenTest, TheInspectorShownIsTheInspectorSaved) {
                 "process_juya, process_tester_id, process_test_check, process_test_date) "
                 "VALUES ('20240509001', 'S1', 'F1', 'QS-1', 1, ?, '0', '2024-05-09')"_s,
                 {*c.stored});
-        frm_S_jajutest* screen = open();
+        InspectionScreen* screen = open();
         ASSERT_NE(screen, nullptr) << stored;
         EXPECT_EQ(screen->lbl_employee->text(), c.name) << stored;
         EXPECT_EQ(screen->lblemployee_no->text(), c.number) << stored;
@@ -485,7 +486,7 @@ TEST_F(InspectionScreenTest, TheInspectorShownIsTheInspectorSaved) {
 }
 
 TEST_F(InspectionScreenTest, SavedInspectionClosesTheScreenAndComesBackStored) {
-    QPointer<frm_S_jajutest> screen = open();
+    QPointer<InspectionScreen> screen = open();
     ASSERT_TRUE(screen);
     enter(screen, u"x1"_s, 2, {u"1.5"_s});
     enter(screen, u"x1"_s, 3, {u"0.7"_s});
@@ -547,7 +548,7 @@ TEST_F(InspectionScreenTest, FailedSaveKeepsEveryEntry) {
     for (const auto& c : cases) {
         db.sql().exec(c.fault);
         boxes.clear();
-        frm_S_jajutest* screen = open();
+        InspectionScreen* screen = open();
         ASSERT_NE(screen, nullptr);
         enter(screen, u"x1"_s, 2, {u"2.5"_s});
         enter(screen, u"x2"_s, 1, {u"O"_s});
@@ -577,7 +578,7 @@ TEST_F(InspectionScreenTest, FailedSaveKeepsEveryEntry) {
 }
 
 TEST_F(InspectionScreenTest, NightShiftSharesTheNumberAndKeepsItsOwnValues) {
-    frm_S_jajutest* day = open();
+    InspectionScreen* day = open();
     ASSERT_NE(day, nullptr);
     enter(day, u"x1"_s, 2, {u"1.1"_s});
     QString message;
@@ -586,7 +587,7 @@ TEST_F(InspectionScreenTest, NightShiftSharesTheNumberAndKeepsItsOwnValues) {
     ASSERT_EQ(message, u"저장이 완료되었습니다."_s);
 
     showShift(u"야간"_s);
-    frm_S_jajutest* night = open();
+    InspectionScreen* night = open();
     ASSERT_NE(night, nullptr);
     EXPECT_EQ(night->lbljuya->text(), u"야간"_s);
     EXPECT_EQ(night->lbl_jaju_num->text(), u"20240510001"_s);
@@ -603,7 +604,7 @@ TEST_F(InspectionScreenTest, NightShiftSharesTheNumberAndKeepsItsOwnValues) {
     // Each shift's screen lists every item once, with its own values.
     for (const auto& [shift, value] : {std::pair{u"주간"_s, u"1.1"_s}, std::pair{u"야간"_s, u"1.9"_s}}) {
         showShift(shift);
-        frm_S_jajutest* screen = open();
+        InspectionScreen* screen = open();
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->Spread.rowCount(), 4) << shift.toStdString();
         EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), value) << shift.toStdString();
@@ -614,7 +615,7 @@ TEST_F(InspectionScreenTest, NightShiftSharesTheNumberAndKeepsItsOwnValues) {
 // Replacing the product's standard does not move a stored inspection: it goes on, head and items, under the
 // standard it was first saved against. An inspection begun afterwards (here the night shift) takes the new one.
 TEST_F(InspectionScreenTest, AStoredInspectionStaysUnderItsStandardWhenTheStandardIsReplaced) {
-    frm_S_jajutest* screen = open();
+    InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     enter(screen, u"x1"_s, 2, {u"1.5"_s});
     ASSERT_EQ(save(screen), u"저장이 완료되었습니다."_s);
@@ -657,7 +658,7 @@ TEST_F(InspectionScreenTest, AStoredInspectionStaysUnderItsStandardWhenTheStanda
 // Another terminal saved this shift's inspection under another standard while the screen was open: its
 // entries would split from that head, so the save is refused and everything stays on the screen.
 TEST_F(InspectionScreenTest, ASaveOverAnInspectionStoredMeanwhileUnderAnotherStandardIsRefused) {
-    frm_S_jajutest* screen = open();
+    InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     enter(screen, u"x1"_s, 2, {u"1.5"_s});
     db.sql().exec(
@@ -675,7 +676,7 @@ TEST_F(InspectionScreenTest, ValuesBelowZeroAreEnteredWithTheSignKey) {
     db.sql().exec(
         u"UPDATE Q_CHOJUNGJONGTEST_STD_SUB SET spec_min = '-0.5', spec_max = '0.5' "
         "WHERE process_test_num_sub = 'QS-1-03'"_s);
-    frm_S_jajutest* screen = open();
+    InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     enter(screen, u"x1"_s, 3, {u"-0.3"_s});
     EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 3), u"-0.3"_s);
@@ -689,11 +690,11 @@ TEST_F(InspectionScreenTest, ValuesBelowZeroAreEnteredWithTheSignKey) {
 }
 
 TEST_F(InspectionScreenTest, PictureTouchShowsItEnlargedAndTheClockRuns) {
-    frm_S_jajutest* screen = open();
+    InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     ASSERT_FALSE(screen->imgProduct->pixmap().isNull());
     QTest::mouseClick(screen->imgProduct, Qt::LeftButton);
-    auto* viewer = screen->findChild<frmImgShow*>();
+    auto* viewer = screen->findChild<ImageViewer*>();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
 
@@ -705,7 +706,7 @@ TEST_F(InspectionScreenTest, PictureTouchShowsItEnlargedAndTheClockRuns) {
 
     QTest::mouseClick(screen->btnExit, Qt::LeftButton);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(job.findChild<frm_S_jajutest*>(), nullptr);
+    EXPECT_EQ(job.findChild<InspectionScreen*>(), nullptr);
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT"_s).toInt(), 0);
 }
 
@@ -716,13 +717,13 @@ TEST_F(InspectionScreenTest, OpeningAndClosingAgainAndAgainLeavesNothingBehind) 
     // The running screen's button, a look at the screen, then 취소, as the operator does it.
     const auto openAndClose = [this] {
         QTest::mouseClick(job.btnProcess_test, Qt::LeftButton);
-        auto* screen = job.findChild<frm_S_jajutest*>();
+        auto* screen = job.findChild<InspectionScreen*>();
         if (!screen || !QTest::qWaitForWindowExposed(screen)) return false;
         QCoreApplication::processEvents();
         QTest::mouseClick(screen->btnExit, Qt::LeftButton);
         QCoreApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return job.findChild<frm_S_jajutest*>() == nullptr;
+        return job.findChild<InspectionScreen*>() == nullptr;
     };
     // Pictures that a screen leaves in the process-wide pixmap cache stay only until the cache is full; from an
     // empty cache they all count, whatever the tests before this one painted.
@@ -755,11 +756,11 @@ TEST(InspectionScreenDemo, DemoPlantsRunningJobIsInspectedOnTheScreen) {
             "ON Q.product_code = A.PRODUCT_CODE AND Q.reg_yn = '1' WHERE A.end_yn = '2' ORDER BY S.idx"_s);
         ASSERT_FALSE(running.isEmpty());
         const QStringList jobKey = running.first().split(u" | "_s);
-        frm_S_dayReport job;
+        RunningJobScreen job{&QualityJobDialogs()};
         job.openJob(jobKey[0], jobKey[1], jobKey[2], jobKey[3]);
         {
-            OpenInspection(&job);
-            auto* screen = job.findChild<frm_S_jajutest*>();
+            OpenInspection(*job.job(), &job);
+            auto* screen = job.findChild<InspectionScreen*>();
             ASSERT_NE(screen, nullptr);
             ASSERT_GT(screen->Spread.rowCount(), 1);
             EXPECT_FALSE(screen->lbltest_num->text().isEmpty());

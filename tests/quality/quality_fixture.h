@@ -11,7 +11,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
+#include "quality/job_dialogs.h"
 #include "running/running_job_screen.h"
 #include "runtime/clock.h"
 #include "runtime/terminal_identity.h"
@@ -54,9 +55,9 @@ class QualityTest : public ::testing::Test {
     void TearDown() override { TerminalClock::setReal(); }
 
     // The running screen as the work order list leaves it after opening the job.
-    frm_S_dayReport& showJob() {
+    RunningJobScreen& showJob() {
         using namespace Qt::StringLiterals;
-        screen = std::make_unique<frm_S_dayReport>();
+        screen = std::make_unique<RunningJobScreen>(&QualityJobDialogs());
         screen->openJob(u"R001"_s, kWorkOrder, u"P010"_s, kJob);
         EXPECT_EQ(screen->lblOp_seq_sub->text(), kJob) << "the fixture's job is shown";
         return *screen;
@@ -64,6 +65,6 @@ class QualityTest : public ::testing::Test {
 
     RecordingNotifier notifier;
     TestDatabase db;
-    std::unique_ptr<frm_S_dayReport> screen;
+    std::unique_ptr<RunningJobScreen> screen;
 };
 

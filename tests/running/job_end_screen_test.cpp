@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "quality/defect_dialog.h"
+#include "quality/job_dialogs.h"
 #include "running/running_job_screen.h"
 #include "runtime/clock.h"
 #include "runtime/terminal_identity.h"
@@ -61,7 +62,7 @@ class JobEndScreenTest : public ::testing::Test {
     void open() {
         screen.openJob(u"R001"_s, u"20240510001"_s, u"P010"_s, kJob);
         ASSERT_TRUE(screen.jobShown());
-        screen.Timer1_Timer();  // as a second passes on the floor
+        screen.tick();  // as a second passes on the floor
     }
     void enterGood(const QString& count) {
         TypeOnNextKeypad(count);
@@ -70,7 +71,7 @@ class JobEndScreenTest : public ::testing::Test {
     // The defect dialog of the running screen: the quantity of its one code, then 등록.
     void saveDefects(const QString& count) {
         OnNextModal([&](QWidget* shown) {
-            auto* dialog = qobject_cast<frm_S_badqty*>(shown);
+            auto* dialog = qobject_cast<DefectDialog*>(shown);
             if (!dialog) return;
             EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1, Digits(count));
             QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
@@ -118,7 +119,7 @@ class JobEndScreenTest : public ::testing::Test {
     TempAppFolder app;
     RecordingNotifier boxes;
     TestDatabase db;
-    frm_S_dayReport screen;
+    RunningJobScreen screen{&QualityJobDialogs()};
 };
 
 TEST_F(JobEndScreenTest, TemporaryLotsOfTheJobIssueTheRequirementOnce) {

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "running/running_job.h"
+#include "quality/job_dialogs.h"
 #include "running/running_job_screen.h"
 #include "runtime/clock.h"
 #include "runtime/db_session.h"
@@ -84,7 +85,7 @@ class RunningJobTest : public ::testing::Test {
 };
 
 TEST_F(RunningJobTest, OpeningAJobFillsItsFields) {
-    frm_S_dayReport screen;
+    RunningJobScreen screen{&QualityJobDialogs()};
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
     EXPECT_EQ(screen.lblOp_seq_sub->text(), u"20240510001001"_s);
     EXPECT_EQ(screen.lbl_jakupjisi_num->text(), u"S1"_s);
@@ -102,7 +103,7 @@ TEST_F(RunningJobTest, OpeningAJobFillsItsFields) {
     EXPECT_EQ(screen.btnEquipment2[0]->color(), ButtonColor::Selected);
     EXPECT_FALSE(screen.btnEquipment2[1]->isVisibleTo(&screen)) << "R002 runs no work order";
 
-    screen.Timer1_Timer();
+    screen.tick();
     EXPECT_EQ(screen.lblMin->text(), u"90분"_s);
 }
 
@@ -112,7 +113,7 @@ TEST_F(RunningJobTest, RemainingQuantityNeverCountsBelowZeroOnceOverproduced) {
         int bad;
         QString remaining;
     } cases[] = {{30, 5, u"65"_s}, {120, 5, u"0"_s}, {98, 5, u"-3"_s}};
-    frm_S_dayReport screen;
+    RunningJobScreen screen{&QualityJobDialogs()};
     for (const auto& c : cases) {
         db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET QTY = ?, bad_QTY = ?"_s, {c.qty, c.bad});
         screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
@@ -121,7 +122,7 @@ TEST_F(RunningJobTest, RemainingQuantityNeverCountsBelowZeroOnceOverproduced) {
 }
 
 TEST_F(RunningJobTest, JobOfAnotherEquipmentClearsTheScreen) {
-    frm_S_dayReport screen;
+    RunningJobScreen screen{&QualityJobDialogs()};
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
     screen.openJob(u"R002"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
     EXPECT_TRUE(screen.lblOp_seq_sub->text().isEmpty());
@@ -132,7 +133,7 @@ TEST_F(RunningJobTest, JobOfAnotherEquipmentClearsTheScreen) {
 }
 
 TEST_F(RunningJobTest, CountsByTouch) {
-    frm_S_dayReport screen;
+    RunningJobScreen screen{&QualityJobDialogs()};
     screen.show();
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
 
@@ -160,7 +161,7 @@ TEST_F(RunningJobTest, CountsByTouch) {
 }
 
 TEST_F(RunningJobTest, WorkerCountThatCannotBeSavedSaysSo) {
-    frm_S_dayReport screen;
+    RunningJobScreen screen{&QualityJobDialogs()};
     screen.show();
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
     db.sql().exec(u"ALTER TABLE P_SANGSAN_MASTER RENAME TO P_SANGSAN_MASTER_OLD"_s);
@@ -180,7 +181,7 @@ TEST_F(RunningJobTest, WorkerCountThatCannotBeSavedSaysSo) {
 
 // The worker count has one range where it is entered, stored and read back by the job end.
 TEST_F(RunningJobTest, WorkerCountBeyondItsRangeIsRefusedWhereItIsEntered) {
-    frm_S_dayReport screen;
+    RunningJobScreen screen{&QualityJobDialogs()};
     screen.show();
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
     TypeOnNextKeypad(u"32768"_s);
@@ -199,7 +200,7 @@ TEST_F(RunningJobTest, WorkerCountBeyondItsRangeIsRefusedWhereItIsEntered) {
 }
 
 TEST_F(RunningJobTest, NoJobShownTouchesDoNothing) {
-    frm_S_dayReport screen;
+    RunningJobScreen screen{&QualityJobDialogs()};
     screen.show();
     screen.openJob(u"R002"_s, u"S1"_s, u"P010"_s, QString());
     QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
@@ -213,10 +214,10 @@ TEST_F(RunningJobTest, NoJobShownTouchesDoNothing) {
 namespace {
 
 TEST_F(RunningJobTest, FailedJobEndKeepsEveryValue) {
-    frm_S_dayReport screen;
+    RunningJobScreen screen{&QualityJobDialogs()};
     screen.show();
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
-    screen.Timer1_Timer();
+    screen.tick();
     db.sql().exec(u"DROP TABLE S_LOT_HISTORY"_s);
     db.sql().exec(u"ALTER TABLE S_PRODUCT_STORE RENAME TO S_PRODUCT_STORE_GONE"_s);
     EXPECT_EQ(MessageOfNextTouch(screen.btnEnd), u"저장 실패"_s);
@@ -227,7 +228,7 @@ TEST_F(RunningJobTest, FailedJobEndKeepsEveryValue) {
 }
 
 TEST_F(RunningJobTest, JobEndNeedsAProductionCount) {
-    frm_S_dayReport screen;
+    RunningJobScreen screen{&QualityJobDialogs()};
     screen.show();
     db.sql().exec(u"UPDATE P_SANGSAN_MASTER SET Qty = 0, Bad_Qty = 0"_s);
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);

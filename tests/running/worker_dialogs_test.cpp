@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "grid/grid_view.h"
+#include "quality/job_dialogs.h"
 #include "running/running_job_screen.h"
 #include "running/time_entry.h"
 #include "running/worker_dialogs.h"
@@ -154,7 +155,7 @@ class WorkerDialogsTest : public ::testing::Test {
     TempAppFolder app;
     RecordingNotifier boxes;
     TestDatabase db;
-    frm_S_dayReport screen;
+    RunningJobScreen screen{&QualityJobDialogs()};
 };
 
 TEST_F(WorkerDialogsTest, ChosenWorkerIsSavedAtOnce) {
@@ -248,13 +249,13 @@ TEST_F(WorkerDialogsTest, WorkerThatCannotBeSavedIsShownAndReported) {
 TEST_F(WorkerDialogsTest, WithoutAJobNothingIsWritten) {
     screen.openJob(u"R002"_s, u"S1"_s, u"P010"_s, QString());
     ASSERT_FALSE(screen.jobShown());
-    frm_S_employee employee(&screen, &screen);
+    WorkerDialog employee(&screen, &screen);
     OnNextModal([&](QWidget* dialog) {
         touchRow(dialog->findChild<GridWidget*>(u"ss"_s), 2);
         press(dialog, u"cmdSave"_s);
     });
     employee.exec();
-    frm_S_starttime start(&screen, &screen);
+    StartTimeDialog start(&screen, &screen);
     OnNextModal([&](QWidget* dialog) {
         pressKeys(dialog, u"0745"_s);
         press(dialog, u"cmdSave"_s);
@@ -354,9 +355,9 @@ TEST_F(WorkerDialogsTest, DayShiftEndTimeStopsTheMinutes) {
 TEST_F(WorkerDialogsTest, DialogsShowTheirTextWholeAtEveryScreenSize) {
     for (const QSize size : {QSize(1280, 1024), QSize(1024, 768), QSize(1920, 1080)}) {
         screen.resize(size);
-        frm_S_employee employee(&screen, &screen);
-        frm_S_starttime start(&screen, &screen);
-        frm_S_endtime end(&screen, &screen);
+        WorkerDialog employee(&screen, &screen);
+        StartTimeDialog start(&screen, &screen);
+        EndTimeDialog end(&screen, &screen);
         const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
         for (QDialog* dialog : std::initializer_list<QDialog*>{&employee, &start, &end}) {
             dialog->show();

@@ -40,7 +40,7 @@ class DownLoadTest : public ::testing::Test {
 
     HttpTestServer server;
     QTemporaryDir dir;
-    DownLoad dn;
+    Downloader dn;
 };
 
 TEST_F(DownLoadTest, OnlyATwoHundredAnswerIsAFileToDownload) {

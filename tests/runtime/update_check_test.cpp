@@ -146,7 +146,7 @@ class UpdateCheckTest : public ::testing::Test {
     TempAppFolder app;
     QTemporaryDir fontDir;
     UpdateSettings settings;
-    DownLoad dn;
+    Downloader dn;
 };
 
 TEST_F(UpdateCheckTest, NewerReleaseFetchesBothFilesAndHandsOverToTheUpdater) {
@@ -454,8 +454,8 @@ const QString kServerBoxText =
 
 TEST_F(SplashTest, UnreachableUpdateServerEndsTheStartWithTheServerBox) {
     WriteFileBytes(app.file(u"conf.ini"_s), "[UPDATE_SETTING]\r\nUpdateUrl=" + unreachableBase().toUtf8() + "\r\n");
-    FrmSplash splash;
-    EXPECT_FALSE(splash.Form_Load());
+    SplashWindow splash;
+    EXPECT_FALSE(splash.prepareStart());
     EXPECT_EQ(splash.exitCode(), 1);
     EXPECT_FALSE(splash.Timer1->isActive());
     ASSERT_EQ(boxes.boxes().size(), 1);
@@ -488,11 +488,11 @@ TEST_F(SplashTest, UpdateThatCannotBeHadLetsTheStartGoOn) {
         server.serve("/support/V100020_.TTF", c.font);
         const qsizetype asked = server.requests().size();
         {
-            FrmSplash splash;
-            QSignalSpy done(&splash, &FrmSplash::startupDone);
-            QSignalSpy ending(&splash, &FrmSplash::terminalEnding);
+            SplashWindow splash;
+            QSignalSpy done(&splash, &SplashWindow::startupDone);
+            QSignalSpy ending(&splash, &SplashWindow::terminalEnding);
 
-            ASSERT_TRUE(splash.Form_Load());
+            ASSERT_TRUE(splash.prepareStart());
             EXPECT_TRUE(done.wait(3000));
             EXPECT_EQ(ending.count(), 0);
         }
@@ -504,11 +504,11 @@ TEST_F(SplashTest, UpdateThatCannotBeHadLetsTheStartGoOn) {
 
 TEST_F(SplashTest, OpensTheDatabaseASecondAfterLoadingThenHandsOver) {
     TestDatabase database;
-    FrmSplash splash;
-    QSignalSpy done(&splash, &FrmSplash::startupDone);
-    QSignalSpy ending(&splash, &FrmSplash::terminalEnding);
+    SplashWindow splash;
+    QSignalSpy done(&splash, &SplashWindow::startupDone);
+    QSignalSpy ending(&splash, &SplashWindow::terminalEnding);
 
-    ASSERT_TRUE(splash.Form_Load());
+    ASSERT_TRUE(splash.prepareStart());
     EXPECT_TRUE(QFileInfo::exists(app.file(u"conf.ini"_s)));
     EXPECT_TRUE(splash.isVisible());
     EXPECT_TRUE(splash.Timer1->isActive());
@@ -523,12 +523,12 @@ TEST_F(SplashTest, OpensTheDatabaseASecondAfterLoadingThenHandsOver) {
 }
 
 TEST_F(SplashTest, DatabaseThatCannotBeOpenedEndsWithTheServerBox) {
-    FrmSplash splash;
+    SplashWindow splash;
     splash.setDatabaseChoice([] { return false; });
-    QSignalSpy done(&splash, &FrmSplash::startupDone);
-    QSignalSpy ending(&splash, &FrmSplash::terminalEnding);
+    QSignalSpy done(&splash, &SplashWindow::startupDone);
+    QSignalSpy ending(&splash, &SplashWindow::terminalEnding);
 
-    ASSERT_TRUE(splash.Form_Load());
+    ASSERT_TRUE(splash.prepareStart());
     ASSERT_TRUE(ending.wait(3000));
     EXPECT_EQ(ending.first().first().toInt(), 1);
     EXPECT_EQ(done.count(), 0);
@@ -539,10 +539,10 @@ TEST_F(SplashTest, DatabaseThatCannotBeOpenedEndsWithTheServerBox) {
 TEST_F(SplashTest, InstallationWithoutAServerEndsWithBothBoxesAndLogsWhy) {
     WriteFileBytes(app.file(u"conf.ini"_s), "[DB_SETTING]\r\nDBUSER=mes\r\nDBPWD=secret-password\r\n");
     DbSession::instance().useServer();
-    FrmSplash splash;
-    QSignalSpy ending(&splash, &FrmSplash::terminalEnding);
+    SplashWindow splash;
+    QSignalSpy ending(&splash, &SplashWindow::terminalEnding);
 
-    ASSERT_TRUE(splash.Form_Load());
+    ASSERT_TRUE(splash.prepareStart());
     ASSERT_TRUE(ending.wait(3000));
     EXPECT_EQ(ending.first().first().toInt(), 1);
     EXPECT_EQ(boxes.texts(), QStringList({u"데이타베이스를 OPEN 할수 없습니다.\nCAUSE - -1"_s, kServerBoxText}));
@@ -594,8 +594,8 @@ TEST_F(SplashTest, ConfigFileWithAPasswordOthersCanReadIsLoggedAndLeftAsItIs) {
         ASSERT_TRUE(QFile::setPermissions(conf, c.mode));
         if (c.group) ASSERT_EQ(chown(QFile::encodeName(conf).constData(), uid_t(-1), gid_t(*c.group)), 0);
         {
-            FrmSplash splash;
-            EXPECT_TRUE(splash.Form_Load());
+            SplashWindow splash;
+            EXPECT_TRUE(splash.prepareStart());
         }
         ReleaseSingleInstance();
 

@@ -12,11 +12,34 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <stdexcept>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 #include "support/test_support.h"
 
 // Drives screens the way an operator does: touches on grid cells and the numeric keypad they open.
+
+// A control of a screen by the name the plant gives it (its objectName), as support and the manuals address it.
+// A missing control ends the test with its name rather than a null pointer.
+template <typename T = QWidget>
+T* Control(const QObject* screen, const QString& name) {
+    T* control = screen->findChild<T*>(name);
+    if (!control)
+        throw std::runtime_error("no control " + name.toStdString() + " of type " +
+                                 T::staticMetaObject.className() + " on " + screen->objectName().toStdString());
+    return control;
+}
+
+// A screen's grid, which every screen names `ss`.
+inline GridWidget* Grid(const QObject* screen) {
+    return Control<GridWidget>(screen, QStringLiteral("ss"));
+}
+
+// A cell of a screen's grid by its named column; rows from 1.
+inline QString CellText(const QObject* screen, ColumnId column, int row) {
+    GridWidget* grid = Grid(screen);
+    return grid->text(grid->columnOf(column.text()), row);
+}
 
 // Where a grid cell is on the screen: data rows from 1; the header row of a column as row 0.
 inline QPoint CellCenter(GridWidget* ss, int col, int row, QWidget** target) {
@@ -89,7 +112,7 @@ inline QStringList Digits(const QString& number) {
 }
 
 // The visible columns of every row, joined by " | ".
-inline QStringList ShownRows(const clsSpread& spread, const QStringList& columns) {
+inline QStringList ShownRows(const GridBinding& spread, const QStringList& columns) {
     QStringList rows;
     for (int row = 1; row <= spread.rowCount(); ++row) {
         QStringList cells;

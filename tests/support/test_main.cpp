@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFont>
 
-#include "quality/job_dialogs.h"
 #include "runtime/startup.h"
 #include "runtime/ui_font.h"
 #include "support/test_support.h"
@@ -50,8 +49,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // As the program does: every screen in the one font that has the Korean glyphs.
     UseTerminalLook();
-    // As the program does: the running screen opens the quality dialogs.
-    SetJobDialogs(&QualityJobDialogs());
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalActionsEndWithTheirTest);
     return RUN_ALL_TESTS();

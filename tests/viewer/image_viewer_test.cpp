@@ -28,7 +28,7 @@ QPixmap Quarters(QColor topLeft, QColor topRight, QColor bottomLeft, QColor bott
     return pixmap;
 }
 
-class ImageViewer : public ::testing::Test {
+class ImageViewerTest : public ::testing::Test {
   protected:
     void TearDown() override { viewer.close(); }
 
@@ -43,12 +43,12 @@ class ImageViewer : public ::testing::Test {
         return {image.pixelColor(a, a), image.pixelColor(b, a), image.pixelColor(a, b), image.pixelColor(b, b)};
     }
 
-    frmImgShow viewer;
+    ImageViewer viewer;
     const QPixmap first = Quarters(Qt::red, Qt::green, Qt::blue, Qt::yellow);
     const QPixmap second = Quarters(Qt::cyan, Qt::magenta, Qt::darkGreen, Qt::darkRed);
 };
 
-TEST_F(ImageViewer, OpensAsAFixedSquareNearTheScreenCornerWithoutBlocking) {
+TEST_F(ImageViewerTest, OpensAsAFixedSquareNearTheScreenCornerWithoutBlocking) {
     viewer.ShowImage(first);  // returning at all shows the caller is not held
 
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
@@ -63,7 +63,7 @@ TEST_F(ImageViewer, OpensAsAFixedSquareNearTheScreenCornerWithoutBlocking) {
     EXPECT_EQ(picture()->geometry(), viewer.rect());
 }
 
-TEST_F(ImageViewer, StretchesThePictureInsideASingleBorder) {
+TEST_F(ImageViewerTest, StretchesThePictureInsideASingleBorder) {
     viewer.ShowImage(first);
 
     const QList<QColor> expected = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
@@ -73,7 +73,7 @@ TEST_F(ImageViewer, StretchesThePictureInsideASingleBorder) {
     EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::red)) << "the border is a single line";
 }
 
-TEST_F(ImageViewer, ShowingAgainWhileOpenReplacesThePictureAndResetsThePlace) {
+TEST_F(ImageViewerTest, ShowingAgainWhileOpenReplacesThePictureAndResetsThePlace) {
     viewer.ShowImage(first);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(100, 100));
@@ -91,7 +91,7 @@ TEST_F(ImageViewer, ShowingAgainWhileOpenReplacesThePictureAndResetsThePlace) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&viewer));
 }
 
-TEST_F(ImageViewer, AnEmptyPictureGivesAnEmptyWindowOfTheSameSize) {
+TEST_F(ImageViewerTest, AnEmptyPictureGivesAnEmptyWindowOfTheSameSize) {
     viewer.ShowImage(first);
     viewer.ShowImage(QPixmap());
 
@@ -114,7 +114,7 @@ struct DragCase {
     QPoint expectedShift;
 };
 
-TEST_F(ImageViewer, DragsOnlyWithTheLeftButton) {
+TEST_F(ImageViewerTest, DragsOnlyWithTheLeftButton) {
     const QList<DragCase> cases = {
         {"left drag follows the pointer", {{Step::Press, {100, 100}}, {Step::Move, {150, 120}}}, {50, 20}},
         // After the window followed, the same picture point is under the pointer again: a further 10 pixels
@@ -148,7 +148,7 @@ TEST_F(ImageViewer, DragsOnlyWithTheLeftButton) {
     }
 }
 
-TEST_F(ImageViewer, CanBeDraggedPartlyOffTheScreen) {
+TEST_F(ImageViewerTest, CanBeDraggedPartlyOffTheScreen) {
     viewer.ShowImage(first);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(100, 100));
@@ -162,7 +162,7 @@ TEST_F(ImageViewer, CanBeDraggedPartlyOffTheScreen) {
     EXPECT_NEAR(viewer.pos().y(), expected.y(), 2);
 }
 
-TEST_F(ImageViewer, DoubleTouchClosesAndTheNextPictureOpensItAgain) {
+TEST_F(ImageViewerTest, DoubleTouchClosesAndTheNextPictureOpensItAgain) {
     viewer.ShowImage(first);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
 
@@ -179,7 +179,7 @@ TEST_F(ImageViewer, DoubleTouchClosesAndTheNextPictureOpensItAgain) {
     EXPECT_EQ(quarterColours(), expected);
 }
 
-TEST_F(ImageViewer, FollowsATouchAndClosesOnADoubleTouch) {
+TEST_F(ImageViewerTest, FollowsATouchAndClosesOnADoubleTouch) {
     // The device is the test's to free; left registered, it is a leak the leak checker reports.
     const std::unique_ptr<QPointingDevice> touchScreen(QTest::createTouchDevice());
     QPointingDevice* screen = touchScreen.get();

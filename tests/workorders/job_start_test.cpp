@@ -184,15 +184,15 @@ TEST_F(JobStartTest, ListToldTheMachineIsBusyWhenAnotherTerminalStartedOnItMeanw
     addOrder(orderOn(u"20240510001001"_s, u"2024-05-10"_s));
     addOrder(orderOn(u"20240510002001"_s, u"2024-05-10"_s));
     InterloperNotifier interloper;
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
     QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);
     ASSERT_EQ(list.Spread.rowCount(), 2);
     for (int row = 1; row <= 2; ++row)
-        if (list.Spread.TextWithColID(u"지시순번"_s, row) == u"20240510001001"_s) list.Spread.SetFocus(2, row);
+        if (list.Spread.TextWithColID(u"지시순번"_s, row) == u"20240510001001"_s) list.Spread.setActiveCell(2, row);
     QStringList opened;
-    QObject::connect(&list, &frm_S_jakupjisi_list::runningJobRequested,
+    QObject::connect(&list, &WorkOrderListScreen::runningJobRequested,
                      [&](const QString&, const QString& seq, const QString&, const QString&) { opened << seq; });
     interloper.beforeNextTransaction = [&] {
         db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '2' WHERE Seq = '20240510002001'"_s);

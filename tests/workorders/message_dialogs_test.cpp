@@ -14,7 +14,7 @@ namespace {
 TEST(MessageDialogs, PlainMessageWrapsInsideItsLabel) {
     const QString text =
         u"기준서 등록이 되어있지 않는 품번입니다. 품질팀에 문의하여 기준서를 먼저 등록하여 주십시오."_s;
-    frm_MSG_001 dialog;
+    MessageDialog dialog;
     dialog.Lb_msg->setText(text);
     QRect labelBefore;
     OnNextModal([&](QWidget* shown) {
@@ -33,7 +33,7 @@ TEST(MessageDialogs, PlainMessageWrapsInsideItsLabel) {
 
 TEST(MessageDialogs, ExitConfirmationAnswers) {
     for (const auto& [button, answer] : {std::pair{u"Command14"_s, u"Exit"_s}, std::pair{u"Command1"_s, u"Cancel"_s}}) {
-        frm_MSG_002 dialog;
+        ExitConfirmDialog dialog;
         OnNextModal([&, button = button](QWidget* shown) {
             if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
                 shown->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/frm_MSG_002.png"_s);
@@ -55,7 +55,7 @@ TEST(MessageDialogs, ShowingABoxAgainAndAgainLeavesNothingBehind) {
             QCoreApplication::processEvents();
             QTest::mouseClick(shown->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
         });
-        frm_MSG_001::showMessage(u"저장이 완료되었습니다."_s);
+        MessageDialog::showMessage(u"저장이 완료되었습니다."_s);
     };
     // Pictures left in the process-wide pixmap cache stay until it is full: from an empty cache they all count.
     QPixmapCache::clear();

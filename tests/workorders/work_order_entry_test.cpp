@@ -48,9 +48,9 @@ class WorkOrderEntryTest : public ::testing::Test {
     }
     void TearDown() override { TerminalClock::setReal(); }
 
-    void selectRow(frm_S_jakupjisi_list& list, const QString& seq) {
+    void selectRow(WorkOrderListScreen& list, const QString& seq) {
         for (int r = 1; r <= list.Spread.rowCount(); ++r)
-            if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.SetFocus(2, r);
+            if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.setActiveCell(2, r);
     }
     QStringList orders() { return db.sql().rows(u"SELECT SEQ FROM B_JAKUPJISI_MASTER ORDER BY SEQ"_s); }
 
@@ -60,7 +60,7 @@ class WorkOrderEntryTest : public ::testing::Test {
 };
 
 TEST_F(WorkOrderEntryTest, OnlyANotStartedOrderIsCancelled) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     for (const QString& seq : {u"B"_s, u"C"_s}) {
         selectRow(list, seq);
@@ -75,7 +75,7 @@ TEST_F(WorkOrderEntryTest, OnlyANotStartedOrderIsCancelled) {
 }
 
 TEST_F(WorkOrderEntryTest, OrderStartedElsewhereSinceTheListWasReadIsNotCancelled) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     selectRow(list, u"A"_s);
     db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '2' WHERE SEQ = 'A'"_s);
@@ -84,12 +84,12 @@ TEST_F(WorkOrderEntryTest, OrderStartedElsewhereSinceTheListWasReadIsNotCancelle
 }
 
 TEST_F(WorkOrderEntryTest, EnteredOrdersAreNumberedPerDayWithEveryValue) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
     QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);
     list.OpenWorkOrderEntry();
-    frm_S_Jakup* entry = list.entryScreen();
+    WorkOrderEntryScreen* entry = list.entryScreen();
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->txtprocess_name->text(), u"프레스"_s);
     EXPECT_EQ(entry->txtequipment_name->text(), u"프레스 1호기"_s);
@@ -97,7 +97,7 @@ TEST_F(WorkOrderEntryTest, EnteredOrdersAreNumberedPerDayWithEveryValue) {
     if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
         entry->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/frm_S_Jakup.png"_s);
 
-    entry->Spread.SetFocus(4, 1);
+    entry->Spread.setActiveCell(4, 1);
     const QString firstProduct = entry->Spread.TextWithColID(u"product_code"_s, 1);
     EXPECT_EQ(MessageOfNextTouch(entry->cmdSave), u"저장이 완료되었습니다."_s);
     EXPECT_FALSE(entry->isVisible());
@@ -109,19 +109,19 @@ TEST_F(WorkOrderEntryTest, EnteredOrdersAreNumberedPerDayWithEveryValue) {
                            firstProduct + u" |  | 0 | 1 | 1 | 1 |  |  |  | 1 |  | 1 | 2024-05-10 | 101112 | "_s}));
 
     list.OpenWorkOrderEntry();
-    entry->Spread.SetFocus(4, 2);
+    entry->Spread.setActiveCell(4, 2);
     EXPECT_EQ(MessageOfNextTouch(entry->cmdSave), u"저장이 완료되었습니다."_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT MAX(seq) FROM B_JAKUPJISI_MASTER WHERE seq LIKE '2024%'"_s).toString(),
               u"20240510002001"_s);
 }
 
 TEST_F(WorkOrderEntryTest, EntryAfterARowClickCarriesTheButtonsLastPressed) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     selectRow(list, u"A"_s);
     emit list.ss->Click(2, list.Spread.activeRow());
     list.OpenWorkOrderEntry();
-    frm_S_Jakup* entry = list.entryScreen();
+    WorkOrderEntryScreen* entry = list.entryScreen();
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->txtprocess_code->text().isEmpty());
     EXPECT_TRUE(entry->txtequipment_code->text().isEmpty());
@@ -133,7 +133,7 @@ TEST_F(WorkOrderEntryTest, EntryAfterARowClickCarriesTheButtonsLastPressed) {
 }
 
 TEST_F(WorkOrderEntryTest, EntryNeedsProcessThenEquipment) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     EXPECT_EQ(MessageOfNextTouch(list.btnJakup), u"공정을 먼저 선택하십시오."_s);
     QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);

@@ -168,7 +168,7 @@ TEST_F(WorkOrderListTest, ListsWhatThePlainConditionListsOnGeneratedOrders) {
 }
 
 TEST_F(WorkOrderListTest, ScreenNarrowsByProcessThenEquipment) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     EXPECT_EQ(list.Spread.rowCount(), 7);
     EXPECT_EQ(list.lblWC_name->text(), u"작업 전체조회"_s);
@@ -205,7 +205,7 @@ TEST_F(WorkOrderListTest, ScreenNarrowsByProcessThenEquipment) {
 }
 
 TEST_F(WorkOrderListTest, RowsAreColouredByState) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     for (int row = 1; row <= list.Spread.rowCount(); ++row) {
         const QString state = list.Spread.TextWithColID(u"완료여부"_s, row);
         const QColor background(list.ss->backColor(3, row));
@@ -219,13 +219,13 @@ TEST_F(WorkOrderListTest, RowsAreColouredByState) {
 }
 
 TEST_F(WorkOrderListTest, RowClickSelectsItsButtonsAndKeepsTheFullList) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     int row = 0;
     for (int r = 1; r <= list.Spread.rowCount(); ++r)
         if (list.Spread.TextWithColID(u"지시순번"_s, r) == u"T005"_s) row = r;
     ASSERT_GT(row, 0);
-    list.Spread.SetFocus(2, row);
+    list.Spread.setActiveCell(2, row);
     emit list.ss->Click(2, row);
 
     EXPECT_EQ(list.Spread.rowCount(), 7);
@@ -240,7 +240,7 @@ TEST_F(WorkOrderListTest, RowClickSelectsItsButtonsAndKeepsTheFullList) {
 }
 
 // Where a finger touches the list's row of an order, in the grid's viewport.
-QPoint RowPoint(frm_S_jakupjisi_list& list, const QString& seq) {
+QPoint RowPoint(WorkOrderListScreen& list, const QString& seq) {
     for (int r = 1; r <= list.Spread.rowCount(); ++r) {
         if (list.Spread.TextWithColID(u"지시순번"_s, r) != seq) continue;
         int column = 1;
@@ -260,7 +260,7 @@ QString Status(SqlFile& sql, const QString& seq) {
 // starts it, and nothing is chosen before the first touch, so 작업취소 (which asks nothing) touches nothing.
 TEST_F(WorkOrderListTest, OnlyATapChoosesTheOrderAndASlideNeverChoosesAnother) {
     db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '3' WHERE SEQ = 'Y001'"_s);  // machine 1 is free
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.resize(1280, 1024);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -277,7 +277,7 @@ TEST_F(WorkOrderListTest, OnlyATapChoosesTheOrderAndASlideNeverChoosesAnother) {
     EXPECT_EQ(list.Spread.TextWithColID(u"지시순번"_s, list.Spread.activeRow()), u"T001"_s);
 
     QStringList started;
-    QObject::connect(&list, &frm_S_jakupjisi_list::runningJobRequested,
+    QObject::connect(&list, &WorkOrderListScreen::runningJobRequested,
                      [&](const QString& equipment, const QString& seq, const QString&, const QString&) {
                          started << equipment + u"/"_s + seq;
                      });
@@ -292,7 +292,7 @@ TEST_F(WorkOrderListTest, OnlyATapChoosesTheOrderAndASlideNeverChoosesAnother) {
 // A day with more orders than the list shows: a finger drags the list up, and the chosen order stays chosen.
 TEST_F(WorkOrderListTest, ADragScrollsTheList) {
     for (int i = 1; i <= 40; ++i) order(u"M%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"R001"_s, u"P010"_s, day(0), u"1"_s);
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.resize(1280, 1024);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -310,26 +310,26 @@ TEST_F(WorkOrderListTest, ADragScrollsTheList) {
 }
 
 TEST_F(WorkOrderListTest, RefreshHidesButtonsOfProcessesThatLeft) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     ASSERT_TRUE(list.btnEquipment[1]->isVisibleTo(&list));
     db.sql().exec(u"DELETE FROM B_EQUIPMENT_TIME WHERE process_code = 'P020'"_s);
     QTest::mouseClick(list.btnFind, Qt::LeftButton);
     EXPECT_TRUE(list.btnEquipment[0]->isVisibleTo(&list));
-    for (int i = 1; i < frm_S_jakupjisi_list::kProcessButtons; ++i)
+    for (int i = 1; i < WorkOrderListScreen::kProcessButtons; ++i)
         EXPECT_FALSE(list.btnEquipment[i]->isVisibleTo(&list)) << i;
 }
 
 TEST_F(WorkOrderListTest, DayReportRefusesNotStartedAndFinishedOrders) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     QStringList running;
-    QObject::connect(&list, &frm_S_jakupjisi_list::runningJobRequested,
+    QObject::connect(&list, &WorkOrderListScreen::runningJobRequested,
                      [&](const QString& equipment, const QString& seq, const QString& process, const QString&) {
                          running << equipment + u"/"_s + seq + u"/"_s + process;
                      });
     const auto pressOn = [&](const QString& seq) {
         for (int r = 1; r <= list.Spread.rowCount(); ++r)
-            if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.SetFocus(2, r);
+            if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.setActiveCell(2, r);
         QString shown;
         if (seq != u"T005"_s) {
             OnNextModal([&](QWidget* dialog) {
@@ -348,7 +348,7 @@ TEST_F(WorkOrderListTest, DayReportRefusesNotStartedAndFinishedOrders) {
 }
 
 TEST_F(WorkOrderListTest, ExitConfirmationCancelKeepsTheScreen) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.show();
     QString question;
     OnNextModal([&](QWidget* dialog) {
@@ -365,7 +365,7 @@ TEST_F(WorkOrderListTest, ExitConfirmationCancelKeepsTheScreen) {
 TEST_F(WorkOrderListTest, AddressOfNoEquipmentIsSaidOnTheListAndLogged) {
     db.sql().exec(u"UPDATE B_EQUIPMENT SET ipaddress = '10.255.0.9' WHERE ipaddress = ?"_s, {ip});
     StartDiagnosticsLog(app.path());
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.resize(1024, 768);
     list.show();
     EXPECT_EQ(list.Spread.rowCount(), 0);
@@ -389,7 +389,7 @@ TEST_F(WorkOrderListTest, AddressOfNoEquipmentIsSaidOnTheListAndLogged) {
 }
 
 TEST_F(WorkOrderListTest, ScreenshotOfTheList) {
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     list.resize(1280, 1024);
     list.show();
     QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
@@ -406,7 +406,7 @@ namespace {
 
 TEST_F(WorkOrderListTest, FailingQueriesLeaveAnEmptyListAndHiddenButtons) {
     db.sql().exec(u"ALTER TABLE B_EQUIPMENT RENAME TO B_EQUIPMENT_GONE"_s);
-    frm_S_jakupjisi_list list;
+    WorkOrderListScreen list;
     EXPECT_EQ(list.Spread.rowCount(), 0);
     for (TouchButton* button : list.btnEquipment) EXPECT_FALSE(button->isVisibleTo(&list));
     const QString log = QString::fromLocal8Bit(ReadFileBytes(app.file(u"202405.err"_s)));
@@ -427,7 +427,7 @@ TEST(WorkOrderListDemo, CaptionsFitOnEveryScreenSize) {
     DbSession::instance().useSqliteFile(file);
     ASSERT_TRUE(DbSession::instance().open());
     {
-        frm_S_jakupjisi_list list;
+        WorkOrderListScreen list;
         list.show();
         QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
         for (const QSize size : {QSize(1280, 1024), QSize(1920, 1080), QSize(1024, 768)}) {

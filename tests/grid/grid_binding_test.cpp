@@ -13,7 +13,7 @@
 #include <QTest>
 #include <functional>
 
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 #include "grid/grid_presets.h"
 #include "grid/grid_view.h"
 #include "runtime/clock.h"
@@ -31,7 +31,7 @@ const QString kTop = u"-1000"_s;
 const QString kSecond = u"-999"_s;
 
 // Three columns as a screen declares them: a locked code, an editable name, a number with separators.
-void DeclareThree(clsSpread& spread) {
+void DeclareThree(GridBinding& spread) {
     spread.SetInit(0, 3, 35, 0, 12, true, true, false, u"1"_s, true);
     spread.SetColType(1, u"코드"_s, u"코드"_s, 10, CellType::Edit, 20, 0, false, 0, 2, false, true, false, false, kTop);
     spread.SetColType(2, u"이름"_s, u"이름"_s, 20, CellType::Edit, 20, 0, false, 0, 2, false, false, false, false, kTop);
@@ -68,7 +68,7 @@ QPoint CellCentre(GridWidget& grid, int col, int row) {
 
 class SpreadTest : public ::testing::Test {
   protected:
-    void SetUp() override { spread.Spr(&grid); }
+    void SetUp() override { spread.attach(&grid); }
     void TearDown() override { DbSession::instance().release(); }
 
     // Rows of the test table in the order given.
@@ -80,7 +80,7 @@ class SpreadTest : public ::testing::Test {
     TempAppFolder app;
     RecordingNotifier boxes;
     GridWidget grid;
-    clsSpread spread;
+    GridBinding spread;
 };
 
 // ---- binding
@@ -91,7 +91,7 @@ TEST_F(SpreadTest, BindingFillsByPositionAndIgnoresAliases) {
     DeclareThree(spread);
     const int busyBefore = boxes.busyShown();
     // Aliases name other columns than the ones they fill: they are not used for the match.
-    const int rows = spread.SetbindRS(
+    const int rows = spread.bindRows(
         DbStatement(u"SELECT code AS [이름], name AS [수량], qty AS [코드] FROM grid_t ORDER BY code"_s), u"frm_test"_s);
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(spread.rowCount(), 2);
@@ -104,7 +104,7 @@ TEST_F(SpreadTest, BindingFillsByPositionAndIgnoresAliases) {
     EXPECT_EQ(boxes.busyShown(), busyBefore + 1);  // the wait cursor, once
 
     // Binding changes neither captions, nor types, nor widths.
-    EXPECT_EQ(spread.GetText(1, GridAddress::HeaderRow1), u"코드"_s);
+    EXPECT_EQ(spread.textAt(1, GridAddress::HeaderRow1), u"코드"_s);
     EXPECT_EQ(grid.cellType(3, 1), CellType::Number);
     EXPECT_EQ(grid.colWidth(2), 20);
 }
@@ -113,7 +113,7 @@ TEST_F(SpreadTest, OutputColumnsInAnotherOrderFillTheWrongColumns) {
     TestDatabase db;
     FillTable(db);
     DeclareThree(spread);
-    const int rows = spread.SetbindRS(
+    const int rows = spread.bindRows(
         DbStatement(u"SELECT name AS [코드], code AS [이름], qty AS [수량] FROM grid_t ORDER BY code"_s), u"frm_test"_s);
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(spread.TextWithColID(u"코드"_s, 1), u"볼트"_s);
@@ -124,8 +124,8 @@ TEST_F(SpreadTest, QueryWithoutRowsGivesZeroAndAnEmptyGrid) {
     TestDatabase db;
     FillTable(db);
     DeclareThree(spread);
-    ASSERT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
-    EXPECT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t WHERE 1 = 0"_s), u"frm_test"_s), 0);
+    ASSERT_EQ(spread.bindRows(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
+    EXPECT_EQ(spread.bindRows(DbStatement(u"SELECT code, name, qty FROM grid_t WHERE 1 = 0"_s), u"frm_test"_s), 0);
     EXPECT_EQ(spread.rowCount(), 0);
     EXPECT_TRUE(LogText().isEmpty());
     EXPECT_TRUE(boxes.boxes().isEmpty());
@@ -135,8 +135,8 @@ TEST_F(SpreadTest, FailingQueryGivesZeroLogsOnceAndShowsNothing) {
     TestDatabase db;
     FillTable(db);
     DeclareThree(spread);
-    ASSERT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
-    EXPECT_EQ(spread.SetbindRS(DbStatement(u"SELECT code FROM no_such_table"_s), u"frm_S_jakupjisi_list"_s), 0);
+    ASSERT_EQ(spread.bindRows(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
+    EXPECT_EQ(spread.bindRows(DbStatement(u"SELECT code FROM no_such_table"_s), u"frm_S_jakupjisi_list"_s), 0);
 
     const QString log = LogText();
     EXPECT_EQ(log.count(u"ERR LOCATION : frm_S_jakupjisi_list / "_s), 1) << log.toStdString();
@@ -152,9 +152,9 @@ TEST_F(SpreadTest, ClosedConnectionGivesMinus99AndKeepsTheRows) {
     TestDatabase db;
     FillTable(db);
     DeclareThree(spread);
-    ASSERT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
+    ASSERT_EQ(spread.bindRows(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
     DbSession::instance().close();
-    EXPECT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), -99);
+    EXPECT_EQ(spread.bindRows(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), -99);
     EXPECT_EQ(spread.rowCount(), 2);
     EXPECT_EQ(spread.TextWithColID(u"코드"_s, 2), u"B2"_s);
     EXPECT_FALSE(DbSession::instance().isOpen());  // not reopened
@@ -167,12 +167,12 @@ TEST_F(SpreadTest, NewBindingClearsTheRowMarks) {
     TestDatabase db;
     FillTable(db);
     DeclareThree(spread);
-    ASSERT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
+    ASSERT_EQ(spread.bindRows(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
     int key = 0;
-    spread.KeyUpdateChk(key, 1, nullptr);
-    ASSERT_EQ(spread.GetText(0, 1), kChangedRowMark);
-    ASSERT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
-    EXPECT_EQ(spread.GetText(0, 1), QString());
+    spread.markRowChanged(key, 1, nullptr);
+    ASSERT_EQ(spread.textAt(0, 1), kChangedRowMark);
+    ASSERT_EQ(spread.bindRows(DbStatement(u"SELECT code, name, qty FROM grid_t"_s), u"frm_test"_s), 2);
+    EXPECT_EQ(spread.textAt(0, 1), QString());
 }
 
 // ---- cells by type
@@ -181,7 +181,7 @@ TEST_F(SpreadTest, EmptyNumberCellReadsZeroAsValueAndEmptyAsText) {
     TestDatabase db;
     FillTable(db);
     DeclareThree(spread);
-    ASSERT_EQ(spread.SetbindRS(DbStatement(u"SELECT code, name, qty FROM grid_t ORDER BY code"_s), u"frm_test"_s), 2);
+    ASSERT_EQ(spread.bindRows(DbStatement(u"SELECT code, name, qty FROM grid_t ORDER BY code"_s), u"frm_test"_s), 2);
     // B2 has a null quantity.
     const QVariant value = spread.ValueWithColID(u"수량"_s, 2);
     EXPECT_EQ(value.typeId(), QMetaType::Int);
@@ -262,10 +262,10 @@ TEST_F(SpreadTest, ColumnColoursFollowLockAndPopup) {
     EXPECT_EQ(grid.foreColor(1, GridAddress::HeaderRow1), GridColor::HeaderText);
 
     // A row colour set later covers the column colours; SetForeColor colours one cell.
-    spread.SetColor(1, 4, 2, 2, 0xFF8080);
+    spread.setBackColor(1, 4, 2, 2, 0xFF8080);
     EXPECT_EQ(grid.backColor(2, 2), 0xFF8080u);
     EXPECT_EQ(grid.backColor(2, 1), GridColor::Editable);
-    spread.SetForeColor(3, 1, 0xFF0000);
+    spread.setForeColor(3, 1, 0xFF0000);
     EXPECT_EQ(grid.foreColor(3, 1), 0xFF0000u);
     EXPECT_EQ(grid.foreColor(2, 1), 0x000000u);
 }
@@ -305,12 +305,12 @@ QStringList SetupDump(const GridWidget& grid) {
 TEST_F(SpreadTest, NamedSetupDeclaresWhatTheArgumentsDo) {
     struct Case {
         const char* name;
-        std::function<void(clsSpread&)> positional;
-        std::function<void(clsSpread&)> named;
+        std::function<void(GridBinding&)> positional;
+        std::function<void(GridBinding&)> named;
     };
     const Case cases[] = {
         {"dialog grid",
-         [](clsSpread& s) {
+         [](GridBinding& s) {
              s.SetInit(0, 4, 40, 0, 16, true, true, false, u"1"_s, true);
              s.SetColType(1, u"idx"_s, u"idx"_s, 0, CellType::Edit, 60, 0, false, 0, 2, true, true, false, false, kTop);
              s.SetColType(2, u"코드"_s, u"코드"_s, 10, CellType::Edit, 0, 0, false, 2, 2, true, true, false, false,
@@ -320,9 +320,9 @@ TEST_F(SpreadTest, NamedSetupDeclaresWhatTheArgumentsDo) {
              s.SetColType(4, u"비고"_s, u"비고"_s, 40, CellType::Edit, 60, 0, false, 0, 2, false, false, false, false,
                           kTop);
          },
-         [](clsSpread& s) {
-             s.SetInit(DialogGrid(4));
-             s.SetColumns({
+         [](GridBinding& s) {
+             s.setUp(DialogGrid(4));
+             s.setColumns({
                  {.header = u"idx"_s, .maxLength = 60, .hidden = true},
                  {.header = u"코드"_s, .width = 10, .align = GridAlign::Centre, .hidden = true},
                  {.header = u"수량"_s,
@@ -336,7 +336,7 @@ TEST_F(SpreadTest, NamedSetupDeclaresWhatTheArgumentsDo) {
              });
          }},
         {"list grid, caption apart from identifier, a pop-up column",
-         [](clsSpread& s) {
+         [](GridBinding& s) {
              s.SetInit(0, 3, 35, 0, 12, true, true, false, u"1"_s, true);
              s.SetColType(1, u"지시\n수량"_s, u"작업지시수량"_s, 7, CellType::Number, 9, 0, true, 1, 2, false, true,
                           false, false, kTop);
@@ -345,11 +345,11 @@ TEST_F(SpreadTest, NamedSetupDeclaresWhatTheArgumentsDo) {
              s.SetColType(3, u"단위"_s, u"단위"_s, 6, CellType::Edit, 0, 0, false, 2, 2, false, true, false, false,
                           kTop);
          },
-         [](clsSpread& s) {
-             s.SetInit(ListGrid(3));
-             s.SetColumns({
+         [](GridBinding& s) {
+             s.setUp(ListGrid(3));
+             s.setColumns({
                  {.header = u"지시\n수량"_s,
-                  .id = u"작업지시수량"_s,
+                  .id = ColumnId(u"작업지시수량"),
                   .width = 7,
                   .type = CellType::Number,
                   .maxLength = 9,
@@ -360,34 +360,34 @@ TEST_F(SpreadTest, NamedSetupDeclaresWhatTheArgumentsDo) {
              });
          }},
         {"picker grid",
-         [](clsSpread& s) {
+         [](GridBinding& s) {
              s.SetInit(0, 2, 55, 0, 18, true, true, false, u"1"_s, true);
              s.SetColType(1, u"품번"_s, u"품번"_s, 50, CellType::Edit, 0, 0, false, 0, 2, false, true, false, false,
                           kTop);
              s.SetColType(2, u"품명"_s, u"품명"_s, 60, CellType::Edit, 0, 0, false, 0, 2, false, true, false, false,
                           kTop);
          },
-         [](clsSpread& s) {
-             s.SetInit(PickerGrid(2, 55));
-             s.SetColumns({{.header = u"품번"_s, .width = 50}, {.header = u"품명"_s, .width = 60}});
+         [](GridBinding& s) {
+             s.setUp(PickerGrid(2, 55));
+             s.setColumns({{.header = u"품번"_s, .width = 50}, {.header = u"품명"_s, .width = 60}});
          }},
         {"two header rows, regular weight, multi-line",
-         [](clsSpread& s) {
+         [](GridBinding& s) {
              s.SetInit(0, 2, 40, 0, 15, false, true, false, u"2"_s, true);
              s.SetColType(1, u"기준"_s, u"기준"_s, 25, CellType::Edit, 60, 0, false, 0, 2, false, true, false, true,
                           kSecond);
              s.SetColType(2, u"1회"_s, u"x1"_s, 15, CellType::Edit, 60, 0, false, 2, 2, false, false, false, false,
                           kSecond);
          },
-         [](clsSpread& s) {
-             s.SetInit({.columns = 2, .rowHeight = 40, .fontSize = 15, .bold = false, .headerRows = 2});
-             s.SetColType(1, {.header = u"기준"_s,
+         [](GridBinding& s) {
+             s.setUp({.columns = 2, .rowHeight = 40, .fontSize = 15, .bold = false, .headerRows = 2});
+             s.setColumn(1, {.header = u"기준"_s,
                               .width = 25,
                               .maxLength = 60,
                               .multiLine = true,
                               .headerRow = GridAddress::HeaderRow2});
-             s.SetColType(2, {.header = u"1회"_s,
-                              .id = u"x1"_s,
+             s.setColumn(2, {.header = u"1회"_s,
+                              .id = ColumnId(u"x1"),
                               .width = 15,
                               .maxLength = 60,
                               .align = GridAlign::Centre,
@@ -398,8 +398,8 @@ TEST_F(SpreadTest, NamedSetupDeclaresWhatTheArgumentsDo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GridWidget named;
-        clsSpread namedSpread;
-        namedSpread.Spr(&named);
+        GridBinding namedSpread;
+        namedSpread.attach(&named);
         c.positional(spread);
         c.named(namedSpread);
         grid.setRowCount(1);
@@ -412,10 +412,10 @@ TEST_F(SpreadTest, NamedSetupDeclaresWhatTheArgumentsDo) {
 
 TEST_F(SpreadTest, ComboListTakesTabSeparatedItems) {
     DeclareThree(spread);
-    spread.SetCboAddList(spread.columnOf(u"이름"_s), GridAddress::All, u"주간\t야간"_s, 0);
+    spread.setComboList(spread.columnOf(u"이름"_s), GridAddress::All, u"주간\t야간"_s, 0);
     grid.setRowCount(1);
     EXPECT_EQ(grid.comboList(2, 1), QStringList({u"주간"_s, u"야간"_s}));
-    spread.SetCboAddList(2, GridAddress::All, u"   "_s, 12);  // blank list: the items stay
+    spread.setComboList(2, GridAddress::All, u"   "_s, 12);  // blank list: the items stay
     EXPECT_EQ(grid.comboList(2, 1), QStringList({u"주간"_s, u"야간"_s}));
 }
 
@@ -460,11 +460,11 @@ TEST_F(SpreadTest, DeleteKeyClearsOnlyAnUnlockedCellThatIsNotBeingEdited) {
     spread.SetTextWithColID(u"이름"_s, 1, u"볼트"_s);
     spread.SetTextWithColID(u"이름"_s, 2, u"너트"_s);
 
-    spread.SetFocus(1, 1);  // locked
+    spread.setActiveCell(1, 1);  // locked
     QTest::keyClick(grid.view(), Qt::Key_Delete);
     EXPECT_EQ(spread.TextWithColID(u"코드"_s, 1), u"A1"_s);
 
-    spread.SetFocus(2, 1);  // unlocked
+    spread.setActiveCell(2, 1);  // unlocked
     QSignalSpy keys(&grid, &GridWidget::KeyDown);
     QTest::keyClick(grid.view(), Qt::Key_Delete);
     ASSERT_EQ(keys.count(), 1);
@@ -472,11 +472,11 @@ TEST_F(SpreadTest, DeleteKeyClearsOnlyAnUnlockedCellThatIsNotBeingEdited) {
     EXPECT_EQ(spread.TextWithColID(u"이름"_s, 1), QString());
 
     // A cell being edited is left alone.
-    spread.SetFocus(2, 2);
+    spread.setActiveCell(2, 2);
     ASSERT_TRUE(grid.editActiveCell());
     ASSERT_TRUE(grid.isEditing());
     emit grid.KeyDown(46, Qt::NoModifier);
-    EXPECT_EQ(spread.GetText(2, 2), u"너트"_s);
+    EXPECT_EQ(spread.textAt(2, 2), u"너트"_s);
 }
 
 // ---- operator edits and events
@@ -491,7 +491,7 @@ TEST_F(SpreadTest, OperatorEditSendsChangeAndEnterMovesDown) {
     spread.SetTextWithColID(u"이름"_s, 1, u"by code"_s);
     EXPECT_EQ(changes.count(), 0);  // code does not raise Change
 
-    spread.SetFocus(3, 1);
+    spread.setActiveCell(3, 1);
     QTest::keyClick(grid.view(), Qt::Key_1);  // typing starts editing and replaces the content
     ASSERT_TRUE(grid.isEditing());
     auto* editor = grid.view()->viewport()->findChild<QLineEdit*>();
@@ -509,7 +509,7 @@ TEST_F(SpreadTest, OperatorEditSendsChangeAndEnterMovesDown) {
     EXPECT_EQ(spread.activeColumn(), 3);
 
     // Beyond the column's maximum (6 nines) the entry is refused.
-    spread.SetFocus(3, 1);
+    spread.setActiveCell(3, 1);
     QTest::keyClick(grid.view(), Qt::Key_9);
     ASSERT_TRUE(grid.isEditing());
     editor = grid.view()->viewport()->findChild<QLineEdit*>();
@@ -545,8 +545,8 @@ TEST_F(SpreadTest, PressOutsideTheOpenEditorTakesTheEntryBeforeTheButtonActs) {
         save->setGeometry(0, 320, 150, 80);
         auto* label = new QLabel(u"합계"_s, &screen);
         label->setGeometry(200, 320, 150, 80);
-        clsSpread wrapper;
-        wrapper.Spr(ss);
+        GridBinding wrapper;
+        wrapper.attach(ss);
         DeclareThree(wrapper);
         ss->setRowCount(2);
         wrapper.SetTextWithColID(u"이름"_s, 1, u"볼트"_s);
@@ -556,10 +556,10 @@ TEST_F(SpreadTest, PressOutsideTheOpenEditorTakesTheEntryBeforeTheButtonActs) {
 
         QStringList seen;
         QObject::connect(ss, &GridWidget::Change,
-                         [&](int col, int row) { seen.append(u"change "_s + wrapper.GetText(col, row)); });
-        QObject::connect(save, &QPushButton::clicked, [&] { seen.append(u"save "_s + wrapper.GetText(c.col, 1)); });
+                         [&](int col, int row) { seen.append(u"change "_s + wrapper.textAt(col, row)); });
+        QObject::connect(save, &QPushButton::clicked, [&] { seen.append(u"save "_s + wrapper.textAt(c.col, 1)); });
 
-        wrapper.SetFocus(c.col, 1);
+        wrapper.setActiveCell(c.col, 1);
         QTest::keyClicks(ss->view(), c.typed.left(1));
         auto* editor = ss->view()->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr);
@@ -573,7 +573,7 @@ TEST_F(SpreadTest, PressOutsideTheOpenEditorTakesTheEntryBeforeTheButtonActs) {
         QStringList expected{u"change "_s + c.shown};
         if (!c.pressLabel) expected.append(u"save "_s + c.shown);
         EXPECT_EQ(seen, expected);
-        EXPECT_EQ(wrapper.GetText(c.col, 1), c.shown);
+        EXPECT_EQ(wrapper.textAt(c.col, 1), c.shown);
         EXPECT_EQ(ss->activeRow(), 1) << "unlike Enter, the press does not move the active cell";
     }
 }
@@ -614,24 +614,24 @@ TEST_F(SpreadTest, ClicksReportCellsHeadersAndCheckBoxes) {
 TEST_F(SpreadTest, KeyUpdateChkMarksChangedRows) {
     DeclareThree(spread);
     int key = 13;
-    spread.KeyUpdateChk(key, 1, nullptr);  // no rows: nothing
+    spread.markRowChanged(key, 1, nullptr);  // no rows: nothing
     grid.setRowCount(3);
-    spread.KeyUpdateChk(key, 1, nullptr);  // Enter: nothing
-    EXPECT_EQ(spread.GetText(0, 1), QString());
+    spread.markRowChanged(key, 1, nullptr);  // Enter: nothing
+    EXPECT_EQ(spread.textAt(0, 1), QString());
     key = 0;
-    spread.KeyUpdateChk(key, 1, nullptr);
-    spread.KeyUpdateChk(key, 1, nullptr);
-    EXPECT_EQ(spread.GetText(0, 1), kChangedRowMark);
+    spread.markRowChanged(key, 1, nullptr);
+    spread.markRowChanged(key, 1, nullptr);
+    EXPECT_EQ(spread.textAt(0, 1), kChangedRowMark);
     key = 65;
-    spread.KeyUpdateChk(key, 2, nullptr);
-    EXPECT_EQ(spread.GetText(0, 2), kChangedRowMark);
-    EXPECT_EQ(spread.GetText(0, 3), QString());
+    spread.markRowChanged(key, 2, nullptr);
+    EXPECT_EQ(spread.textAt(0, 2), kChangedRowMark);
+    EXPECT_EQ(spread.textAt(0, 3), QString());
     EXPECT_EQ(key, 65);
 
     grid.setText(0, 3, kNewRowMark);
     key = 0;
-    spread.KeyUpdateChk(key, 3, nullptr);
-    EXPECT_EQ(spread.GetText(0, 3), kNewRowMark);
+    spread.markRowChanged(key, 3, nullptr);
+    EXPECT_EQ(spread.textAt(0, 3), kNewRowMark);
 }
 
 TEST_F(SpreadTest, CopyRowInsertsAMarkedCopyBelow) {
@@ -643,36 +643,36 @@ TEST_F(SpreadTest, CopyRowInsertsAMarkedCopyBelow) {
         spread.SetValueWithColID(u"수량"_s, row, row * 1000);
     }
     int key = 0;
-    spread.KeyUpdateChk(key, 4, nullptr);
+    spread.markRowChanged(key, 4, nullptr);
 
-    spread.SetFocus(spread.columnOf(u"이름"_s), 3);
+    spread.setActiveCell(spread.columnOf(u"이름"_s), 3);
     int blank = spread.columnOf(u"이름"_s);
-    spread.CopyRow(3, blank);
+    spread.copyRow(3, blank);
 
     EXPECT_EQ(spread.rowCount(), 6);
-    EXPECT_EQ(spread.GetText(0, 4), kNewRowMark);
+    EXPECT_EQ(spread.textAt(0, 4), kNewRowMark);
     EXPECT_EQ(spread.TextWithColID(u"코드"_s, 4), u"M3"_s);
     EXPECT_EQ(spread.TextWithColID(u"이름"_s, 4), QString());
     EXPECT_EQ(spread.TextWithColID(u"수량"_s, 4), u"3,000"_s);
     EXPECT_EQ(spread.ValueWithColID(u"수량"_s, 4).toString(), u"3000"_s);
     EXPECT_EQ(spread.TextWithColID(u"이름"_s, 3), u"LOT-3"_s);
-    EXPECT_EQ(spread.GetText(0, 3), QString());
+    EXPECT_EQ(spread.textAt(0, 3), QString());
     // The former rows 4 and 5, with their marks, are now 5 and 6.
     EXPECT_EQ(spread.TextWithColID(u"코드"_s, 5), u"M4"_s);
-    EXPECT_EQ(spread.GetText(0, 5), kChangedRowMark);
+    EXPECT_EQ(spread.textAt(0, 5), kChangedRowMark);
     EXPECT_EQ(spread.TextWithColID(u"코드"_s, 6), u"M5"_s);
     EXPECT_EQ(spread.activeRow(), 4);
     EXPECT_EQ(spread.activeColumn(), 1);
     EXPECT_EQ(blank, 2);
 
     int none = 0;
-    spread.CopyRow(0, none);
+    spread.copyRow(0, none);
     EXPECT_EQ(spread.rowCount(), 6);
 }
 
 // ---- two header rows
 
-void DeclareInspection(clsSpread& spread) {
+void DeclareInspection(GridBinding& spread) {
     spread.SetInit(0, 25, 40, 0, 15, false, true, false, u"2"_s, true);
     struct Col {
         const char16_t* id;
@@ -702,26 +702,26 @@ void DeclareInspection(clsSpread& spread) {
         spread.SetColType(i + 1, QString::fromUtf16(c.caption), QString::fromUtf16(c.id), c.width, CellType::Edit, 60, 0,
                           false, c.align, 2, c.hidden, !c.editable, false, i == 4, kSecond);
     }
-    spread.SPCellSpan(u"0"_s, 1, QString(), kTop, u"2"_s);
-    spread.SPCellSpan(u"2"_s, 3, u"검사항목"_s, kTop, u"1"_s);
-    spread.SPCellSpan(u"5"_s, 4, u"SPEC"_s, kTop, u"1"_s);
-    spread.SPCellSpan(u"11"_s, 1, u"초물"_s, kTop, u"2"_s);
-    spread.SPCellSpan(u"12"_s, 1, u"중물"_s, kTop, u"2"_s);
-    spread.SPCellSpan(u"13"_s, 1, u"종물"_s, kTop, u"2"_s);
-    spread.SPCellSpan(u"20"_s, 1, u"검사확인"_s, kTop, u"2"_s);
-    spread.SPCellSpan(u"9"_s, 1, u"검사구"_s, kTop, u"2"_s);
-    spread.SPCellSpan(u"10"_s, 1, u"시료수"_s, kTop, u"2"_s);
-    spread.SPCellSpan(u"21"_s, 1, u"판정"_s, kTop, u"2"_s);
-    spread.SPCellSpan(u"22"_s, 1, u"비고"_s, kTop, u"2"_s);
+    spread.spanCells(u"0"_s, 1, QString(), kTop, u"2"_s);
+    spread.spanCells(u"2"_s, 3, u"검사항목"_s, kTop, u"1"_s);
+    spread.spanCells(u"5"_s, 4, u"SPEC"_s, kTop, u"1"_s);
+    spread.spanCells(u"11"_s, 1, u"초물"_s, kTop, u"2"_s);
+    spread.spanCells(u"12"_s, 1, u"중물"_s, kTop, u"2"_s);
+    spread.spanCells(u"13"_s, 1, u"종물"_s, kTop, u"2"_s);
+    spread.spanCells(u"20"_s, 1, u"검사확인"_s, kTop, u"2"_s);
+    spread.spanCells(u"9"_s, 1, u"검사구"_s, kTop, u"2"_s);
+    spread.spanCells(u"10"_s, 1, u"시료수"_s, kTop, u"2"_s);
+    spread.spanCells(u"21"_s, 1, u"판정"_s, kTop, u"2"_s);
+    spread.spanCells(u"22"_s, 1, u"비고"_s, kTop, u"2"_s);
 }
 
 TEST_F(SpreadTest, TwoHeaderRowsWithSpans) {
     DeclareInspection(spread);
     EXPECT_EQ(grid.headerRowCount(), 2);
-    EXPECT_EQ(spread.GetText(2, GridAddress::HeaderRow2), u"유형명"_s);
-    EXPECT_EQ(spread.GetText(2, GridAddress::HeaderRow1), u"검사항목"_s);
-    EXPECT_EQ(spread.GetText(11, GridAddress::HeaderRow1), u"초물"_s);
-    EXPECT_EQ(spread.GetText(11, GridAddress::HeaderRow2), u"1회"_s);  // stored, covered by the span
+    EXPECT_EQ(spread.textAt(2, GridAddress::HeaderRow2), u"유형명"_s);
+    EXPECT_EQ(spread.textAt(2, GridAddress::HeaderRow1), u"검사항목"_s);
+    EXPECT_EQ(spread.textAt(11, GridAddress::HeaderRow1), u"초물"_s);
+    EXPECT_EQ(spread.textAt(11, GridAddress::HeaderRow2), u"1회"_s);  // stored, covered by the span
     EXPECT_EQ(spread.columnOf(u"x2"_s), 12);
     EXPECT_EQ(spread.columnOf(u"2회"_s), 0);
 
@@ -760,7 +760,7 @@ TEST_F(SpreadTest, TwoHeaderRowsWithSpans) {
 
 // ---- rendering
 
-void DeclareWorkOrderList(clsSpread& spread) {
+void DeclareWorkOrderList(GridBinding& spread) {
     spread.SetInit(0, 21, 35, 0, 12, true, true, false, u"1"_s, true);
     struct Col {
         const char16_t* caption;
@@ -789,7 +789,7 @@ void DeclareWorkOrderList(clsSpread& spread) {
                           c.number ? CellType::Number : CellType::Edit, c.number ? 9 : 0, 0, c.number, c.align, 2,
                           c.hidden, true, false, false, kTop);
     }
-    spread.SetCboAddList(spread.columnOf(u"구분"_s), GridAddress::All, u"주간\t야간"_s, 0);
+    spread.setComboList(spread.columnOf(u"구분"_s), GridAddress::All, u"주간\t야간"_s, 0);
 }
 
 TEST_F(SpreadTest, RendersTheWorkOrderList) {
@@ -810,10 +810,10 @@ TEST_F(SpreadTest, RendersTheWorkOrderList) {
                800, 0, 1, QString(), u"미완료"_s),
     });
     for (int row = 1; row <= spread.rowCount(); ++row) {
-        if (spread.TextWithColID(u"완료여부"_s, row) == u"완료"_s) spread.SetColor(1, 21, row, row, 0xFF8080);
-        if (spread.TextWithColID(u"완료여부"_s, row) == u"진행중"_s) spread.SetColor(1, 21, row, row, 0x00C000);
+        if (spread.TextWithColID(u"완료여부"_s, row) == u"완료"_s) spread.setBackColor(1, 21, row, row, 0xFF8080);
+        if (spread.TextWithColID(u"완료여부"_s, row) == u"진행중"_s) spread.setBackColor(1, 21, row, row, 0x00C000);
     }
-    spread.SetFocus(5, 3);
+    spread.setActiveCell(5, 3);
     grid.resize(1260, 420);
     const QImage image = Render(grid, u"work_order_list.png"_s);
     ASSERT_FALSE(image.isNull());
@@ -846,10 +846,10 @@ TEST_F(SpreadTest, RendersTheInspectionGrid) {
         item(u"치수"_s, u"홀 간격"_s, u"120 ± 0.5"_s, u"119.5"_s, u"120.5"_s, u"mm"_s, u"121.2"_s, u"불합격"_s),
         item(u"치수"_s, u"두께"_s, u"2.0 ± 0.1"_s, u"1.9"_s, u"2.1"_s, u"mm"_s, u"2.02"_s, u"합격"_s),
     });
-    spread.SetForeColor(spread.columnOf(u"x1"_s), 2, 0xFF0000);
-    spread.SetForeColor(spread.columnOf(u"판정"_s), 2, 0xFF0000);
+    spread.setForeColor(spread.columnOf(u"x1"_s), 2, 0xFF0000);
+    spread.setForeColor(spread.columnOf(u"판정"_s), 2, 0xFF0000);
     int key = 0;
-    spread.KeyUpdateChk(key, 2, nullptr);
+    spread.markRowChanged(key, 2, nullptr);
     grid.resize(1260, 380);
     const QImage image = Render(grid, u"inspection_grid.png"_s);
     ASSERT_FALSE(image.isNull());
@@ -868,7 +868,7 @@ TEST_F(SpreadTest, RendersCellTypesWithScrollBars) {
     spread.SetColType(6, u"수량"_s, u"수량"_s, 8, CellType::Number, 6, 1, true, 1, 2, false, true, true, false, kTop);
     spread.SetColType(7, u"작업"_s, u"작업"_s, 8, CellType::Button, 0, 0, false, 2, 2, false, false, false, false, kTop);
     spread.SetColType(8, u"비고"_s, u"비고"_s, 30, CellType::Edit, 60, 0, false, 0, 2, false, false, false, false, kTop);
-    spread.SetCboAddList(1, GridAddress::All, u"주간\t야간"_s, 0);
+    spread.setComboList(1, GridAddress::All, u"주간\t야간"_s, 0);
     QList<QVariantList> records;
     for (int i = 0; i < 12; ++i)
         records.append({i % 2 ? u"야간"_s : u"주간"_s, i % 3 == 0, QDate(2024, 5, 1 + i), QTime(8 + i, 30),
@@ -882,7 +882,7 @@ TEST_F(SpreadTest, RendersCellTypesWithScrollBars) {
     EXPECT_EQ(spread.GetCellText(u"확인"_s, 1), u"1"_s);
     grid.resize(700, 420);
     grid.show();
-    spread.SetFocus(2, 2);
+    spread.setActiveCell(2, 2);
     const QImage image = Render(grid, u"cell_types.png"_s);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(grid.view()->verticalScrollBar()->width(), 40);
@@ -893,11 +893,11 @@ TEST_F(SpreadTest, RendersCellTypesWithScrollBars) {
 TEST_F(SpreadTest, ComboCellEditsFromItsList) {
     spread.SetInit(0, 1, 35, 0, 12, true, true, false, u"1"_s, true);
     spread.SetColType(1, u"구분"_s, u"구분"_s, 10, CellType::Combo, 0, 0, false, 0, 2, false, false, false, false, kTop);
-    spread.SetCboAddList(1, GridAddress::All, u"주간\t야간"_s, 0);
+    spread.setComboList(1, GridAddress::All, u"주간\t야간"_s, 0);
     grid.setRowCount(1);
     spread.SetValueWithColID(u"구분"_s, 1, u"주간"_s);
     QSignalSpy changes(&grid, &GridWidget::Change);
-    spread.SetFocus(1, 1);
+    spread.setActiveCell(1, 1);
     ASSERT_TRUE(grid.editActiveCell());
     auto* combo = grid.view()->viewport()->findChild<QComboBox*>();
     ASSERT_NE(combo, nullptr);

@@ -1,4 +1,4 @@
-#include "grid/cls_spread.h"
+#include "grid/grid_binding.h"
 
 #include <QtGlobal>
 #include <cmath>
@@ -51,17 +51,17 @@ QString NumberText(const QString& text) {
 
 }  // namespace
 
-clsSpread::clsSpread(QObject* parent) : QObject(parent) {}
+GridBinding::GridBinding(QObject* parent) : QObject(parent) {}
 
-void clsSpread::Spr(GridWidget* grid) {
+void GridBinding::attach(GridWidget* grid) {
     if (mSPR) disconnect(mSPR, nullptr, this, nullptr);
     mSPR = grid;
-    if (mSPR) connect(mSPR, &GridWidget::KeyDown, this, &clsSpread::onKeyDown);
+    if (mSPR) connect(mSPR, &GridWidget::KeyDown, this, &GridBinding::onKeyDown);
 }
 
 // ---- layout
 
-void clsSpread::SetInit(int argMaxRow, int argMaxCol, int argRowHeight, int argOperationMode, int argFontSize,
+void GridBinding::SetInit(int argMaxRow, int argMaxCol, int argRowHeight, int argOperationMode, int argFontSize,
                         bool argFontBold, bool argHeadInit, bool argUserColAction, const QString& argColHeaderRows,
                         bool argColUserResize) {
     // The grid starts without rows whatever argMaxRow asks for: rows come from SetbindRS.
@@ -115,7 +115,7 @@ void clsSpread::SetInit(int argMaxRow, int argMaxCol, int argRowHeight, int argO
     grid.resumeRedraw();
 }
 
-void clsSpread::SetColType(int argCol, const QString& argHeadName, const QString& argColID, int argColWidth,
+void GridBinding::SetColType(int argCol, const QString& argHeadName, const QString& argColID, int argColWidth,
                            int argCellType, int argMaxLength, int argDecPlaces, bool argShowSep, int argHalign,
                            int argValign, bool argColHidden, bool argLock, bool argPopup, bool argMultiLine,
                            const QString& argSpreadHeader) {
@@ -155,22 +155,22 @@ void clsSpread::SetColType(int argCol, const QString& argHeadName, const QString
     grid.setLocked(column, argLock);
 }
 
-void clsSpread::SetInit(const GridSetup& setup) {
+void GridBinding::setUp(const GridSetup& setup) {
     SetInit(0, setup.columns, setup.rowHeight, setup.operationMode, setup.fontSize, setup.bold, true, setup.headerSort,
             QString::number(setup.headerRows), setup.userResize);
 }
 
-void clsSpread::SetColType(int argCol, const GridColumn& column) {
-    SetColType(argCol, column.header, column.columnId(), column.width, column.type, column.maxLength, column.decimals,
+void GridBinding::setColumn(int col, const GridColumn& column) {
+    SetColType(col, column.header, column.columnId(), column.width, column.type, column.maxLength, column.decimals,
                column.separator, column.align, column.valign, column.hidden, column.locked, column.popup,
                column.multiLine, QString::number(column.headerRow));
 }
 
-void clsSpread::SetColumns(const QList<GridColumn>& columns) {
-    for (int i = 0; i < columns.size(); ++i) SetColType(i + 1, columns[i]);
+void GridBinding::setColumns(const QList<GridColumn>& columns) {
+    for (int i = 0; i < columns.size(); ++i) setColumn(i + 1, columns[i]);
 }
 
-void clsSpread::SPCellSpan(const QString& argColID, int argRow, const QString& argStr, const QString& argSpreadHeader,
+void GridBinding::spanCells(const QString& argColID, int argRow, const QString& argStr, const QString& argSpreadHeader,
                            const QString& argROW2) {
     if (!mSPR) return;
     const int col = argColID.trimmed().toInt();
@@ -184,7 +184,7 @@ void clsSpread::SPCellSpan(const QString& argColID, int argRow, const QString& a
 
 // ---- binding
 
-int clsSpread::SetbindRS(const DbStatement& argSql, const QString& argCaption) {
+int GridBinding::bindRows(const DbStatement& argSql, const QString& argCaption) {
     Notify().setBusy(true);
     DbSession& session = DbSession::instance();
     if (!session.isOpen()) {
@@ -218,17 +218,17 @@ int clsSpread::SetbindRS(const DbStatement& argSql, const QString& argCaption) {
 
 // ---- cells
 
-QString clsSpread::TextWithColID(const QString& ColID, int Row) const {
+QString GridBinding::TextWithColID(const QString& ColID, int Row) const {
     const int col = columnOf(ColID);
     return col > 0 ? mSPR->text(col, Row) : QString();
 }
 
-void clsSpread::SetTextWithColID(const QString& ColID, int Row, const QString& argValue) {
+void GridBinding::SetTextWithColID(const QString& ColID, int Row, const QString& argValue) {
     const int col = columnOf(ColID);
     if (col > 0) mSPR->setText(col, Row, argValue);
 }
 
-QVariant clsSpread::ValueWithColID(const QString& ColID, int Row) const {
+QVariant GridBinding::ValueWithColID(const QString& ColID, int Row) const {
     const int col = columnOf(ColID);
     if (col == 0) return QString();
     const int type = mSPR->cellType(col, Row);
@@ -236,12 +236,12 @@ QVariant clsSpread::ValueWithColID(const QString& ColID, int Row) const {
     return mSPR->value(col, Row);
 }
 
-void clsSpread::SetValueWithColID(const QString& ColID, int Row, const QVariant& argValue) {
+void GridBinding::SetValueWithColID(const QString& ColID, int Row, const QVariant& argValue) {
     const int col = columnOf(ColID);
     if (col > 0) mSPR->setValue(col, Row, GridWidget::valueText(argValue));
 }
 
-QString clsSpread::GetCellText(const QString& argID, int argRow) const {
+QString GridBinding::GetCellText(const QString& argID, int argRow) const {
     const int col = columnOf(argID);
     if (col == 0) return QString();
     switch (mSPR->cellType(col, argRow)) {
@@ -257,7 +257,7 @@ QString clsSpread::GetCellText(const QString& argID, int argRow) const {
     }
 }
 
-void clsSpread::SetCellText(const QString& argID, int argRow, const QString& argValue) {
+void GridBinding::SetCellText(const QString& argID, int argRow, const QString& argValue) {
     const int col = columnOf(argID);
     if (col == 0) return;
     switch (mSPR->cellType(col, argRow)) {
@@ -275,25 +275,25 @@ void clsSpread::SetCellText(const QString& argID, int argRow, const QString& arg
     }
 }
 
-QString clsSpread::GetText(int Col, int Row) const {
+QString GridBinding::textAt(int Col, int Row) const {
     return mSPR ? mSPR->text(Col, Row) : QString();
 }
 
-void clsSpread::SetColor(int Col, int Col2, int Row, int Row2, QRgb argColor) {
+void GridBinding::setBackColor(int Col, int Col2, int Row, int Row2, QRgb argColor) {
     if (!mSPR) return;
     mSPR->suspendRedraw();
     mSPR->setBackColor(GridBlock(Col, Col2, Row, Row2), argColor);
     mSPR->resumeRedraw();
 }
 
-void clsSpread::SetForeColor(int Col, int Row, QRgb argColor) {
+void GridBinding::setForeColor(int Col, int Row, QRgb argColor) {
     if (!mSPR) return;
     mSPR->suspendRedraw();
     mSPR->setForeColor(GridBlock(Col, Row), argColor);
     mSPR->resumeRedraw();
 }
 
-void clsSpread::SetCboAddList(int Col, int Row, const QString& argList, int argWidth) {
+void GridBinding::setComboList(int Col, int Row, const QString& argList, int argWidth) {
     if (!mSPR) return;
     mSPR->suspendRedraw();
     if (!argList.trimmed().isEmpty()) mSPR->setComboList(GridBlock(Col, Row), argList.split(u'\t', Qt::SkipEmptyParts));
@@ -301,13 +301,13 @@ void clsSpread::SetCboAddList(int Col, int Row, const QString& argList, int argW
     mSPR->resumeRedraw();
 }
 
-void clsSpread::SetFocus(int Col, int Row) {
+void GridBinding::setActiveCell(int Col, int Row) {
     if (mSPR) mSPR->setActiveCell(Col, Row);
 }
 
 // ---- row editing
 
-void clsSpread::KeyUpdateChk(int& argKeyAscii, int argRow, QObject* argForm) {
+void GridBinding::markRowChanged(int& argKeyAscii, int argRow, QObject* argForm) {
     Q_UNUSED(argForm);
     if (!mSPR) return;
     if (argKeyAscii != 0) {
@@ -319,7 +319,7 @@ void clsSpread::KeyUpdateChk(int& argKeyAscii, int argRow, QObject* argForm) {
         mSPR->setText(GridAddress::RowHeader, argRow, kChangedRowMark);
 }
 
-void clsSpread::CopyRow(int argRow, int& argBlankCol) {
+void GridBinding::copyRow(int argRow, int& argBlankCol) {
     if (!mSPR) return;
     if (argRow <= 0 || argRow > mSPR->rowCount()) return;
     GridWidget& grid = *mSPR;
@@ -335,30 +335,30 @@ void clsSpread::CopyRow(int argRow, int& argBlankCol) {
 
 // ---- inquiries
 
-int clsSpread::rowCount() const {
+int GridBinding::rowCount() const {
     return mSPR ? mSPR->rowCount() : 0;
 }
 
-int clsSpread::columnCount() const {
+int GridBinding::columnCount() const {
     return mSPR ? mSPR->columnCount() : 0;
 }
 
-int clsSpread::activeRow() const {
+int GridBinding::activeRow() const {
     return mSPR ? mSPR->activeRow() : 0;
 }
 
-int clsSpread::activeColumn() const {
+int GridBinding::activeColumn() const {
     return mSPR ? mSPR->activeColumn() : 0;
 }
 
-int clsSpread::columnOf(const QString& columnId) const {
+int GridBinding::columnOf(const QString& columnId) const {
     if (!mSPR) return 0;
     const int col = mSPR->columnOf(columnId);
-    if (col == 0) qWarning("clsSpread: no column carries the identifier \"%s\"", qUtf8Printable(columnId));
+    if (col == 0) qWarning("GridBinding: no column carries the identifier \"%s\"", qUtf8Printable(columnId));
     return col;
 }
 
-void clsSpread::onKeyDown(int keyCode, Qt::KeyboardModifiers modifiers) {
+void GridBinding::onKeyDown(int keyCode, Qt::KeyboardModifiers modifiers) {
     Q_UNUSED(modifiers);
     if (!mSPR || (keyCode != kDeleteKey && keyCode != Qt::Key_Delete)) return;
     const int col = mSPR->activeColumn();

@@ -45,6 +45,7 @@ constexpr QRgb Lines = kGridLines;
 struct GridSetup;
 struct GridColumn;
 
+
 // Row marks in the row header cell.
 inline const QString kNewRowMark = QStringLiteral("▶");
 inline const QString kChangedRowMark = QStringLiteral("√");
@@ -52,13 +53,13 @@ inline const QString kChangedRowMark = QStringLiteral("√");
 // The one way a screen talks to its grid: declare the columns once, fill from a query by position, and read
 // and write cells by column identifier. Identifiers are looked up at every call; rows and columns count
 // from 1. The grid is the only store of cell data.
-class clsSpread : public QObject {
+class GridBinding : public QObject {
     Q_OBJECT
 public:
-    explicit clsSpread(QObject* parent = nullptr);
+    explicit GridBinding(QObject* parent = nullptr);
 
-    void Spr(GridWidget* grid);
-    GridWidget* Spr() const { return mSPR; }
+    void attach(GridWidget* grid);
+    GridWidget* grid() const { return mSPR; }
 
     void SetInit(int argMaxRow, int argMaxCol, int argRowHeight, int argOperationMode, int argFontSize,
                  bool argFontBold, bool argHeadInit, bool argUserColAction, const QString& argColHeaderRows,
@@ -67,18 +68,27 @@ public:
                     int argMaxLength, int argDecPlaces, bool argShowSep, int argHalign, int argValign,
                     bool argColHidden, bool argLock, bool argPopup, bool argMultiLine,
                     const QString& argSpreadHeader);
-    // The same by name (grid/grid_presets.h): SetInit with a screen's setup, SetColType with a column's
-    // description, and SetColumns declaring columns 1..n in their order.
-    void SetInit(const GridSetup& setup);
-    void SetColType(int argCol, const GridColumn& column);
-    void SetColumns(const QList<GridColumn>& columns);
+    // The same by name (grid/grid_presets.h): a screen's setup, one column's description, and columns 1..n in
+    // their order.
+    void setUp(const GridSetup& setup);
+    void setColumn(int col, const GridColumn& column);
+    void setColumns(const QList<GridColumn>& columns);
     // argColID: the column number as text; argRow: columns spanned; argROW2: rows spanned, as text.
-    void SPCellSpan(const QString& argColID, int argRow, const QString& argStr, const QString& argSpreadHeader,
+    void spanCells(const QString& argColID, int argRow, const QString& argStr, const QString& argSpreadHeader,
                     const QString& argROW2);
 
     // Replaces the rows with the query's result by position. The row count; -99 when the connection is not
     // open (grid unchanged); 0 on failure (logged under argCaption, nothing shown).
-    int SetbindRS(const DbStatement& argSql, const QString& argCaption);
+    int bindRows(const DbStatement& argSql, const QString& argCaption);
+
+    // Cells by the screen's named columns.
+    QString text(ColumnId column, int row) const { return TextWithColID(column.text(), row); }
+    void setText(ColumnId column, int row, const QString& text) { SetTextWithColID(column.text(), row, text); }
+    // The stored value; 0 for a currency or number cell whose display text is empty.
+    QVariant value(ColumnId column, int row) const { return ValueWithColID(column.text(), row); }
+    void setValue(ColumnId column, int row, const QVariant& value) { SetValueWithColID(column.text(), row, value); }
+    // The column's number; 0 when the grid has no such column.
+    int column(ColumnId column) const { return columnOf(column.text()); }
 
     QString TextWithColID(const QString& ColID, int Row) const;
     void SetTextWithColID(const QString& ColID, int Row, const QString& argValue);
@@ -87,15 +97,15 @@ public:
     void SetValueWithColID(const QString& ColID, int Row, const QVariant& argValue);
     QString GetCellText(const QString& argID, int argRow) const;
     void SetCellText(const QString& argID, int argRow, const QString& argValue);
-    QString GetText(int Col, int Row) const;
-    void SetColor(int Col, int Col2, int Row, int Row2, QRgb argColor);
-    void SetForeColor(int Col, int Row, QRgb argColor);
-    void SetCboAddList(int Col, int Row, const QString& argList, int argWidth);
-    void SetFocus(int Col, int Row);
+    QString textAt(int Col, int Row) const;
+    void setBackColor(int Col, int Col2, int Row, int Row2, QRgb argColor);
+    void setForeColor(int Col, int Row, QRgb argColor);
+    void setComboList(int Col, int Row, const QString& argList, int argWidth);
+    void setActiveCell(int Col, int Row);
 
     // Row editing: "√" on a changed loaded row, "▶" on a new row.
-    void KeyUpdateChk(int& argKeyAscii, int argRow, QObject* argForm);
-    void CopyRow(int argRow, int& argBlankCol);
+    void markRowChanged(int& argKeyAscii, int argRow, QObject* argForm);
+    void copyRow(int argRow, int& argBlankCol);
 
     // What screens ask of the grid besides the operations above.
     int rowCount() const;
