@@ -5,7 +5,7 @@
 #include "failure.h"
 #include "plant_history.h"
 #include "plant_masters.h"
-#include "runtime/demo_database.h"
+#include "database/demo_database.h"
 #include "sqlite_file.h"
 
 using namespace Qt::StringLiterals;

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "bench_driver.h"
-#include "runtime/db_session.h"
+#include "database/db_session.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "quality/job_dialogs.h"
-#include "running/main_windows.h"
-#include "runtime/startup.h"
-#include "workorders/work_order_list_screen.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -30,8 +27,5 @@ int main(int argc, char** argv) {
         return RunCheck(*options);
     }
     QApplication app(argc, argv);
-    return RunTerminal(*options, [] {
-        auto windows = std::make_shared<MainWindows>(QualityJobDialogs());
-        return MainWindow{windows, windows->list()};
-    });
+    return RunTerminal(*options);
 }

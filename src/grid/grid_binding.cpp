@@ -3,11 +3,12 @@
 #include <QtGlobal>
 #include <cmath>
 
+#include "database/error_report.h"
 #include "grid/grid_presets.h"
-#include "runtime/db_session.h"
-#include "runtime/error_log.h"
-#include "runtime/notifier.h"
-#include "runtime/ui_font.h"
+#include "database/db_session.h"
+#include "platform/error_log.h"
+#include "platform/notifier.h"
+#include "touch/terminal_look.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,8 +8,8 @@
 #include <QVariant>
 
 #include "grid/grid_widget.h"
-#include "runtime/colours.h"
-#include "runtime/db_types.h"
+#include "touch/colours.h"
+#include "database/db_types.h"
 
 // Cell type codes every screen passes to SetColType.
 namespace CellType {

@@ -11,7 +11,7 @@
 #include "grid/grid_binding.h"
 #include "grid/grid_model.h"
 #include "grid/grid_view.h"
-#include "runtime/ui_font.h"
+#include "touch/terminal_look.h"
 
 using namespace grid_detail;
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "runtime/colours.h"
+#include "touch/colours.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/colours.h"
-#include "runtime/design_layout.h"
-#include "runtime/ui_font.h"
+#include "touch/colours.h"
+#include "touch/design_layout.h"
+#include "touch/terminal_look.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "keypads/keypad_rules.h"
-#include "runtime/colours.h"
+#include "touch/colours.h"
 
 class DesignLayout;
 class QLineEdit;

@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "runtime/colours.h"
-#include "runtime/notifier.h"
+#include "touch/colours.h"
+#include "platform/notifier.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,11 +3,11 @@
 #include "grid/grid_presets.h"
 #include "quality/entry_dialog.h"
 #include "quality/row_action.h"
-#include "runtime/clock.h"
-#include "runtime/db_session.h"
-#include "runtime/design_layout.h"
-#include "runtime/diagnostics.h"
-#include "runtime/touch_button.h"
+#include "platform/clock.h"
+#include "database/db_session.h"
+#include "touch/design_layout.h"
+#include "platform/diagnostics.h"
+#include "touch/touch_button.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "runtime/db_types.h"
+#include "database/db_types.h"
 
 // Statements and rules of the defect quantity dialog: the defect codes of the job's process with the
 // quantities stored for the job, and the save that writes them and the job's defect total.

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "quality/row_action.h"
-#include "runtime/tables.h"
+#include "database/tables.h"
 
 using namespace Qt::StringLiterals;
 

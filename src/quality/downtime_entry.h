@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "runtime/db_types.h"
+#include "database/db_types.h"
 
 // Statements and rules of the downtime dialog: every downtime code with the minutes stored for the job,
 // and the save that writes one row per code.

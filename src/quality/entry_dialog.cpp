@@ -7,11 +7,11 @@
 #include "grid/grid_binding.h"
 #include "keypads/numeric_keypad.h"
 #include "running/running_job_screen.h"
-#include "runtime/colours.h"
-#include "runtime/design_layout.h"
-#include "runtime/notifier.h"
-#include "runtime/touch_button.h"
-#include "runtime/ui_font.h"
+#include "touch/colours.h"
+#include "touch/design_layout.h"
+#include "platform/notifier.h"
+#include "touch/touch_button.h"
+#include "touch/terminal_look.h"
 
 using namespace Qt::StringLiterals;
 

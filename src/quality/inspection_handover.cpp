@@ -5,9 +5,9 @@
 #include "quality/inspection_saving.h"
 #include "quality/inspection_screen.h"
 #include "running/running_job.h"
-#include "runtime/db_session.h"
-#include "runtime/touch_label.h"
-#include "workorders/message_dialogs.h"
+#include "database/db_session.h"
+#include "touch/touch_label.h"
+#include "touch/message_dialogs.h"
 
 using namespace Qt::StringLiterals;
 

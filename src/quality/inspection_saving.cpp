@@ -1,7 +1,7 @@
 #include "quality/inspection_saving.h"
 
 #include "quality/inspection_judging.h"
-#include "runtime/tables.h"
+#include "database/tables.h"
 
 using namespace Qt::StringLiterals;
 

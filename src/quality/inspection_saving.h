@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "runtime/db_session.h"
+#include "database/db_session.h"
 
 // The statements of the first/middle/last-piece inspection: the look-ups of its opening, the items of its
 // grid, and its save (numbering, head and items in one transaction).

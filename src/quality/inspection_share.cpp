@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "runtime/config.h"
+#include "platform/config.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -6,9 +6,9 @@
 #include "quality/entry_dialog.h"
 #include "quality/inspection_saving.h"
 #include "quality/inspection_screen.h"
-#include "runtime/design_layout.h"
-#include "runtime/touch_button.h"
-#include "runtime/touch_label.h"
+#include "touch/design_layout.h"
+#include "touch/touch_button.h"
+#include "touch/touch_label.h"
 
 using namespace Qt::StringLiterals;
 

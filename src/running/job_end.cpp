@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/stock_ledger.h"
-#include "runtime/tables.h"
+#include "database/stock_ledger.h"
+#include "database/tables.h"
 
 using namespace Qt::StringLiterals;
 

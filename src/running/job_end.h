@@ -6,7 +6,7 @@
 #include <QTime>
 #include <optional>
 
-#include "runtime/db_session.h"
+#include "database/db_session.h"
 
 // A material row of the job as the material grid holds it when the job ends.
 struct MaterialUse {

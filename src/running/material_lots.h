@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "runtime/db_types.h"
+#include "database/db_types.h"
 
 // One row of the job's material grid: a material and one of its lots.
 struct MaterialRow {

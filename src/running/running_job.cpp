@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "runtime/tables.h"
+#include "database/tables.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "runtime/db_types.h"
+#include "database/db_types.h"
 
 // Statements and rules of the running job screen.
 namespace RunningJob {

@@ -4,11 +4,11 @@
 #include "running/job_end.h"
 #include "running/material_lots.h"
 #include "running/running_job.h"
-#include "runtime/clock.h"
-#include "runtime/db_session.h"
-#include "runtime/diagnostics.h"
-#include "runtime/tables.h"
-#include "workorders/message_dialogs.h"
+#include "platform/clock.h"
+#include "database/db_session.h"
+#include "platform/diagnostics.h"
+#include "database/tables.h"
+#include "touch/message_dialogs.h"
 
 using namespace Qt::StringLiterals;
 using namespace RunningJob;

@@ -6,14 +6,14 @@
 #include "running/job_dialogs.h"
 #include "running/running_job.h"
 #include "running/worker_dialogs.h"
-#include "runtime/clock.h"
-#include "runtime/colours.h"
-#include "runtime/db_session.h"
-#include "runtime/design_layout.h"
-#include "runtime/diagnostics.h"
-#include "runtime/tables.h"
-#include "runtime/terminal_identity.h"
-#include "workorders/message_dialogs.h"
+#include "platform/clock.h"
+#include "touch/colours.h"
+#include "database/db_session.h"
+#include "touch/design_layout.h"
+#include "platform/diagnostics.h"
+#include "database/tables.h"
+#include "database/terminal_identity.h"
+#include "touch/message_dialogs.h"
 
 using namespace Qt::StringLiterals;
 using namespace RunningJob;

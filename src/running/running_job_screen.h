@@ -9,8 +9,8 @@
 #include "grid/grid_binding.h"
 #include "running/material_lots.h"
 #include "running/running_job.h"
-#include "runtime/touch_button.h"
-#include "runtime/touch_label.h"
+#include "touch/touch_button.h"
+#include "touch/touch_label.h"
 
 class DesignLayout;
 class JobDialogs;

@@ -8,13 +8,13 @@
 #include "running/running_job_screen.h"
 #include "running/time_entry.h"
 #include "running/worker_entry.h"
-#include "runtime/colours.h"
-#include "runtime/db_session.h"
-#include "runtime/design_layout.h"
-#include "runtime/diagnostics.h"
-#include "runtime/notifier.h"
-#include "runtime/ui_font.h"
-#include "workorders/message_dialogs.h"
+#include "touch/colours.h"
+#include "database/db_session.h"
+#include "touch/design_layout.h"
+#include "platform/diagnostics.h"
+#include "platform/notifier.h"
+#include "touch/terminal_look.h"
+#include "touch/message_dialogs.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "grid/grid_binding.h"
-#include "runtime/touch_button.h"
+#include "touch/touch_button.h"
 
 class DesignLayout;
 class RunningJobScreen;

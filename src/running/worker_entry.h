@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "runtime/db_types.h"
+#include "database/db_types.h"
 
 // Statements of the worker dialog: the employee search and the worker saved for the job.
 namespace WorkerEntry {

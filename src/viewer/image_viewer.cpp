@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "runtime/design_layout.h"
+#include "touch/design_layout.h"
 
 using namespace Qt::StringLiterals;
 

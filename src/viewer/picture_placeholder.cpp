@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "runtime/ui_font.h"
+#include "touch/terminal_look.h"
 
 using namespace Qt::StringLiterals;
 

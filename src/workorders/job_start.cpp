@@ -1,6 +1,6 @@
 #include "workorders/job_start.h"
 
-#include "runtime/tables.h"
+#include "database/tables.h"
 
 using namespace Qt::StringLiterals;
 

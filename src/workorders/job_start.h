@@ -4,8 +4,8 @@
 #include <QString>
 #include <optional>
 
-#include "runtime/db_session.h"
-#include "runtime/tables.h"
+#include "database/db_session.h"
+#include "database/tables.h"
 
 // The work order row a job is started on, as the list shows it.
 struct JobStartOrder {

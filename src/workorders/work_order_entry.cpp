@@ -1,6 +1,6 @@
 #include "workorders/work_order_entry.h"
 
-#include "runtime/tables.h"
+#include "database/tables.h"
 
 using namespace Qt::StringLiterals;
 

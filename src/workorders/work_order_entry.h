@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "runtime/db_session.h"
+#include "database/db_session.h"
 
 // Work orders entered and cancelled at the terminal.
 

@@ -1,11 +1,11 @@
 #include "workorders/work_order_entry_screen.h"
 
 #include "grid/grid_presets.h"
-#include "runtime/clock.h"
-#include "runtime/colours.h"
-#include "runtime/design_layout.h"
-#include "runtime/diagnostics.h"
-#include "workorders/message_dialogs.h"
+#include "platform/clock.h"
+#include "touch/colours.h"
+#include "touch/design_layout.h"
+#include "platform/diagnostics.h"
+#include "touch/message_dialogs.h"
 #include "workorders/work_order_entry.h"
 
 using namespace Qt::StringLiterals;

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "grid/grid_binding.h"
-#include "runtime/touch_button.h"
+#include "touch/touch_button.h"
 #include "workorders/work_order_queries.h"
 
 class DesignLayout;

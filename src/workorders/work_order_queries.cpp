@@ -1,6 +1,6 @@
 #include "workorders/work_order_queries.h"
 
-#include "runtime/tables.h"
+#include "database/tables.h"
 
 using namespace Qt::StringLiterals;
 

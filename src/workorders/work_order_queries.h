@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-#include "runtime/db_types.h"
+#include "database/db_types.h"
 
 // How the operator narrowed the work order list.
 struct ListFilter {

@@ -5,9 +5,9 @@
 #include <QProcess>
 #include <QTimer>
 
-#include "runtime/demo_database.h"
-#include "runtime/diagnostics.h"
-#include "runtime/terminal_identity.h"
+#include "database/demo_database.h"
+#include "platform/diagnostics.h"
+#include "database/terminal_identity.h"
 #include "support/http_test_server.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"

@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 
-#include "runtime/tables.h"
+#include "database/tables.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

@@ -14,7 +14,7 @@
 
 #include "quality/inspection_saving.h"
 #include "running/job_end.h"
-#include "runtime/db_session.h"
+#include "database/db_session.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
 #include "support/transaction_hold.h"

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 
 #include "fuzz_support.h"
-#include "runtime/config.h"
-#include "runtime/profile_file.h"
+#include "platform/config.h"
+#include "platform/profile_file.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 
 #include "fuzz_support.h"
 #include "keypads/keypad_rules.h"
-#include "runtime/tables.h"
+#include "database/tables.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "fuzz_support.h"
-#include "runtime/update_check.h"
+#include "updates/update_check.h"
 
 using namespace Qt::StringLiterals;
 

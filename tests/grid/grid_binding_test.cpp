@@ -16,11 +16,11 @@
 #include "grid/grid_binding.h"
 #include "grid/grid_presets.h"
 #include "grid/grid_view.h"
-#include "runtime/clock.h"
-#include "runtime/db_session.h"
-#include "runtime/error_log.h"
-#include "runtime/local_text.h"
-#include "runtime/touch_button.h"
+#include "platform/clock.h"
+#include "database/db_session.h"
+#include "platform/error_log.h"
+#include "platform/local_text.h"
+#include "touch/touch_button.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

@@ -6,7 +6,7 @@
 
 #include "keypad_driver.h"
 #include "keypads/inspection_keypad.h"
-#include "runtime/design_layout.h"
+#include "touch/design_layout.h"
 #include "support/screen_driver.h"
 
 using namespace Qt::StringLiterals;

@@ -7,7 +7,7 @@
 
 #include "keypad_driver.h"
 #include "keypads/numeric_keypad.h"
-#include "runtime/design_layout.h"
+#include "touch/design_layout.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

@@ -173,7 +173,7 @@ scripts)
     check "tdsodbc's driver is at $driver on this system" [ -f "$driver" ]
     # The name the terminal's update check reads the installed version from.
     version_file=$(sed -n 's/.*kVersionFileName = QStringLiteral("\([^"]*\)").*/\1/p' \
-        "$PANEL_SOURCE_DIR/src/runtime/update_check.h")
+        "$PANEL_SOURCE_DIR/src/updates/update_check.h")
     [ -n "$version_file" ] || { echo "FAIL: kVersionFileName not found in update_check.h" >&2; exit 1; }
 
     # What the running system must keep, byte for byte.

@@ -1,8 +1,8 @@
 #include "quality/defect_dialog.h"
 
-#include "quality/job_dialogs.h"
+#include "app/quality_dialogs.h"
 #include "quality_fixture.h"
-#include "runtime/touch_button.h"
+#include "touch/touch_button.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include "quality/defect_entry.h"
 #include "quality/downtime_entry.h"
 #include "quality/row_action.h"
-#include "runtime/db_session.h"
+#include "database/db_session.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

@@ -4,7 +4,7 @@
 #include <QThread>
 
 #include "quality/inspection_saving.h"
-#include "runtime/db_session.h"
+#include "database/db_session.h"
 #include "support/test_support.h"
 #include "support/transaction_hold.h"
 

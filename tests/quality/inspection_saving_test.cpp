@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "quality/inspection_saving.h"
-#include "runtime/db_session.h"
-#include "runtime/tables.h"
+#include "database/db_session.h"
+#include "database/tables.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "quality/inspection_share.h"
-#include "runtime/config.h"
+#include "platform/config.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

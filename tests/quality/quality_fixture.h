@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "grid/grid_binding.h"
-#include "quality/job_dialogs.h"
+#include "app/quality_dialogs.h"
 #include "running/running_job_screen.h"
-#include "runtime/clock.h"
-#include "runtime/terminal_identity.h"
+#include "platform/clock.h"
+#include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
 #include "support/test_support.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "quality/inspection_saving.h"
-#include "runtime/clock.h"
-#include "runtime/db_session.h"
-#include "runtime/error_log.h"
-#include "runtime/local_text.h"
+#include "platform/clock.h"
+#include "database/db_session.h"
+#include "platform/error_log.h"
+#include "platform/local_text.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

@@ -4,8 +4,8 @@
 
 #include "plant_generator.h"
 #include "running/material_lots.h"
-#include "runtime/db_session.h"
-#include "runtime/tables.h"
+#include "database/db_session.h"
+#include "database/tables.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

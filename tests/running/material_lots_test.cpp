@@ -5,7 +5,7 @@
 #include <random>
 
 #include "running/material_lots.h"
-#include "runtime/db_session.h"
+#include "database/db_session.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
 

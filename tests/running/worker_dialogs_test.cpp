@@ -7,14 +7,14 @@
 #include <QTest>
 
 #include "grid/grid_view.h"
-#include "quality/job_dialogs.h"
+#include "app/quality_dialogs.h"
 #include "running/running_job_screen.h"
 #include "running/time_entry.h"
 #include "running/worker_dialogs.h"
 #include "running/worker_entry.h"
-#include "runtime/clock.h"
-#include "runtime/db_session.h"
-#include "runtime/terminal_identity.h"
+#include "platform/clock.h"
+#include "database/db_session.h"
+#include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
 

@@ -18,11 +18,11 @@ class HttpTestServer : public QObject {
   public:
     struct Response {
         int status = 200;
-        QByteArray body;
+        QByteArray body{};
         // The Content-Length header as sent instead of the body's real length; an empty text leaves it out.
-        std::optional<QByteArray> contentLength;
+        std::optional<QByteArray> contentLength{};
         // Sends only this many bytes of the body.
-        std::optional<qint64> sendOnly;
+        std::optional<qint64> sendOnly{};
         // Keeps the connection open and silent after what was sent, instead of closing it.
         bool keepOpen = false;
         // Never answers: the connection stays open and silent.
@@ -34,7 +34,7 @@ class HttpTestServer : public QObject {
         // then closes: an answer without end for any client that means to stop early. The Content-Length
         // header is left out unless contentLength names one.
         qint64 flood = 0;
-        QList<std::pair<QByteArray, QByteArray>> headers;
+        QList<std::pair<QByteArray, QByteArray>> headers{};
     };
 
     HttpTestServer();

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QFont>
 
-#include "runtime/startup.h"
-#include "runtime/ui_font.h"
+#include "app/startup.h"
+#include "touch/terminal_look.h"
 #include "support/test_support.h"
 
 namespace {

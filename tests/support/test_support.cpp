@@ -15,9 +15,9 @@
 #include <malloc.h>
 #endif
 
-#include "runtime/app_folder.h"
-#include "runtime/db_session.h"
-#include "runtime/demo_database.h"
+#include "platform/app_folder.h"
+#include "database/db_session.h"
+#include "database/demo_database.h"
 
 RecordingNotifier::RecordingNotifier() {
     SetNotifier(this);

@@ -11,8 +11,8 @@
 #include <optional>
 #include <ostream>
 
-#include "runtime/db_session.h"
-#include "runtime/notifier.h"
+#include "database/db_session.h"
+#include "platform/notifier.h"
 
 // Records every box the terminal shows instead of showing it, and answers questions from a queue
 // (Cancel when the queue is empty). Installed for the lifetime of the object.

@@ -7,16 +7,16 @@
 #include <QTest>
 
 #include "grid/grid_view.h"
-#include "runtime/clock.h"
-#include "runtime/db_session.h"
-#include "runtime/demo_database.h"
-#include "runtime/diagnostics.h"
-#include "runtime/tables.h"
-#include "runtime/terminal_identity.h"
+#include "platform/clock.h"
+#include "database/db_session.h"
+#include "database/demo_database.h"
+#include "platform/diagnostics.h"
+#include "database/tables.h"
+#include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
 #include "support/test_support.h"
-#include "workorders/message_dialogs.h"
+#include "touch/message_dialogs.h"
 #include "workorders/work_order_list_screen.h"
 #include "workorders/work_order_queries.h"
 

@@ -1,0 +1,158 @@
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLoggingCategory>
+#include <memory>
+
+#include "app/main_windows.h"
+#include "app/quality_dialogs.h"
+#include "platform/app_folder.h"
+#include "platform/clock.h"
+#include "platform/config.h"
+#include "database/db_session.h"
+#include "database/demo_database.h"
+#include "platform/diagnostics.h"
+#include "touch/message_box_notifier.h"
+#include "platform/notifier.h"
+#include "app/splash_window.h"
+#include "app/terminal_check.h"
+#include "database/terminal_identity.h"
+#include "touch/terminal_look.h"
+#include "workorders/work_order_list_screen.h"
+
+using namespace Qt::StringLiterals;
+
+std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QString* message, int* exitCode) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Production terminal: work orders, jobs, counts, defects, downtime and inspections of this "
+        "terminal's equipment."_s);
+    const QCommandLineOption help({u"h"_s, u"help"_s}, u"Show this help."_s);
+    const QCommandLineOption appDir(u"app-dir"_s,
+                                    u"Application folder (conf.ini, error logs, version and support files). "
+                                    "Default: the program's folder."_s,
+                                    u"DIR"_s);
+    const QCommandLineOption database(u"database"_s,
+                                      u"Run on the SQLite database FILE instead of the server conf.ini names. "
+                                      "The tables must exist; nothing is added."_s,
+                                      u"FILE"_s);
+    const QCommandLineOption demo(u"demo"_s,
+                                  u"Run on the embedded demo plant in DIR/demo.db, created on first use and given "
+                                  "today's work orders when the day has none."_s);
+    const QCommandLineOption screenshot(
+        u"screenshot"_s, u"Once the main window is shown, save it as PNG to FILE and exit 0."_s, u"FILE"_s);
+    const QCommandLineOption check(
+        u"check"_s,
+        u"Without opening a window or changing conf.ini, print the configuration (passwords masked), the "
+        "terminal's address and how it was found, its machines and processes, whether the database opens, the "
+        "tables it lacks and whether the update server answers. Exit 0 only when the terminal could start and "
+        "list its work orders. With --database or --demo, checks that file instead of the server."_s);
+    const QCommandLineOption version(u"version"_s, u"Print the version."_s);
+    parser.addOptions({help, version, appDir, database, demo, screenshot, check});
+
+    const auto usage = [&](const QString& text, int code) {
+        *message = text;
+        *exitCode = code;
+        return std::nullopt;
+    };
+    if (!parser.parse(arguments)) return usage(parser.errorText() + u"\n\n"_s + parser.helpText(), 2);
+    if (parser.isSet(help)) return usage(parser.helpText(), 0);
+    if (parser.isSet(version)) return usage(u"panel-terminal "_s + TerminalVersion(), 0);
+    if (!parser.positionalArguments().isEmpty())
+        return usage(u"Unexpected argument: "_s + parser.positionalArguments().first(), 2);
+    if (parser.isSet(database) && parser.isSet(demo)) return usage(u"--database and --demo exclude each other."_s, 2);
+    if (parser.isSet(check) && parser.isSet(screenshot))
+        return usage(u"--check and --screenshot exclude each other."_s, 2);
+
+    StartOptions options;
+    options.appDir = parser.value(appDir);
+    options.databaseFile = parser.value(database);
+    options.demo = parser.isSet(demo);
+    options.screenshot = parser.value(screenshot);
+    options.check = parser.isSet(check);
+    return options;
+}
+
+namespace {
+
+bool chooseDatabase(const StartOptions& options) {
+    if (options.demo) {
+        const QString file = AppFilePath(u"demo.db"_s);
+        QString error;
+        if (!PrepareDemoDatabase(file, TerminalClock::today(), GetTerminalIp(), &error)) {
+            ShowMessage(BoxIcon::Critical, u"에러"_s, u"demo database: "_s + error);
+            return false;
+        }
+        DbSession::instance().useSqliteFile(file);
+    } else if (!options.databaseFile.isEmpty()) {
+        DbSession::instance().useSqliteFile(QDir(options.databaseFile).absolutePath());
+    } else {
+        DbSession::instance().useServer();
+    }
+    return true;
+}
+
+void saveScreenshot(QWidget* window, const QString& file) {
+    QApplication::processEvents();
+    if (!window->grab().save(file, "PNG")) {
+        ShowMessage(BoxIcon::Critical, u"에러"_s, u"cannot write screenshot: "_s + file);
+        QApplication::exit(1);
+        return;
+    }
+    QApplication::exit(0);
+}
+
+}  // namespace
+
+int RunCheck(const StartOptions& options) {
+    // The findings are the output; what the terminal would log on its way is not.
+    QLoggingCategory::setFilterRules(u"terminal.*=false"_s);
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    return RunTerminalCheck(CheckOptions{options.appDir, options.databaseFile, options.demo}, out);
+}
+
+int RunTerminal(const StartOptions& options) {
+    UseTerminalLook();
+    if (!options.appDir.isEmpty()) QDir().mkpath(options.appDir);
+    SetAppFolder(options.appDir);
+    StartDiagnosticsLog(AppFolder());
+    qCInfo(lcStart).noquote() << "panel-terminal" << TerminalVersion() << "starts, process"
+                              << QCoreApplication::applicationPid() << "- application folder" << AppFolder()
+                              << (options.demo               ? u"- demo plant"_s
+                                  : options.databaseFile.isEmpty() ? QString()
+                                                                   : u"- database file "_s + options.databaseFile);
+
+    // A screenshot run has nobody to answer a box: boxes go to standard error and never block.
+    MessageBoxNotifier messageBoxes;
+    if (options.screenshot.isEmpty()) SetNotifier(&messageBoxes);
+
+    SplashWindow splash;
+    splash.setDatabaseChoice([&options] { return chooseDatabase(options); });
+    // The list and the running screen stay loaded from the end of the start to the end of the run.
+    std::unique_ptr<MainWindows> windows;
+    QObject::connect(&splash, &SplashWindow::startupDone, [&] {
+        windows = std::make_unique<MainWindows>(QualityJobDialogs());
+        QWidget* list = windows->list();
+        if (options.screenshot.isEmpty()) {
+            list->showFullScreen();
+            return;
+        }
+        // A screenshot shows the terminal's own 1280 x 1024 screen, whatever display it was taken on.
+        list->resize(1280, 1024);
+        list->show();
+        saveScreenshot(list, options.screenshot);
+    });
+    QObject::connect(&splash, &SplashWindow::terminalEnding, [](int code) { QApplication::exit(code); });
+
+    const int code = splash.prepareStart() ? QApplication::exec() : splash.exitCode();
+    windows.reset();
+    DbSession::instance().release();
+    SetNotifier(nullptr);
+    ReleaseSingleInstance();
+    qCInfo(lcStart) << "panel-terminal ends with exit code" << code;
+    StopDiagnosticsLog();
+    return code;
+}

@@ -1,0 +1,283 @@
+#include "app/terminal_check.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/app_folder.h"
+#include "platform/config.h"
+#include "database/db_session.h"
+#include "updates/downloader.h"
+#include "platform/notifier.h"
+#include "platform/platform.h"
+#include "database/tables.h"
+#include "database/terminal_identity.h"
+#include "updates/update_check.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A check should answer in seconds, not wait out the terminal's patient start.
+constexpr int kCheckRequestTimeoutMs = 10000;
+
+// Boxes the session would show are printed among the findings instead; questions are declined.
+class PrintingNotifier : public Notifier {
+  public:
+    explicit PrintingNotifier(QTextStream& out) : out_(out) {}
+    BoxAnswer show(BoxIcon, const QString& title, const QString& text, BoxButtons) override {
+        out_ << "    (box \"" << title << "\": " << QString(text).replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ')
+             << ")\n";
+        return BoxAnswer::Cancel;
+    }
+    void setBusy(bool) override {}
+
+  private:
+    QTextStream& out_;
+};
+
+class Findings {
+  public:
+    explicit Findings(QTextStream& out) : out_(out) {}
+    void section(const QString& title) { out_ << "\n" << title << "\n"; }
+    void line(const QString& text) { out_ << "  " << text << "\n"; }
+    void problem(const QString& text) {
+        out_ << "  PROBLEM: " << text << "\n";
+        problems_ << text;
+    }
+    void note(const QString& text) { out_ << "  note: " << text << "\n"; }
+    const QStringList& problems() const { return problems_; }
+
+  private:
+    QTextStream& out_;
+    QStringList problems_;
+};
+
+void checkAppFolder(Findings& f) {
+    f.section(u"Application folder"_s);
+    const QString folder = AppFolder();
+    const QFileInfo info(folder);
+    f.line(folder);
+    if (!info.isDir()) {
+        f.problem(u"the application folder does not exist"_s);
+        return;
+    }
+    if (!info.isWritable())
+        f.problem(u"the application folder cannot be written by this account: conf.ini, the logs and the "
+                  "support files go there"_s);
+}
+
+void checkConfig(Findings& f) {
+    f.section(u"Configuration"_s);
+    const QString path = AppFilePath(u"conf.ini"_s);
+    if (!QFileInfo::exists(path)) {
+        f.problem(path + u" does not exist: the server address and the login are missing"_s);
+    } else if (!QFileInfo(path).isReadable()) {
+        f.problem(path + u" cannot be read by this account"_s);
+    } else {
+        f.line(path);
+    }
+    TerminalConfig config = ReadConfig(path);
+    if (config.DBNAME != kInstallationDbName)
+        f.note(u"DBNAME is "_s + config.DBNAME + u" in the file; the terminal writes "_s + kInstallationDbName +
+               u" at every start and uses that"_s);
+    config.DBNAME = kInstallationDbName;
+    config.FTPPort = 21;
+    SetConfig(config);
+    for (const QString& setting : DescribeConfig(config)) f.line(setting);
+    if (!config.DBPWD.isEmpty() && QFileInfo::exists(path) && Platform::readableByOthers(path))
+        f.note(u"conf.ini holds DBPWD and users other than its owner can read it"_s);
+}
+
+void checkAddress(Findings& f, QString* address) {
+    f.section(u"Terminal address"_s);
+    const TerminalAddressLookup lookup = LookUpTerminalAddress();
+    f.line(u"host name: "_s + (lookup.hostName.isEmpty() ? u"(none)"_s : lookup.hostName));
+    f.line(u"resolver: "_s + (lookup.resolved.isEmpty() ? u"(nothing)"_s : lookup.resolved.join(u", "_s)));
+    f.line(u"interfaces: "_s + (lookup.interfaces.isEmpty() ? u"(none)"_s : lookup.interfaces.join(u", "_s)));
+    f.line(u"address: "_s + (lookup.address.isEmpty() ? u"(none)"_s : lookup.address) + u" - "_s + lookup.how);
+    if (!lookup.failure.isEmpty()) f.problem(u"the address lookup failed: "_s + lookup.failure);
+    *address = lookup.address;
+}
+
+// The ODBC driver manager's registration of a driver name, with its library; empty when it is not registered.
+QString odbcDriverLibrary(const QString& name) {
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return {};
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    QString found;
+    SQLCHAR description[256];
+    SQLCHAR attributes[2048];
+    SQLSMALLINT descriptionLength = 0, attributesLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDrivers(env, direction, description, sizeof description, &descriptionLength, attributes,
+                                    sizeof attributes, &attributesLength))) {
+        direction = SQL_FETCH_NEXT;
+        if (QString::fromUtf8(reinterpret_cast<const char*>(description)) != name) continue;
+        // Attributes come as "key=value\0key=value\0\0".
+        found = u"(registered)"_s;
+        for (const char* at = reinterpret_cast<const char*>(attributes); *at; at += qstrlen(at) + 1) {
+            const QString attribute = QString::fromUtf8(at);
+            if (attribute.startsWith(u"Driver="_s, Qt::CaseInsensitive)) found = attribute.mid(7);
+        }
+        break;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return found;
+}
+
+bool chooseDatabase(Findings& f, const CheckOptions& options) {
+    f.section(u"Database"_s);
+    DbSession& session = DbSession::instance();
+    if (options.demo || !options.databaseFile.isEmpty()) {
+        const QString file = options.demo ? AppFilePath(u"demo.db"_s) : QDir(options.databaseFile).absolutePath();
+        session.useSqliteFile(file);
+        return true;
+    }
+    session.useServer();
+    const QString library = odbcDriverLibrary(u"SQL Server"_s);
+    if (library.isEmpty()) {
+        f.problem(u"no ODBC driver is registered under the name 'SQL Server'"_s);
+    } else {
+        f.line(u"ODBC driver 'SQL Server': "_s + library);
+        if (library != u"(registered)"_s && !QFileInfo::exists(library))
+            f.problem(u"the ODBC driver's library does not exist: "_s + library);
+    }
+    // Opening the server's session has pointed FreeTDS at the installed settings, where there are any.
+    const QString settings = qEnvironmentVariable("FREETDSCONF", qEnvironmentVariable("FREETDS"));
+    f.line(u"FreeTDS settings: "_s + (settings.isEmpty() ? u"FreeTDS's own (/etc/freetds/freetds.conf)"_s : settings));
+    return true;
+}
+
+bool openDatabase(Findings& f) {
+    DbSession& session = DbSession::instance();
+    f.line(session.describe());
+    if (!session.open()) {
+        f.problem(u"the database cannot be opened: "_s + session.lastOpenError());
+        return false;
+    }
+    f.line(u"opened"_s);
+    return true;
+}
+
+void checkTables(Findings& f) {
+    DbSession& session = DbSession::instance();
+    QStringList missing;
+    for (const QString& table : Table::All()) {
+        DbError error;
+        // Table names are the system's own constants, never input.
+        if (!session.fetch(DbStatement(u"SELECT 1 FROM "_s + table + u" WHERE 1 = 0"_s), &error)) missing << table;
+    }
+    if (missing.isEmpty())
+        f.line(u"all %1 tables are there"_s.arg(Table::All().size()));
+    else
+        f.problem(u"tables missing or not readable by this login: "_s + missing.join(u", "_s));
+    DbError ignored;
+    const bool lotStock = session.fetch(session.dialect().lotStockKept(), &ignored).value_or(DbResult()).rowCount() > 0;
+    f.line(lotStock ? u"lot stock kept by the database (S_LOT_STOCK): yes"_s
+                    : u"lot stock kept by the database (S_LOT_STOCK): no, lot proposals sum the ledger"_s);
+}
+
+void checkMachines(Findings& f, const QString& address) {
+    f.section(u"Machines of this terminal"_s);
+    DbSession& session = DbSession::instance();
+    DbError error;
+    const std::optional<DbResult> machines = session.fetch(TerminalMachinesQuery(address), &error);
+    if (!machines) {
+        f.problem(u"the machines cannot be read: "_s + error.text);
+        return;
+    }
+    const std::optional<DbResult> processes = session.fetch(TerminalProcessesQuery(address), &error);
+    for (DbResult rows = *machines; !rows.atEnd(); rows.moveNext()) {
+        const QString code = rows.text(u"equipment_code"_s);
+        QStringList names;
+        if (processes) {
+            for (DbResult p = *processes; !p.atEnd(); p.moveNext()) {
+                if (p.text(u"equipment_code"_s) == code)
+                    names << p.text(u"process_code"_s) + u' ' + p.text(u"process_name"_s);
+            }
+        }
+        f.line(code + u' ' + rows.text(u"equipment_name"_s) + u" - processes: "_s +
+               (names.isEmpty() ? u"(none)"_s : names.join(u", "_s)));
+    }
+    if (machines->rowCount() == 0)
+        f.problem(u"no equipment carries the address "_s + (address.isEmpty() ? u"(none)"_s : address) +
+                  u" (B_EQUIPMENT.ipaddress): the work order list stays empty"_s);
+    else
+        f.line(u"%1 machines"_s.arg(machines->rowCount()));
+}
+
+void checkUpdateServer(Findings& f) {
+    f.section(u"Update server"_s);
+    const TerminalConfig& config = Config();
+    if (config.UpdateUrl.trimmed().isEmpty()) {
+        f.line(u"no UpdateUrl: the update check is skipped at start"_s);
+        return;
+    }
+    const QString url = VersionUrl(config.UpdateUrl);
+    const std::optional<UrlText> answer =
+        FetchUrlText(url, kCheckRequestTimeoutMs, kCheckRequestTimeoutMs, kMaxVersionTextSize);
+    if (!answer) {
+        f.problem(ShownUrl(url) + u" does not answer: the terminal ends at start"_s);
+        return;
+    }
+    if (answer->body)
+        f.line(ShownUrl(url) + u": HTTP %1, published version "_s.arg(answer->status) +
+               LeadingNumber(QString::fromUtf8(*answer->body)));
+    else
+        f.line(ShownUrl(url) + u": HTTP %1 (counts as version 0; the start goes on)"_s.arg(answer->status));
+    const std::optional<QString> local = ReadLocalVersion(AppFilePath(kVersionFileName));
+    f.line(u"installed version: "_s + (local ? (local->isEmpty() ? u"(no version file: an update is always tried)"_s : *local)
+                                           : u"(version file cannot be read)"_s));
+    if (!local) f.problem(u"the installed version file cannot be read: the terminal ends at start"_s);
+
+    Downloader dn;
+    dn.TransferTimeoutMs = kCheckRequestTimeoutMs;
+    dn.DeadlineMs = kCheckRequestTimeoutMs;
+    for (const QString& file : {kFontFileName, kTemplateFileName}) {
+        dn.Url = JoinUrl(config.SupportUrl, file);
+        if (dn.GetFileInformation() && dn.FileSize() > 0)
+            f.line(ShownUrl(dn.Url) + u": %1 bytes"_s.arg(dn.FileSize()));
+        else
+            f.note(ShownUrl(dn.Url) + u": "_s + dn.WhyNoSize() + u" (an update waits; the start goes on)"_s);
+    }
+}
+
+}  // namespace
+
+QString TerminalVersion() {
+    return QStringLiteral(PANEL_VERSION);
+}
+
+int RunTerminalCheck(const CheckOptions& options, QTextStream& out) {
+    PrintingNotifier notifier(out);
+    SetNotifier(&notifier);
+    if (!options.appDir.isEmpty()) SetAppFolder(options.appDir);
+
+    Findings f(out);
+    out << "panel-terminal " << TerminalVersion() << " check\n";
+    checkAppFolder(f);
+    checkConfig(f);
+    QString address;
+    checkAddress(f, &address);
+    chooseDatabase(f, options);
+    if (openDatabase(f)) {
+        checkTables(f);
+        checkMachines(f, address);
+    }
+    DbSession::instance().release();
+    checkUpdateServer(f);
+
+    out << "\n";
+    if (f.problems().isEmpty()) {
+        out << "READY: the terminal can start and list its work orders\n";
+    } else {
+        out << "NOT READY: " << f.problems().size() << " problem(s)\n";
+        for (const QString& problem : f.problems()) out << "  - " << problem << "\n";
+    }
+    out.flush();
+    SetNotifier(nullptr);
+    return f.problems().isEmpty() ? 0 : 1;
+}

@@ -1,0 +1,520 @@
+#include "database/db_session.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "database/error_report.h"
+#include "platform/config.h"
+#include "platform/diagnostics.h"
+#include "platform/error_log.h"
+#include "platform/notifier.h"
+
+using namespace Qt::StringLiterals;
+
+QVariant DbResult::field(const QString& name) const {
+    const int column = static_cast<int>(columns_.indexOf(name, 0));
+    if (column >= 0) return field(column);
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return field(i);
+    }
+    return {};
+}
+
+QVariant DbResult::field(int column) const {
+    if (atEnd() || column < 0 || column >= rows_[position_].size()) return {};
+    return rows_[position_][column];
+}
+
+DbError ErrorFrom(const QSqlError& error) {
+    bool numeric = false;
+    int number = error.nativeErrorCode().toInt(&numeric);
+    // 0 is kept for count mismatches, which carry no database error.
+    if (!numeric || number == 0) number = -1;
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty()) text = error.driverText().trimmed();
+    if (text.isEmpty()) text = error.text().trimmed();
+    return {number, text};
+}
+
+namespace {
+
+qint64 gDatabaseNanoseconds = 0;
+
+// Adds the time of one call into the driver to the process's database time.
+class DatabaseTime {
+  public:
+    DatabaseTime() { timer_.start(); }
+    ~DatabaseTime() { gDatabaseNanoseconds += timer_.nsecsElapsed(); }
+
+  private:
+    QElapsedTimer timer_;
+};
+
+bool inDatabase(const std::function<bool()>& call) {
+    const DatabaseTime time;
+    return call();
+}
+
+// Some ODBC drivers count a column name in bytes rather than characters, and a Korean name then comes with a
+// NUL and whatever followed it in memory. No name holds a NUL.
+QString columnName(const QSqlRecord& record, int column) {
+    const QString name = record.fieldName(column);
+    const qsizetype end = name.indexOf(QChar(u'\0'));
+    return end < 0 ? name : name.left(end);
+}
+
+// A null reads as an invalid value whatever the driver made of it (ODBC hands out a typed null, whose text
+// would be "0" for a number).
+std::optional<DbResult> readAll(QSqlQuery& query) {
+    QStringList columns;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i) columns.append(columnName(record, i));
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i) row.append(query.isNull(i) ? QVariant() : query.value(i));
+        rows.append(row);
+    }
+    if (query.lastError().isValid()) return std::nullopt;
+    query.finish();
+    return DbResult(columns, rows);
+}
+
+std::optional<DbResult> runQuery(const DbRoute& route, const DbStatement& statement, DbError* error) {
+    QSqlQuery* query = nullptr;
+    if (route.exec(statement, query)) {
+        const DatabaseTime time;
+        if (auto result = readAll(*query)) return result;
+    }
+    if (error) *error = ErrorFrom(query->lastError());
+    query->finish();
+    return std::nullopt;
+}
+
+QString firstValueText(const DbResult& result) {
+    if (result.rowCount() == 0) return QString(u""_s);
+    const QVariant value = result.field(0);
+    return value.isNull() ? QString(u""_s) : value.toString();
+}
+
+}  // namespace
+
+// ---- DbRoute
+
+namespace {
+StatementObserver& statementObserver() {
+    static StatementObserver observer;
+    return observer;
+}
+
+}  // namespace
+
+qint64 DatabaseNanoseconds() {
+    return gDatabaseNanoseconds;
+}
+
+void SetStatementObserver(StatementObserver observer) {
+    statementObserver() = std::move(observer);
+}
+
+bool DbRoute::exec(const DbStatement& statement, QSqlQuery*& ran) const {
+    const QString text = dialect_.expand(statement.text);
+    if (statementObserver()) statementObserver()(text, statement.params);
+    const DatabaseTime time;
+    bool prepared = false;
+    ran = &prepared_.get(db_, transport_, text, &prepared);
+    if (!prepared) return false;
+    for (int i = 0; i < statement.params.size(); ++i) ran->bindValue(i, statement.params[i]);
+    if (ran->exec()) return true;
+    // Whatever made it fail (a lost link, a table changed under it) may have spoilt the prepared form too.
+    prepared_.forget(text);
+    return false;
+}
+
+std::optional<int> DbRoute::execCounted(const DbStatement& statement, QSqlQuery*& ran) const {
+    if (!exec(dialect_.counted(statement), ran)) return std::nullopt;
+    return dialect_.rowsAffected(*ran);
+}
+
+// ---- PreparedStatements
+
+namespace {
+// More different texts than the terminal has statements means texts are being made up on the fly; they are
+// then prepared anew rather than kept without end.
+constexpr size_t kMostPreparedStatements = 500;
+}  // namespace
+
+QSqlQuery& PreparedStatements::get(QSqlDatabase& db, const DbTransport& transport, const QString& text,
+                                   bool* prepared) {
+    failed_.reset();
+    if (auto known = queries_.find(text); known != queries_.end()) {
+        *prepared = true;
+        return *known->second;
+    }
+    if (queries_.size() >= kMostPreparedStatements) clear();
+    auto query = std::make_unique<QSqlQuery>(db);
+    *prepared = transport.prepare(*query, text);
+    if (!*prepared) {
+        failed_ = std::move(query);
+        return *failed_;
+    }
+    return *(queries_[text] = std::move(query));
+}
+
+void PreparedStatements::forget(const QString& text) {
+    auto known = queries_.find(text);
+    if (known == queries_.end()) return;
+    failed_ = std::move(known->second);
+    queries_.erase(known);
+}
+
+void PreparedStatements::clear() {
+    failed_.reset();
+    queries_.clear();
+}
+
+// ---- DbTransaction
+
+bool DbTransaction::fail(const DbError& error) {
+    failed_ = true;
+    error_ = error;
+    return false;
+}
+
+std::optional<DbResult> DbTransaction::query(const DbStatement& statement) {
+    if (failed_) return std::nullopt;
+    DbError error;
+    auto result = runQuery(route_, statement, &error);
+    if (!result) fail(error);
+    return result;
+}
+
+std::optional<QString> DbTransaction::queryValue(const DbStatement& statement) {
+    auto result = query(statement);
+    if (!result) return std::nullopt;
+    return firstValueText(*result);
+}
+
+bool DbTransaction::execute(const DbStatement& statement) {
+    if (failed_) return false;
+    QSqlQuery* query = nullptr;
+    if (!route_.exec(statement, query)) return fail(ErrorFrom(query->lastError()));
+    query->finish();
+    return true;
+}
+
+bool DbTransaction::executeExpect(const DbStatement& statement, int expectedRows) {
+    if (failed_) return false;
+    QSqlQuery* query = nullptr;
+    const std::optional<int> affected = route_.execCounted(statement, query);
+    if (!affected) return fail(ErrorFrom(query->lastError()));
+    query->finish();
+    // A count mismatch is no database error: it is logged by location only and shows no box.
+    if (*affected != expectedRows) return fail(DbError{0, QString()});
+    return true;
+}
+
+// ---- DbSession
+
+DbSession::DbSession(QString connectionName) : connectionName_(std::move(connectionName)) {
+    useServer();
+}
+
+DbSession::~DbSession() {
+    release();
+}
+
+DbSession& DbSession::instance() {
+    static DbSession session(u"terminal_session"_s);
+    return session;
+}
+
+void DbSession::useServer() {
+    release();
+    useServer_ = true;
+    dialect_ = MakeServerDialect(Config().DBNAME);
+    transport_ = MakeServerTransport(Config());
+}
+
+void DbSession::useSqliteFile(const QString& file, int busyTimeoutMs, Transport transport) {
+    release();
+    useServer_ = false;
+    dialect_ = MakeSqliteDialect();
+    transport_ = transport == Transport::Odbc ? MakeSqliteOdbcTransport(file, busyTimeoutMs)
+                                              : MakeSqliteTransport(file, busyTimeoutMs);
+}
+
+QSqlDatabase DbSession::connection() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+bool DbSession::hasConnection() const {
+    return QSqlDatabase::contains(connectionName_);
+}
+
+bool DbSession::isOpen() const {
+    return hasConnection() && connection().isOpen();
+}
+
+void DbSession::close() {
+    working_.reset();
+    prepared_.clear();
+    if (!hasConnection()) return;
+    if (connection().isOpen()) qCInfo(lcDatabase).noquote() << "closed" << transport_->describe();
+    connection().close();
+}
+
+void DbSession::release() {
+    working_.reset();
+    prepared_.clear();
+    if (!hasConnection()) return;
+    if (connection().isOpen()) qCInfo(lcDatabase).noquote() << "closed" << transport_->describe();
+    connection().close();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+bool DbSession::open() {
+    Notify().setBusy(true);
+    release();
+    // The server's address and credentials are read from the configuration at every open.
+    if (useServer_) useServer();
+
+    QSqlError error;
+    bool opened = false;
+    lastOpenError_.clear();
+    if (const QString problem = transport_->openProblem(); !problem.isEmpty()) {
+        error = QSqlError(problem, problem, QSqlError::ConnectionError);
+    } else {
+        QSqlDatabase db = transport_->createConnection(connectionName_);
+        if (db.open())
+            opened = dialect_->afterOpen(db, *transport_, &error);
+        else
+            error = db.lastError();
+    }
+    if (opened) {
+        qCInfo(lcDatabase).noquote() << "opened" << transport_->describe();
+        Notify().setBusy(false);
+        return true;
+    }
+    const DbError cause = ErrorFrom(error);
+    lastOpenError_ = u"error "_s + QString::number(cause.number) + u" - "_s + transport_->withoutSecrets(cause.text);
+    qCWarning(lcDatabase).noquote() << "cannot open" << transport_->describe() << "-" << lastOpenError_;
+    ShowMessage(BoxIcon::Warning, kAppTitle,
+                u"데이타베이스를 OPEN 할수 없습니다."_s + u"\n"_s + u"CAUSE - "_s + QString::number(cause.number));
+    // The box carries only a number; the office learns from the log what the driver said.
+    const QString said = transport_->withoutSecrets(cause.text);
+    AppendErrorLog(DbError{cause.number, said}, said, u"DbOpen"_s);
+    Notify().setBusy(false);
+    release();
+    return false;
+}
+
+void DbSession::reconnect() {
+    const BoxAnswer answer = Notify().show(
+        BoxIcon::Question, kAppTitle, u"데이터베이스와의 접속이 끊여졌습니다."_s + u"\n"_s + u"재시도 하시겠습니까?"_s,
+        BoxButtons::RetryCancel);
+    if (answer != BoxAnswer::Retry) {
+        qCWarning(lcDatabase) << "link lost; the operator declined to reconnect";
+        return;
+    }
+    qCInfo(lcDatabase) << "link lost; reconnecting at the operator's word";
+    if (open())
+        ShowMessage(BoxIcon::Information, kAppTitle, u"접속되었습니다."_s);
+    else
+        ShowMessage(BoxIcon::Warning, kAppTitle, u"접속실패!!! 전산실에 문의하여 주십시요..."_s);
+}
+
+void DbSession::ensureOpen() {
+    // The outcome shows in the statement that follows.
+    if (!isOpen()) open();
+}
+
+// A dropped link can leave the connection looking open; a failing statement followed by a failing probe
+// closes it, so that the error log asks to reconnect and the next helper opens it again.
+void DbSession::checkLinkAfterFailure() {
+    if (!isOpen()) return;
+    QSqlQuery* probe = nullptr;
+    const bool alive = route().exec(DbStatement(u"SELECT 1"_s), probe);
+    probe->finish();
+    if (alive) return;
+    qCWarning(lcDatabase) << "the link answers no more; closing it";
+    close();
+}
+
+void DbSession::logFailure(const DbError& error, const QString& location) {
+    const QString what = error.number == 0 && error.text.isEmpty()
+                             ? u"a statement changed another number of rows than expected"_s
+                             : u"error "_s + QString::number(error.number) + u" - "_s +
+                                   transport_->withoutSecrets(error.text);
+    qCWarning(lcDatabase).noquote() << "failed at" << (location.isEmpty() ? u"-"_s : location) << "-" << what;
+    if (error.number != 0) checkLinkAfterFailure();
+    WriteErrorLog(error, error.text, location);
+}
+
+bool DbSession::transact(const QString& location, const std::function<bool(DbTransaction&)>& work) {
+    Notify().setBusy(true);
+    ensureOpen();
+    QSqlDatabase db = connection();
+    QSqlError sqlError;
+    if (!inDatabase([&] { return dialect_->begin(db, *transport_, &sqlError); })) {
+        Notify().setBusy(false);
+        logFailure(ErrorFrom(sqlError), location);
+        return false;
+    }
+    DbTransaction transaction(route(), location);
+    const bool wanted = work(transaction);
+    if (wanted && !transaction.failed()) {
+        if (inDatabase([&] { return dialect_->commit(db, *transport_, &sqlError); })) {
+            Notify().setBusy(false);
+            return true;
+        }
+        dialect_->rollback(db, *transport_);
+        Notify().setBusy(false);
+        logFailure(ErrorFrom(sqlError), location);
+        return false;
+    }
+    dialect_->rollback(db, *transport_);
+    Notify().setBusy(false);
+    if (transaction.failed()) logFailure(transaction.error(), location);
+    return false;
+}
+
+bool DbSession::execute(const DbStatement& statement, const QString& location) {
+    return transact(location, [&](DbTransaction& tx) { return tx.execute(statement); });
+}
+
+bool DbSession::executeBatch(const QList<DbStatement>& statements, const QString& location) {
+    return transact(location, [&](DbTransaction& tx) {
+        for (const DbStatement& statement : statements) {
+            if (!tx.execute(statement)) return false;
+        }
+        return true;
+    });
+}
+
+bool DbSession::executeBatchExpect(const QList<DbStatement>& statements, const QString& location, int expected) {
+    return transact(location, [&](DbTransaction& tx) {
+        for (const DbStatement& statement : statements) {
+            if (!tx.executeExpect(statement, expected)) return false;
+        }
+        return true;
+    });
+}
+
+std::optional<DbResult> DbSession::fetch(const DbStatement& query, DbError* error) {
+    if (!isOpen()) {
+        if (error) *error = DbError{-1, u"database connection is not open"_s};
+        return std::nullopt;
+    }
+    return runQuery(route(), query, error);
+}
+
+bool DbSession::useDefaultDatabase(DbError* error) {
+    QSqlDatabase db = connection();
+    QSqlError sqlError;
+    if (db.isOpen() && dialect_->useDefaultDatabase(db, *transport_, &sqlError)) return true;
+    if (error) *error = db.isOpen() ? ErrorFrom(sqlError) : DbError{-1, u"database connection is not open"_s};
+    return false;
+}
+
+bool DbSession::ensureOpenForQuery() {
+    ensureOpen();
+    return isOpen();
+}
+
+std::optional<DbResult> DbSession::query(const DbStatement& query, const QString& location) {
+    working_.reset();
+    ensureOpenForQuery();
+    DbError error;
+    auto result = fetch(query, &error);
+    if (!result) logFailure(error, location);
+    return result;
+}
+
+std::optional<QString> DbSession::queryValue(const DbStatement& statement, const QString& location) {
+    const std::optional<DbResult> result = query(statement, location);
+    if (!result) return std::nullopt;
+    return firstValueText(*result);
+}
+
+std::optional<QVariantList> DbSession::queryRow(const DbStatement& statement, const QString& location) {
+    const std::optional<DbResult> result = query(statement, location);
+    if (!result) return std::nullopt;
+    if (result->rowCount() == 0) return QVariantList{QString(u""_s)};
+    return result->rows().first();
+}
+
+bool DbSession::exists(const DbStatement& query, bool closeAfter, const QString& location) {
+    working_.reset();
+    ensureOpenForQuery();
+    DbError error;
+    auto result = fetch(query, &error);
+    if (!result) {
+        logFailure(error, location);
+        return false;
+    }
+    const bool found = result->rowCount() > 0;
+    if (!closeAfter) working_ = std::move(result);
+    return found;
+}
+
+std::optional<DbResult> DbSession::queryDefaultDatabase(const DbStatement& query) {
+    DbError error;
+    std::optional<DbResult> result;
+    if (useDefaultDatabase(&error)) result = fetch(query, &error);
+    if (!result) logFailure(error, QString());
+    return result;
+}
+
+bool DbSession::openRecordset(const DbStatement& query, bool discard) {
+    working_.reset();
+    DbError error;
+    std::optional<DbResult> result;
+    if (useDefaultDatabase(&error)) result = fetch(query, &error);
+    if (!result) {
+        logFailure(error, QString());
+        return false;
+    }
+    if (!discard) working_ = std::move(result);
+    return true;
+}
+
+DbResult& DbSession::result() {
+    if (!working_) working_.emplace();
+    return *working_;
+}
+
+bool DbOpen() {
+    return DbSession::instance().open();
+}
+void DbReconnect() {
+    DbSession::instance().reconnect();
+}
+bool DbExecute(const DbStatement& statement, const QString& location) {
+    return DbSession::instance().execute(statement, location);
+}
+bool DbExecuteBatch(const QList<DbStatement>& statements, const QString& location) {
+    return DbSession::instance().executeBatch(statements, location);
+}
+bool DbExecuteBatchExpect(const QList<DbStatement>& statements, const QString& location, int expected) {
+    return DbSession::instance().executeBatchExpect(statements, location, expected);
+}
+std::optional<QString> DbQueryValue(const DbStatement& query, const QString& location) {
+    return DbSession::instance().queryValue(query, location);
+}
+std::optional<QVariantList> DbQueryRow(const DbStatement& query, const QString& location) {
+    return DbSession::instance().queryRow(query, location);
+}
+std::optional<DbResult> DbQuery(const DbStatement& query, const QString& location) {
+    return DbSession::instance().query(query, location);
+}
+bool DbExists(const DbStatement& query, bool closeAfter, const QString& location) {
+    return DbSession::instance().exists(query, closeAfter, location);
+}
+bool DbOpenRecordset(const DbStatement& query, bool discard) {
+    return DbSession::instance().openRecordset(query, discard);
+}

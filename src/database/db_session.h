@@ -1,0 +1,184 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "database/db_transport.h"
+#include "database/db_types.h"
+#include "database/dialect.h"
+
+class QSqlDatabase;
+class QSqlError;
+
+// The statements of one connection, each prepared once and kept for the connection's life: a touch then
+// binds and runs them instead of having the database parse and plan them again. Dropped when the connection
+// closes; a statement that failed is dropped too, so the next use prepares it afresh.
+class PreparedStatements {
+  public:
+    PreparedStatements() = default;
+    PreparedStatements(const PreparedStatements&) = delete;
+    PreparedStatements& operator=(const PreparedStatements&) = delete;
+
+    // The query prepared for `text`; `prepared` tells whether preparing it succeeded. A query that did not
+    // prepare, or that was forgotten, stays readable for its error until the next get().
+    QSqlQuery& get(QSqlDatabase& db, const DbTransport& transport, const QString& text, bool* prepared);
+    void forget(const QString& text);
+    void clear();
+    qsizetype size() const { return queries_.size(); }
+
+  private:
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> queries_;
+    std::unique_ptr<QSqlQuery> failed_;
+};
+
+// How one statement reaches the database: the dialect writes its text, the transport carries it.
+class DbRoute {
+  public:
+    DbRoute(QSqlDatabase db, const Dialect& dialect, const DbTransport& transport, PreparedStatements& prepared)
+        : db_(std::move(db)), dialect_(dialect), transport_(transport), prepared_(prepared) {}
+
+    // Binds and executes one statement on its prepared query, which is left in `ran` holding the result or
+    // the error. Read a result to its end or finish() it before the next statement.
+    bool exec(const DbStatement& statement, QSqlQuery*& ran) const;
+    // The same, reporting how many rows the statement changed (nothing when it failed).
+    std::optional<int> execCounted(const DbStatement& statement, QSqlQuery*& ran) const;
+
+  private:
+    mutable QSqlDatabase db_;
+    const Dialect& dialect_;
+    const DbTransport& transport_;
+    PreparedStatements& prepared_;
+};
+
+// The statements of one write transaction. A failing statement, or one that changes another number of rows
+// than expected, marks the transaction failed; nothing after it runs and the whole is rolled back.
+class DbTransaction {
+  public:
+    explicit DbTransaction(DbRoute route, QString location = QString())
+        : route_(route), location_(std::move(location)) {}
+
+    // Where the transaction runs (the screen's name or caption), for the log.
+    const QString& location() const { return location_; }
+
+    // Reads inside the transaction see its own writes.
+    std::optional<DbResult> query(const DbStatement& statement);
+    // First column of the first row; empty text for no row or null; nothing on failure.
+    std::optional<QString> queryValue(const DbStatement& statement);
+    bool execute(const DbStatement& statement);
+    bool executeExpect(const DbStatement& statement, int expectedRows);
+
+    bool failed() const { return failed_; }
+    const DbError& error() const { return error_; }
+
+  private:
+    bool fail(const DbError& error);
+
+    DbRoute route_;
+    QString location_;
+    bool failed_ = false;
+    DbError error_;
+};
+
+// The one database session of the terminal: one connection, the working result of the last query, and the
+// statement helpers. The helpers never throw: they show and log a failure and report it by their result.
+class DbSession {
+  public:
+    explicit DbSession(QString connectionName);
+    ~DbSession();
+    DbSession(const DbSession&) = delete;
+    DbSession& operator=(const DbSession&) = delete;
+
+    static DbSession& instance();
+
+    // The plant's SQL Server, as conf.ini names it (the default).
+    void useServer();
+    // An SQLite file instead (--database, --demo, tests). The tables must exist. Over ODBC it is reached the
+    // way the plant's server is, through the driver registered as kSqliteOdbcDriver.
+    enum class Transport { Sqlite, Odbc };
+    void useSqliteFile(const QString& file, int busyTimeoutMs = 5000, Transport transport = Transport::Sqlite);
+    const Dialect& dialect() const { return *dialect_; }
+
+    bool open();
+    // What the driver said when open() last failed, without the password or the connection string.
+    const QString& lastOpenError() const { return lastOpenError_; }
+    // Which database the session reaches, without secrets.
+    QString describe() const { return transport_->describe(); }
+    void reconnect();
+    bool hasConnection() const;
+    bool isOpen() const;
+    // Closes the link as a server restart would; the next helper reopens it without asking.
+    void close();
+    // Drops the connection object; the session then has none.
+    void release();
+
+    bool execute(const DbStatement& statement, const QString& location);
+    bool executeBatch(const QList<DbStatement>& statements, const QString& location);
+    bool executeBatchExpect(const QList<DbStatement>& statements, const QString& location, int expected);
+    // Every row of a query; nothing on failure (shown and logged under `location`, the link checked).
+    std::optional<DbResult> query(const DbStatement& query, const QString& location);
+    std::optional<QString> queryValue(const DbStatement& query, const QString& location);
+    // The first row's values; a single empty text when there is no row; nothing on failure.
+    std::optional<QVariantList> queryRow(const DbStatement& query, const QString& location);
+    bool exists(const DbStatement& query, bool closeAfter, const QString& location);
+    bool openRecordset(const DbStatement& query, bool discard);
+    // A query in the login's default database (the server's clock at start); a failure is logged without a place.
+    std::optional<DbResult> queryDefaultDatabase(const DbStatement& query);
+
+    // Runs `work` in one write transaction: committed when it returns true and nothing failed; rolled back
+    // and logged under `location` when a statement failed; rolled back quietly when `work` declined.
+    bool transact(const QString& location, const std::function<bool(DbTransaction&)>& work);
+
+    // A whole result without logging, for callers with failure handling of their own (grid binding).
+    std::optional<DbResult> fetch(const DbStatement& query, DbError* error);
+    bool useDefaultDatabase(DbError* error);
+
+    // The working result left open by exists() and openRecordset().
+    bool hasResult() const { return working_.has_value(); }
+    DbResult& result();
+    void closeResult() { working_.reset(); }
+
+    // How many statements the connection keeps prepared.
+    qsizetype preparedCount() const { return prepared_.size(); }
+
+  private:
+    QSqlDatabase connection() const;
+    void ensureOpen();
+    bool ensureOpenForQuery();
+    void checkLinkAfterFailure();
+    void logFailure(const DbError& error, const QString& location);
+    DbRoute route() { return DbRoute(connection(), *dialect_, *transport_, prepared_); }
+
+    QString connectionName_;
+    bool useServer_ = true;
+    std::unique_ptr<Dialect> dialect_;
+    std::unique_ptr<DbTransport> transport_;
+    std::optional<DbResult> working_;
+    PreparedStatements prepared_;
+    QString lastOpenError_;
+};
+
+DbError ErrorFrom(const QSqlError& error);
+
+// Sees every statement as it is sent (the text after the dialect, its bound values), before it runs. For the
+// benchmark, which replays what an action sent; nothing in the terminal sets it.
+using StatementObserver = std::function<void(const QString& text, const QVariantList& params)>;
+void SetStatementObserver(StatementObserver observer);
+// The time the process has spent in the database driver so far (preparing, running and reading statements,
+// beginning and ending transactions), in nanoseconds: what a touch spends on the database apart from its screen.
+qint64 DatabaseNanoseconds();
+
+// The helpers as the screens call them, on the process-wide session.
+bool DbOpen();
+void DbReconnect();
+bool DbExecute(const DbStatement& statement, const QString& location);
+bool DbExecuteBatch(const QList<DbStatement>& statements, const QString& location);
+bool DbExecuteBatchExpect(const QList<DbStatement>& statements, const QString& location, int expected);
+std::optional<QString> DbQueryValue(const DbStatement& query, const QString& location);
+std::optional<QVariantList> DbQueryRow(const DbStatement& query, const QString& location);
+std::optional<DbResult> DbQuery(const DbStatement& query, const QString& location);
+bool DbExists(const DbStatement& query, bool closeAfter, const QString& location);
+bool DbOpenRecordset(const DbStatement& query, bool discard);

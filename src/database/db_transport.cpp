@@ -1,0 +1,147 @@
+#include "database/db_transport.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlResult>
+
+#include "platform/config.h"
+
+using namespace Qt::StringLiterals;
+
+bool DbTransport::prepare(QSqlQuery& query, const QString& text) const {
+    query.setForwardOnly(true);
+    return query.prepare(text);
+}
+
+QString ServerConnectionString(const TerminalConfig& config) {
+    return u"DRIVER={SQL Server}"_s + u";Server="_s + config.IMIP + u";UID="_s + config.DBUSER + u";PWD="_s +
+           config.DBPWD + u"; database ="_s + config.DBNAME + u";"_s;
+}
+
+namespace {
+
+class OdbcTransport : public DbTransport {
+  public:
+    OdbcTransport(QString connectionString, QString password, QString problem, QString description)
+        : connectionString_(std::move(connectionString)),
+          password_(std::move(password)),
+          problem_(std::move(problem)),
+          description_(std::move(description)) {}
+
+    QString describe() const override { return description_; }
+
+    QSqlDatabase createConnection(const QString& connectionName) const override {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, connectionName);
+        db.setDatabaseName(connectionString_);
+        const QString seconds = QString::number(kConnectionTimeoutSeconds);
+        db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT="_s + seconds + u";SQL_ATTR_CONNECTION_TIMEOUT="_s + seconds +
+                             u";SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3"_s);
+        return db;
+    }
+
+    QString openProblem() const override { return problem_; }
+
+    // The command time-out is a setting of each statement: without it a statement that waits on a lock or on
+    // a dead link holds the terminal for good.
+    bool prepare(QSqlQuery& query, const QString& text) const override {
+        if (!DbTransport::prepare(query, text)) return false;
+        setCommandTimeout(query);
+        return true;
+    }
+
+    QString withoutSecrets(const QString& text) const override {
+        QString out = text;
+        out.replace(connectionString_, u"(connection string)"_s);
+        if (!password_.isEmpty()) out.replace(password_, u"****"_s);
+        return out;
+    }
+
+  private:
+    // The driver hands out its statement handle as a plain pointer (SQLHANDLE is void*).
+    static void setCommandTimeout(QSqlQuery& query) {
+        const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+        if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) return;
+        SQLHANDLE statement = *static_cast<const SQLHANDLE*>(handle.constData());
+        if (!statement) return;
+        // A driver that cannot keep the setting still runs the statement.
+        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(kCommandTimeoutSeconds)),
+                       0);
+    }
+
+    QString connectionString_;
+    QString password_;
+    QString problem_;
+    QString description_;
+};
+
+// Opening a missing file would quietly create an empty database with none of the plant's tables.
+QString missingFileProblem(const QString& file) {
+    if (QFileInfo(file).isFile()) return {};
+    return u"database file not found: "_s + file;
+}
+
+class SqliteTransport : public DbTransport {
+  public:
+    SqliteTransport(QString file, int busyTimeoutMs) : file_(std::move(file)), busyTimeoutMs_(busyTimeoutMs) {}
+
+    QSqlDatabase createConnection(const QString& connectionName) const override {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName);
+        db.setDatabaseName(file_);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT="_s + QString::number(busyTimeoutMs_));
+        return db;
+    }
+
+    QString openProblem() const override { return missingFileProblem(file_); }
+    QString describe() const override { return u"SQLite file "_s + file_; }
+
+  private:
+    QString file_;
+    int busyTimeoutMs_;
+};
+
+QString serverProblem(const TerminalConfig& config) {
+    if (!config.IMIP.trimmed().isEmpty()) return {};
+    return u"no database server is set: IMIP of [DB_SETTING] in conf.ini is empty"_s;
+}
+
+// An ODBC connection string value cannot hold ';' or braces unquoted; such a path is refused, not quoted.
+QString sqliteOdbcProblem(const QString& file) {
+    if (file.contains(u';') || file.contains(u'{') || file.contains(u'}'))
+        return u"database file name holds ';' or braces: "_s + file;
+    return missingFileProblem(file);
+}
+
+}  // namespace
+
+QString InstalledFreeTdsSettings() {
+    if (qEnvironmentVariableIsSet("FREETDSCONF") || qEnvironmentVariableIsSet("FREETDS")) return {};
+    const QString file = QStringLiteral(PANEL_FREETDS_CONF);
+    if (!QFileInfo(file).isFile()) return {};
+    // Read by FreeTDS when it connects: set before the first connection, it holds for every one after.
+    qputenv("FREETDSCONF", QFile::encodeName(file));
+    return file;
+}
+
+std::unique_ptr<DbTransport> MakeServerTransport(const TerminalConfig& config) {
+    InstalledFreeTdsSettings();
+    const QString description = u"SQL Server "_s + config.IMIP + u", database "_s + config.DBNAME + u", login "_s +
+                                config.DBUSER + u", ODBC driver 'SQL Server'"_s;
+    return std::make_unique<OdbcTransport>(ServerConnectionString(config), config.DBPWD, serverProblem(config),
+                                           description);
+}
+
+std::unique_ptr<DbTransport> MakeSqliteTransport(const QString& file, int busyTimeoutMs) {
+    return std::make_unique<SqliteTransport>(file, busyTimeoutMs);
+}
+
+std::unique_ptr<DbTransport> MakeSqliteOdbcTransport(const QString& file, int busyTimeoutMs) {
+    // BigInt: integer columns come back whole (the driver would cut them to 32 bits); NoCreat: a missing file
+    // fails instead of becoming an empty database.
+    const QString connection = u"DRIVER={"_s + kSqliteOdbcDriver + u"};Database="_s + file + u";Timeout="_s +
+                               QString::number(busyTimeoutMs) + u";NoCreat=1;BigInt=1;"_s;
+    return std::make_unique<OdbcTransport>(connection, QString(), sqliteOdbcProblem(file),
+                                           u"SQLite file "_s + file + u" over ODBC driver '"_s + kSqliteOdbcDriver + u"'"_s);
+}

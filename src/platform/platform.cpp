@@ -1,0 +1,148 @@
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <cerrno>
+#include <ctime>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#ifdef Q_OS_WIN
+// Qt reads a file's access list only while this is raised; otherwise every file looks readable by everyone.
+extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace Platform {
+
+namespace {
+#ifdef Q_OS_WIN
+bool startSockets() {
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started;
+}
+int lastSocketError() {
+    return WSAGetLastError();
+}
+#else
+bool startSockets() {
+    return true;
+}
+int lastSocketError() {
+    return errno;
+}
+#endif
+}  // namespace
+
+std::optional<QString> hostName(int* errorNumber) {
+    char buffer[256] = {};
+    if (!startSockets() || gethostname(buffer, sizeof buffer - 1) != 0) {
+        if (errorNumber) *errorNumber = lastSocketError();
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(buffer);
+}
+
+std::optional<QStringList> resolveIPv4(const QString& host) {
+    if (!startSockets()) return std::nullopt;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.toLocal8Bit().constData(), nullptr, &hints, &found) != 0 || !found) return std::nullopt;
+    QStringList addresses;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&address->sin_addr);
+        const QString dotted = u"%1.%2.%3.%4"_s.arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]);
+        // The resolver lists an address once per socket type it can serve; keep the first.
+        if (!addresses.contains(dotted)) addresses.append(dotted);
+    }
+    freeaddrinfo(found);
+    return addresses;
+}
+
+QStringList interfaceIPv4() {
+    QStringList addresses;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            addresses.append(address.toString());
+    }
+    return addresses;
+}
+
+bool setSystemClock(const QDateTime& localTime) {
+#ifdef Q_OS_WIN
+    const QDate date = localTime.date();
+    const QTime time = localTime.time();
+    SYSTEMTIME st{};
+    st.wYear = WORD(date.year());
+    st.wMonth = WORD(date.month());
+    st.wDay = WORD(date.day());
+    st.wHour = WORD(time.hour());
+    st.wMinute = WORD(time.minute());
+    st.wSecond = WORD(time.second());
+    return SetLocalTime(&st) != 0;
+#else
+    timespec moment{};
+    moment.tv_sec = static_cast<time_t>(localTime.toSecsSinceEpoch());
+    return clock_settime(CLOCK_REALTIME, &moment) == 0;
+#endif
+}
+
+bool safeToStart(const QString& path, QString* why) {
+#ifdef Q_OS_UNIX
+    const QFileInfo program(path);
+    if (program.ownerId() != 0 && program.ownerId() != uint(geteuid())) {
+        *why = path + QStringLiteral(" belongs to another account");
+        return false;
+    }
+    if (program.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
+        *why = path + QStringLiteral(" may be written by other accounts");
+        return false;
+    }
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(why);
+#endif
+    return true;
+}
+
+bool readableByOthers(const QString& path) {
+#ifdef Q_OS_WIN
+    ++qt_ntfs_permission_lookup;
+#endif
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+#ifdef Q_OS_WIN
+    --qt_ntfs_permission_lookup;
+#endif
+    if (permissions & QFileDevice::ReadOther) return true;
+    if (!(permissions & QFileDevice::ReadGroup)) return false;
+    // The group the installation gave the terminal's folder (the operators' accounts) is meant to read it.
+    const QFileInfo file(path);
+    return file.groupId() != QFileInfo(file.absolutePath()).groupId();
+}
+
+QString singleInstanceLockPath() {
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
+    return QDir(QDir::tempPath()).filePath(u"panel-terminal-"_s + user + u".lock"_s);
+}
+
+}  // namespace Platform

@@ -1,0 +1,165 @@
+#include "touch/message_dialogs.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "touch/colours.h"
+#include "touch/design_layout.h"
+#include "touch/terminal_look.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The dialogs stand at a fraction of the terminal's screen, across and down, which the work order list fills.
+void setupDialog(QDialog* dialog, const QString& name, int widthTwips, int heightTwips, QRgb background,
+                 double fraction) {
+    dialog->setObjectName(name);
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    dialog->setModal(true);
+    dialog->setStyleSheet(u"QDialog#%1 { background-color: %2; }"_s.arg(name, StyleColor(background)));
+    const QPoint origin(int(kDesignScreen.width() * fraction), int(kDesignScreen.height() * fraction));
+    FitToScreen(dialog, QSize(Twips(widthTwips), Twips(heightTwips)), origin);
+    dialog->setFixedSize(dialog->size());
+}
+
+QLabel* messageLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(u"Lb_msg"_s);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setStyleSheet(u"background: transparent; color: black;"_s);
+    QFont font(kUiFontFamily);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* pictureButton(const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFlat(true);
+    button->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
+    return button;
+}
+
+QPixmap drawPicture(QSize size, const QColor& fill, const QString& caption, bool check) {
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(picture.rect()).adjusted(3, 3, -3, -3);
+    painter.setPen(QPen(fill.darker(150), 3));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(frame, 14, 14);
+    // The mark on the left, the word on the right.
+    const double h = frame.height();
+    const QRectF mark(frame.left() + h * 0.15, frame.top() + h * 0.25, h * 0.5, h * 0.5);
+    painter.setPen(QPen(Qt::white, std::max(3.0, h * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (check) {
+        QPainterPath path;
+        path.moveTo(mark.left(), mark.center().y());
+        path.lineTo(mark.left() + mark.width() * 0.4, mark.bottom());
+        path.lineTo(mark.right(), mark.top());
+        painter.drawPath(path);
+    } else {
+        painter.drawLine(mark.topLeft(), mark.bottomRight());
+        painter.drawLine(mark.topRight(), mark.bottomLeft());
+    }
+    QFont font(kUiFontFamily);
+    font.setBold(true);
+    font.setPixelSize(std::max(8, int(h * 0.34)));
+    painter.setFont(font);
+    painter.drawText(frame.adjusted(h * 0.7, 0, 0, 0), Qt::AlignCenter, caption);
+    return picture;
+}
+
+// A picture is drawn once per look and size and handed out again after. A button keeps what it shows in the
+// process-wide pixmap cache under the picture's own identity, so a picture drawn anew for every dialog would
+// leave one more entry there each time a box opens.
+QPixmap sharedPicture(QSize size, const QColor& fill, const QString& caption, bool check) {
+    static QHash<QString, QPixmap> drawn;
+    const QString key =
+        u"%1x%2 %3 %4 "_s.arg(size.width()).arg(size.height()).arg(fill.name()).arg(int(check)) + caption;
+    if (auto known = drawn.constFind(key); known != drawn.constEnd()) return *known;
+    // Only a few looks and sizes exist; a screen that changes size many times starts afresh.
+    if (drawn.size() > 64) drawn.clear();
+    return *drawn.insert(key, drawPicture(size, fill, caption, check));
+}
+
+}  // namespace
+
+QPixmap ConfirmPicture(QSize size) {
+    return sharedPicture(size, QColor(kConfirmPicture), u"확인"_s, true);
+}
+
+QPixmap CancelPicture(QSize size, const QString& caption) {
+    return sharedPicture(size, QColor(kCancelPicture), caption, false);
+}
+
+QPixmap SavePicture(QSize size) {
+    return sharedPicture(size, QColor(kSavePicture), u"저장"_s, true);
+}
+
+MessageDialog::MessageDialog(QWidget* parent) : QDialog(parent) {
+    setupDialog(this, u"frm_MSG_001"_s, 7710, 1965, kNoticeBackground, 1.0 / 3.0);
+    Lb_msg = messageLabel(this);
+    Command14 = pictureButton(u"Command14"_s, this);
+    auto* layout = new DesignLayout(this, QSize(Twips(7710), Twips(1965)));
+    layout->placeTwips(Lb_msg, 360, 165, 4695, 1455, 24);
+    layout->placeTwips(Command14, 5280, 240, 2220, 1500);
+    connect(Command14, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void MessageDialog::showEvent(QShowEvent* event) {
+    // A long message keeps the label's size and wraps inside it.
+    ShrinkToFit(Lb_msg);
+    Command14->setIcon(ConfirmPicture(Command14->size()));
+    Command14->setIconSize(Command14->size());
+    QDialog::showEvent(event);
+}
+
+void MessageDialog::showMessage(const QString& text, QWidget* parent) {
+    MessageDialog dialog(parent);
+    dialog.Lb_msg->setText(text);
+    dialog.exec();
+}
+
+ExitConfirmDialog::ExitConfirmDialog(QWidget* parent) : QDialog(parent) {
+    setupDialog(this, u"frm_MSG_002"_s, 5955, 2820, kDialogBackground, 0.35);
+    Lb_msg = messageLabel(this);
+    Lb_msg->setStyleSheet(u"background: transparent; color: white;"_s);
+    Command14 = pictureButton(u"Command14"_s, this);
+    Command1 = pictureButton(u"Command1"_s, this);
+    auto* layout = new DesignLayout(this, QSize(Twips(5955), Twips(2820)));
+    layout->placeTwips(Lb_msg, 840, 480, 4575, 615, 24);
+    layout->placeTwips(Command14, 600, 1320, 2100, 1000);
+    layout->placeTwips(Command1, 3240, 1320, 2100, 1000);
+    connect(Command14, &QPushButton::clicked, this, [this] {
+        AA = u"Exit"_s;
+        accept();
+    });
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        AA = u"Cancel"_s;
+        reject();
+    });
+}
+
+void ExitConfirmDialog::showEvent(QShowEvent* event) {
+    Lb_msg->setText(u"정말로 종료하시겠습니까?"_s);
+    Command14->setIcon(ConfirmPicture(Command14->size()));
+    Command14->setIconSize(Command14->size());
+    Command1->setIcon(CancelPicture(Command1->size()));
+    Command1->setIconSize(Command1->size());
+    QDialog::showEvent(event);
+}
+
+bool ExitConfirmDialog::confirmExit(QWidget* parent) {
+    ExitConfirmDialog dialog(parent);
+    dialog.exec();
+    return dialog.AA == u"Exit"_s;
+}

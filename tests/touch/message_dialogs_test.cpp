@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <QPixmapCache>
+#include <QTest>
+
+
+#include "support/test_support.h"
+#include "touch/message_dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(MessageDialogs, PlainMessageWrapsInsideItsLabel) {
+    const QString text =
+        u"기준서 등록이 되어있지 않는 품번입니다. 품질팀에 문의하여 기준서를 먼저 등록하여 주십시오."_s;
+    MessageDialog dialog;
+    dialog.Lb_msg->setText(text);
+    QRect labelBefore;
+    OnNextModal([&](QWidget* shown) {
+        labelBefore = dialog.Lb_msg->geometry();
+        EXPECT_TRUE(shown->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(shown->windowFlags() & Qt::WindowStaysOnTopHint);
+        if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
+            shown->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/frm_MSG_001.png"_s);
+        QTest::mouseClick(dialog.Command14, Qt::LeftButton);
+    });
+    dialog.exec();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.Lb_msg->wordWrap());
+    EXPECT_EQ(dialog.Lb_msg->geometry(), labelBefore) << "the label does not grow with its text";
+}
+
+TEST(MessageDialogs, ExitConfirmationAnswers) {
+    for (const auto& [button, answer] : {std::pair{u"Command14"_s, u"Exit"_s}, std::pair{u"Command1"_s, u"Cancel"_s}}) {
+        ExitConfirmDialog dialog;
+        OnNextModal([&, button = button](QWidget* shown) {
+            if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
+                shown->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/frm_MSG_002.png"_s);
+            QTest::mouseClick(shown->findChild<QPushButton*>(button), Qt::LeftButton);
+        });
+        dialog.exec();
+        EXPECT_EQ(dialog.AA, answer);
+        EXPECT_EQ(dialog.Lb_msg->text(), u"정말로 종료하시겠습니까?"_s);
+    }
+}
+
+// A box is shown after every save of a shift, for weeks: each one shown and closed gives back what it took,
+// the pictures of its buttons included.
+TEST(MessageDialogs, ShowingABoxAgainAndAgainLeavesNothingBehind) {
+    if (!HeapInUse()) GTEST_SKIP() << "measures the heap through glibc";
+    const auto showAndClose = [] {
+        OnNextModal([](QWidget* shown) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
+            QCoreApplication::processEvents();
+            QTest::mouseClick(shown->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+        });
+        MessageDialog::showMessage(u"저장이 완료되었습니다."_s);
+    };
+    // Pictures left in the process-wide pixmap cache stay until it is full: from an empty cache they all count.
+    QPixmapCache::clear();
+    for (int i = 0; i < 10; ++i) showAndClose();
+    constexpr int kBoxes = 40;
+    const qint64 before = *HeapInUse();
+    for (int i = 0; i < kBoxes; ++i) showAndClose();
+    EXPECT_LT((*HeapInUse() - before) / kBoxes, 4096) << "bytes left on the heap by each box";
+}
+
+}  // namespace
