@@ -17,7 +17,7 @@ const QString kListHead =
     uR"(
 WITH listed AS {materialized} (
     SELECT * FROM B_JAKUPJISI_MASTER
-    WHERE end_yn = '2' AND jisi_date <> ? AND jisi_date <> ?
+    WHERE end_yn = ? AND jisi_date <> ? AND jisi_date <> ?
       AND equipment_code IN (SELECT equipment_code FROM B_EQUIPMENT WHERE ipaddress = ?)
     UNION ALL
     SELECT * FROM B_JAKUPJISI_MASTER
@@ -39,7 +39,7 @@ const QString kWorkersOfJobs =
 const QString kListTail =
     uR"(
        {isnull}(EA.employee_name, ES.employee_name) AS [작업자], A.EMPLOYEE_No AS [작업그룹코드],
-       CASE A.END_YN WHEN '3' THEN '완료' WHEN '2' THEN '진행중' WHEN '1' THEN '미완료' END AS [완료여부],
+       CASE A.END_YN WHEN ? THEN '완료' WHEN ? THEN '진행중' WHEN ? THEN '미완료' END AS [완료여부],
        A.JISI_DATE AS [지시일자], A.equipment_code AS [설비코드]
 FROM listed A
 INNER JOIN B_PRODUCT_MASTER M ON M.product_code = A.PRODUCT_CODE
@@ -95,8 +95,10 @@ DbStatement WorkOrderListQuery(ListVariant variant, const ListFilter& filter, co
     const QString otherDay = variant == ListVariant::B ? DateText(today.addDays(-1)) : todayText;
     const int kind = static_cast<int>(filter.kind);
     return DbStatement(variant == ListVariant::B ? kListB : kListA,
-                       {todayText, otherDay, terminalIp, todayText, otherDay, terminalIp, terminalIp, kind, kind,
-                        filter.processCode, kind, filter.equipmentCode, filter.processCode});
+                       {StatusCode(WorkOrderStatus::Running), todayText, otherDay, terminalIp, todayText, otherDay,
+                        terminalIp, StatusCode(WorkOrderStatus::Finished), StatusCode(WorkOrderStatus::Running),
+                        StatusCode(WorkOrderStatus::NotStarted), terminalIp, kind, kind, filter.processCode, kind,
+                        filter.equipmentCode, filter.processCode});
 }
 
 DbStatement ProcessButtonsQuery(const QString& terminalIp) {
