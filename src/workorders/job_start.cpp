@@ -1,6 +1,7 @@
 #include "workorders/job_start.h"
 
 #include "runtime/tables.h"
+#include "workorders/work_order_queries.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +56,11 @@ DbStatement BusyEquipmentQuery(const QString& equipmentCode) {
 
 bool RefusesAnotherOrder(const QString& equipmentCode, const QString& busyValue) {
     return busyValue == StatusCode(WorkOrderStatus::Running) && !IsMultiOrderEquipment(equipmentCode);
+}
+
+bool EquipmentRefusesAnotherOrder(const QString& equipmentCode) {
+    const QString busy = DbQueryValue(BusyEquipmentQuery(equipmentCode), kWorkOrderListCaption).value_or(QString());
+    return RefusesAnotherOrder(equipmentCode, busy);
 }
 
 JobStart StartJob(DbSession& session, const JobStartOrder& order, const QDateTime& now) {

@@ -10,7 +10,8 @@ const QString kEntryScreen = u"frm_S_Jakup"_s;
 
 const QString kProducts =
     uR"(
-SELECT C.car_code, C.car_name, M.product_code, M.pumbun, M.product_name
+SELECT C.car_code AS [차종코드], C.car_name AS [차종명], M.product_code AS [product_code], M.pumbun AS [품번],
+       M.product_name AS [품명]
 FROM B_EQUIPMENT_TIME T
 INNER JOIN B_PRODUCT_MASTER M ON M.product_code = T.product_code
 LEFT JOIN B_CAR C ON C.car_code = M.car_code
@@ -19,7 +20,8 @@ WHERE T.process_code = ? AND T.equipment_code = ?)"_s;
 // Only an order that is still not started: one started elsewhere since the list was read must stay.
 const QString kCancel = u"DELETE FROM B_JAKUPJISI_MASTER WHERE PROD_NO = ? AND SEQ = ? AND end_yn = ?"_s;
 
-const QString kLargestOrder = u"SELECT PROD_NO FROM B_JAKUPJISI_MASTER {lock} WHERE PROD_NO LIKE ? AND PROD_NO >= ? AND PROD_NO < ?"_s;
+const QString kLargestOrder =
+    u"SELECT PROD_NO FROM B_JAKUPJISI_MASTER {lock} WHERE PROD_NO LIKE ? AND PROD_NO >= ? AND PROD_NO < ?"_s;
 
 const QString kInsertOrder =
     uR"(
