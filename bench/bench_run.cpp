@@ -14,7 +14,7 @@
 #include "running/running_job_screen.h"
 #include "sqlite_file.h"
 #include "timings.h"
-#include "workorders/work_order_entry_screen.h"
+#include "workorders/work_order_entry.h"
 #include "workorders/work_order_list_screen.h"
 
 using namespace Qt::StringLiterals;
@@ -32,10 +32,25 @@ int goodCountOf(const BenchLine& line) {
     return line.materials > 5 ? 100 : 300;
 }
 
-int rowOf(const GridBinding& spread, const QString& column, const QString& value) {
-    for (int row = 1; row <= spread.rowCount(); ++row)
-        if (spread.TextWithColID(column, row) == value) return row;
-    return 0;
+// A control of the list or the work order entry by the name the plant gives it, as an operator finds it.
+template <typename T = QWidget>
+T* control(const QWidget* screen, const QString& name) {
+    T* widget = screen->findChild<T*>(name);
+    if (!widget) qFatal("panel-bench: no control %s on %s", qPrintable(name), qPrintable(screen->objectName()));
+    return widget;
+}
+
+GridWidget* gridOf(const QWidget* screen) {
+    return control<GridWidget>(screen, u"ss"_s);
+}
+
+int rowOf(const QWidget* screen, ColumnId column, const QString& value) {
+    GridWidget* grid = gridOf(screen);
+    return grid->findRow(grid->columnOf(column.text()), value);
+}
+
+int columnOf(const QWidget* screen, ColumnId column) {
+    return gridOf(screen)->columnOf(column.text());
 }
 
 InspectionScreen* openInspection(RunningJobScreen* job) {
@@ -70,34 +85,38 @@ std::optional<QString> BenchRun::issueOrder(const BenchLine& line) {
     return order->seq;
 }
 
-bool BenchRun::selectOrderRow(const QString& column, const QString& value) {
+bool BenchRun::selectOrderRow(ColumnId column, const QString& value) {
     WorkOrderListScreen* list = windows_->list();
-    const int row = rowOf(list->Spread, column, value);
+    const int row = rowOf(list, column, value);
     if (row == 0) {
         std::fprintf(stderr, "panel-bench: the list shows no order %s\n", qPrintable(value));
         broken_ = true;
         return false;
     }
-    list->Spread.setActiveCell(2, row);
+    gridOf(list)->setActiveCell(2, row);
     return true;
 }
 
 void BenchRun::touchOrderRow(const QString& seq) {
     WorkOrderListScreen* list = windows_->list();
-    const int row = rowOf(list->Spread, u"지시순번"_s, seq);
+    const int row = rowOf(list, ListColumn::kSeq, seq);
     if (row == 0) return Problem(u"the list shows no order "_s + seq);
-    TouchCell(list->ss, list->Spread.columnOf(u"지시순번"_s), row);
+    TouchCell(gridOf(list), columnOf(list, ListColumn::kSeq), row);
 }
 
 void BenchRun::clickProcessButton(const QString& processCode) {
-    for (TouchButton* button : windows_->list()->btnEquipment)
+    for (int i = 0; i < WorkOrderListScreen::kProcessButtons; ++i) {
+        auto* button = control<TouchButton>(windows_->list(), u"btnEquipment(%1)"_s.arg(i));
         if (button->isVisible() && button->tag() == processCode) return Click(button);
+    }
     Problem(u"no process button "_s + processCode);
 }
 
 void BenchRun::clickEquipmentButton(const QString& equipmentCode) {
-    for (TouchButton* button : windows_->list()->btnEquipment2)
+    for (int i = 0; i < WorkOrderListScreen::kMachineButtons; ++i) {
+        auto* button = control<TouchButton>(windows_->list(), u"btnEquipment2(%1)"_s.arg(i));
         if (button->isVisible() && button->tag() == equipmentCode) return Click(button);
+    }
     Problem(u"no equipment button "_s + equipmentCode);
 }
 
@@ -133,9 +152,9 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
     };
     const std::optional<QString> seq = issueOrder(line);
     if (!seq) return;
-    timedIf(allActions, u"list refresh: all orders"_s, [&] { Click(list->btnFind); });
+    timedIf(allActions, u"list refresh: all orders"_s, [&] { Click(control(list, u"btnFind"_s)); });
     timedIf(allActions, u"row click on the list"_s, [&] { touchOrderRow(*seq); });
-    measure(withMaterials(u"job start"_s, line), record, [&] { Click(list->btnStart); });
+    measure(withMaterials(u"job start"_s, line), record, [&] { Click(control(list, u"btnStart"_s)); });
     RunningJobScreen* job = windows_->running();
     if (!job->jobShown()) {
         std::fprintf(stderr, "panel-bench: the job on %s did not start\n", qPrintable(line.equipment));
@@ -143,8 +162,8 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
         return;
     }
     timedIf(allActions, u"back to the list"_s, [&] { Click(job->btnJakupJisi); });
-    if (!selectOrderRow(u"지시순번"_s, *seq)) return;
-    measure(withMaterials(u"running screen open"_s, line), record, [&] { Click(list->btnDayReport); });
+    if (!selectOrderRow(ListColumn::kSeq, *seq)) return;
+    measure(withMaterials(u"running screen open"_s, line), record, [&] { Click(control(list, u"btnDayReport"_s)); });
     measure(withMaterials(u"good count save"_s, line), record, [&] {
         OnKeypad(QString::number(goodCountOf(line)));
         Click(job->lblOk_Cnt);
@@ -219,33 +238,33 @@ void BenchRun::listRound(const BenchLine& line, bool record) {
     WorkOrderListScreen* list = windows_->list();
     measure(u"list refresh: process button"_s, record, [&] { clickProcessButton(line.process); });
     measure(u"list refresh: equipment button"_s, record, [&] { clickEquipmentButton(line.equipment); });
-    Click(list->btnJakup);
+    Click(control(list, u"btnJakup"_s));
     Settle();
-    WorkOrderEntryScreen* entry = list->entryScreen();
+    auto* entry = list->findChild<QWidget*>(u"frm_S_Jakup"_s);
     if (!entry || !entry->isVisible()) {
         std::fprintf(stderr, "panel-bench: the work order entry did not open\n");
         broken_ = true;
         return;
     }
-    const int productRow = rowOf(entry->Spread, u"product_code"_s, line.product);
+    const int productRow = rowOf(entry, EntryColumn::kProductCode, line.product);
     if (productRow == 0) {
         std::fprintf(stderr, "panel-bench: the work order entry does not offer %s\n", qPrintable(line.product));
         broken_ = true;
         return;
     }
-    entry->Spread.setActiveCell(entry->Spread.columnOf(u"품번"_s), productRow);
+    gridOf(entry)->setActiveCell(columnOf(entry, EntryColumn::kPartNumber), productRow);
     measure(u"work order entry save"_s, record, [&] {
         OnMessage(kSaved);
-        Click(entry->cmdSave);
+        Click(control(entry, u"cmdSave"_s));
     });
     clickEquipmentButton(line.equipment);
     Settle();
     const QString entered = office_.scalar(u"SELECT MAX(PROD_NO) FROM B_JAKUPJISI_MASTER WHERE PROD_NO LIKE ?"_s,
                                            {today_.toString(u"yyyyMMdd"_s) + u"%"_s});
-    if (!selectOrderRow(u"작업지시번호"_s, entered)) return;
+    if (!selectOrderRow(ListColumn::kProdNo, entered)) return;
     measure(u"work order cancel"_s, record, [&] {
         OnMessage(u"작업취소가 완료되었습니다."_s);
-        Click(list->btnCancel);
+        Click(control(list, u"btnCancel"_s));
     });
 }
 
@@ -279,12 +298,12 @@ bool BenchRun::jobLoops(int loops, const std::function<void(int loop)>& report) 
                                 "AND seq = ?"_s);
     SqliteStatement forgetInspection(office_,
                                      u"DELETE FROM Q_CHOJUNGJONGTEST_RESULT WHERE product_code = ? AND seq = ?"_s);
-    Click(list->btnFind);
+    Click(control(list, u"btnFind"_s));
     Settle();
     int failed = 0;
     for (int loop = 1; loop <= loops; ++loop) {
         touchOrderRow(*seq);
-        Click(list->btnStart);
+        Click(control(list, u"btnStart"_s));
         RunningJobScreen* job = windows_->running();
         for (TouchButton* button : job->btnEquipment2)
             if (button->isVisible() && button->tag() == line.equipment) Click(button);

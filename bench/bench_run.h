@@ -7,6 +7,7 @@
 
 #include "work_copy.h"
 
+class ColumnId;
 class MainWindows;
 class SqliteFile;
 class Timings;
@@ -33,7 +34,7 @@ class BenchRun {
     void listRound(const BenchLine& line, bool record);
     void measure(const QString& action, bool record, const std::function<void()>& touch);
     void touchOrderRow(const QString& seq);
-    bool selectOrderRow(const QString& column, const QString& value);
+    bool selectOrderRow(ColumnId column, const QString& value);
     void clickProcessButton(const QString& processCode);
     void clickEquipmentButton(const QString& equipmentCode);
     void enterFirstValue(InspectionScreen* screen);

@@ -1,6 +1,7 @@
 #include "workorders/job_start.h"
 
 #include "database/tables.h"
+#include "workorders/work_order_queries.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,7 +12,7 @@ const QString kScreenName = u"frm_S_jakupjisi_list"_s;
 // On the plant's server the lock also covers where a running order of the equipment would be, so a second
 // terminal's check waits for this start's transaction and then sees its order running.
 const QString kBusyEquipment =
-    u"SELECT end_yn FROM B_JAKUPJISI_MASTER {lock} WHERE equipment_code = ? AND end_yn = '2'"_s;
+    u"SELECT end_yn FROM B_JAKUPJISI_MASTER {lock} WHERE equipment_code = ? AND end_yn = ?"_s;
 
 const QString kLargestRun =
     uR"(
@@ -28,8 +29,8 @@ VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, '', ?, '', '0', ?, ?, ?, ?, ?, ?, ''))"
 // since the list was read, and a second start would book the order twice.
 const QString kSetRunning =
     uR"(
-UPDATE B_JAKUPJISI_MASTER SET end_yn = '2'
-WHERE Prod_no = ? AND Seq = ? AND (end_yn IS NULL OR end_yn NOT IN ('2', '3')))"_s;
+UPDATE B_JAKUPJISI_MASTER SET end_yn = ?
+WHERE Prod_no = ? AND Seq = ? AND (end_yn IS NULL OR end_yn NOT IN (?, ?)))"_s;
 
 }  // namespace
 
@@ -50,11 +51,16 @@ bool IsMultiOrderEquipment(const QString& equipmentCode) {
 }
 
 DbStatement BusyEquipmentQuery(const QString& equipmentCode) {
-    return DbStatement(kBusyEquipment, {equipmentCode});
+    return DbStatement(kBusyEquipment, {equipmentCode, StatusCode(WorkOrderStatus::Running)});
 }
 
 bool RefusesAnotherOrder(const QString& equipmentCode, const QString& busyValue) {
     return busyValue == StatusCode(WorkOrderStatus::Running) && !IsMultiOrderEquipment(equipmentCode);
+}
+
+bool EquipmentRefusesAnotherOrder(const QString& equipmentCode) {
+    const QString busy = DbQueryValue(BusyEquipmentQuery(equipmentCode), kWorkOrderListCaption).value_or(QString());
+    return RefusesAnotherOrder(equipmentCode, busy);
 }
 
 JobStart StartJob(DbSession& session, const JobStartOrder& order, const QDateTime& now) {
@@ -83,7 +89,10 @@ JobStart StartJob(DbSession& session, const JobStartOrder& order, const QDateTim
                                      order.productCode, order.orderQty, today, ClockTime(now.time()), order.orderDate,
                                      order.orderDate, order.workers, order.employeeNo, today, StampTime(now.time())}),
             1);
-        tx.executeExpect(DbStatement(kSetRunning, {order.prodNo, order.seq}), 1);
+        const QString running = StatusCode(WorkOrderStatus::Running);
+        tx.executeExpect(DbStatement(kSetRunning, {running, order.prodNo, order.seq, running,
+                                                   StatusCode(WorkOrderStatus::Finished)}),
+                         1);
         start.jobNumber = sub;
         return true;
     });

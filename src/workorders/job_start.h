@@ -27,11 +27,14 @@ QString JobStartRefusal(bool processSelected, bool listHasRows, std::optional<Wo
 
 // Equipment that may run several work orders at once.
 bool IsMultiOrderEquipment(const QString& equipmentCode);
-// end_yn '2' when the equipment already runs a work order. Inside a transaction it is read under the numbering
-// lock: no other terminal can then start on the equipment until that transaction ends.
+// The running state's code (end_yn) when the equipment already runs a work order. Inside a transaction it is read
+// under the numbering lock: no other terminal can then start on the equipment until that transaction ends.
 DbStatement BusyEquipmentQuery(const QString& equipmentCode);
 // Whether the busy-equipment query's value refuses another order on the equipment.
 bool RefusesAnotherOrder(const QString& equipmentCode, const QString& busyValue);
+// The list's look-up before a start, outside its transaction, so the operator is told at once; the start checks
+// again and decides. A failed look-up (logged under the list's caption) refuses nothing.
+bool EquipmentRefusesAnotherOrder(const QString& equipmentCode);
 
 enum class JobStartOutcome { Started, EquipmentBusy, Failed };
 

@@ -8,7 +8,16 @@
 
 // Work orders entered and cancelled at the terminal.
 
-// car_code, car_name, product_code, pumbun, product_name of the products assigned to a process on an equipment.
+// The entry's product columns: the grid's, in its order, which are also the product query's column names.
+namespace EntryColumn {
+inline constexpr ColumnId kCarCode{u"차종코드"};
+inline constexpr ColumnId kCarName{u"차종명"};
+inline constexpr ColumnId kProductCode{u"product_code"};
+inline constexpr ColumnId kPartNumber{u"품번"};
+inline constexpr ColumnId kProductName{u"품명"};
+}  // namespace EntryColumn
+
+// The products assigned to a process on an equipment, in the entry grid's columns (EntryColumn).
 DbStatement EntryProductsQuery(const QString& processCode, const QString& equipmentCode);
 
 // Deletes a work order that has not been started; exactly one row must go.

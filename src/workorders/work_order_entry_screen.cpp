@@ -1,5 +1,8 @@
 #include "workorders/work_order_entry_screen.h"
 
+#include <QLabel>
+#include <QPushButton>
+
 #include "grid/grid_presets.h"
 #include "platform/clock.h"
 #include "touch/colours.h"
@@ -56,86 +59,87 @@ WorkOrderEntryScreen::WorkOrderEntryScreen(QWidget* parent) : QWidget(parent) {
     auto* layout = new DesignLayout(this, design);
     FitToScreen(this, design, QPoint(0, 0));
 
-    lblProcess = caption(u"lblProcess"_s, u"공 정 명"_s, this);
-    lblEquipment = caption(u"lblEquipment"_s, u"설 비 명"_s, this);
-    txtprocess_name = field(u"txtprocess_name"_s, this);
-    txtequipment_name = field(u"txtequipment_name"_s, this);
-    txtprocess_code = field(u"txtprocess_code"_s, this);
-    txtequipment_code = field(u"txtequipment_code"_s, this);
-    txtprocess_code->hide();
-    txtequipment_code->hide();
-    cmd_query0 = new QPushButton(u"조회"_s, this);
-    cmd_query0->setObjectName(u"cmd_query(0)"_s);
-    cmd_query0->setStyleSheet(u"background-color: %1; font-weight: bold;"_s.arg(StyleColor(kUnselectedButton)));
-    ss = new GridWidget(this);
-    ss->setObjectName(u"ss"_s);
-    cmdSave = new QPushButton(this);
-    cmdSave->setObjectName(u"cmdSave"_s);
-    Command14 = new QPushButton(this);
-    Command14->setObjectName(u"Command14"_s);
-    for (QPushButton* picture : {cmdSave, Command14}) {
+    QLabel* processCaption = caption(u"lblProcess"_s, u"공 정 명"_s, this);
+    QLabel* machineCaption = caption(u"lblEquipment"_s, u"설 비 명"_s, this);
+    processName_ = field(u"txtprocess_name"_s, this);
+    machineName_ = field(u"txtequipment_name"_s, this);
+    processCode_ = field(u"txtprocess_code"_s, this);
+    machineCode_ = field(u"txtequipment_code"_s, this);
+    processCode_->hide();
+    machineCode_->hide();
+    auto* queryButton = new QPushButton(u"조회"_s, this);
+    queryButton->setObjectName(u"cmd_query(0)"_s);
+    queryButton->setStyleSheet(u"background-color: %1; font-weight: bold;"_s.arg(StyleColor(kUnselectedButton)));
+    gridWidget_ = new GridWidget(this);
+    gridWidget_->setObjectName(u"ss"_s);
+    auto* saveButton = new QPushButton(this);
+    saveButton->setObjectName(u"cmdSave"_s);
+    auto* closeButton = new QPushButton(this);
+    closeButton->setObjectName(u"Command14"_s);
+    for (QPushButton* picture : {saveButton, closeButton}) {
         picture->setFlat(true);
         picture->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
     }
 
-    layout->place(lblProcess, QRect(20, 20, 160, 56), 26);
-    layout->place(txtprocess_name, QRect(184, 20, 360, 56), 26);
-    layout->place(lblEquipment, QRect(564, 20, 160, 56), 26);
-    layout->place(txtequipment_name, QRect(728, 20, 300, 56), 26);
-    layout->place(cmd_query0, QRect(1040, 14, 150, 68), 28);
-    layout->place(ss, QRect(20, 96, design.width() - 40, 740));
-    layout->place(cmdSave, QRect(design.width() - 480, 856, 220, 120));
-    layout->place(Command14, QRect(design.width() - 240, 856, 220, 120));
+    layout->place(processCaption, QRect(20, 20, 160, 56), 26);
+    layout->place(processName_, QRect(184, 20, 360, 56), 26);
+    layout->place(machineCaption, QRect(564, 20, 160, 56), 26);
+    layout->place(machineName_, QRect(728, 20, 300, 56), 26);
+    layout->place(queryButton, QRect(1040, 14, 150, 68), 28);
+    layout->place(gridWidget_, QRect(20, 96, design.width() - 40, 740));
+    layout->place(saveButton, QRect(design.width() - 480, 856, 220, 120));
+    layout->place(closeButton, QRect(design.width() - 240, 856, 220, 120));
 
-    Spread.attach(ss);
+    grid_.attach(gridWidget_);
     setupGrid();
-    connect(cmd_query0, &QPushButton::clicked, this, &WorkOrderEntryScreen::lsQuery);
-    connect(cmdSave, &QPushButton::clicked, this, &WorkOrderEntryScreen::cmdSave_Click);
-    connect(Command14, &QPushButton::clicked, this, &QWidget::close);
-    cmdSave->setIcon(SavePicture(QSize(220, 120)));
-    cmdSave->setIconSize(QSize(220, 120));
-    Command14->setIcon(CancelPicture(QSize(220, 120), u"닫기"_s));
-    Command14->setIconSize(QSize(220, 120));
-    lsQuery();
+    connect(queryButton, &QPushButton::clicked, this, &WorkOrderEntryScreen::listProducts);
+    connect(saveButton, &QPushButton::clicked, this, &WorkOrderEntryScreen::saveWorkOrder);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    saveButton->setIcon(SavePicture(QSize(220, 120)));
+    saveButton->setIconSize(QSize(220, 120));
+    closeButton->setIcon(CancelPicture(QSize(220, 120), u"닫기"_s));
+    closeButton->setIconSize(QSize(220, 120));
+    listProducts();
 }
 
 void WorkOrderEntryScreen::setupGrid() {
-    Spread.setUp(PickerGrid(5, 55));
-    Spread.setColumns({
-        {.header = u"차종코드"_s, .hidden = true},
-        {.header = u"차종명"_s, .width = 30, .hidden = true},
-        {.header = u"product_code"_s, .hidden = true},
-        {.header = u"품번"_s, .width = 50},
-        {.header = u"품명"_s, .width = 60},
+    grid_.setUp(PickerGrid(5, 55));
+    grid_.setColumns({
+        {.header = u"차종코드"_s, .id = EntryColumn::kCarCode, .hidden = true},
+        {.header = u"차종명"_s, .id = EntryColumn::kCarName, .width = 30, .hidden = true},
+        {.header = u"product_code"_s, .id = EntryColumn::kProductCode, .hidden = true},
+        {.header = u"품번"_s, .id = EntryColumn::kPartNumber, .width = 50},
+        {.header = u"품명"_s, .id = EntryColumn::kProductName, .width = 60},
     });
 }
 
-void WorkOrderEntryScreen::setProcessAndEquipment(const QString& processCode, const QString& processName,
-                                         const QString& equipmentCode, const QString& equipmentName) {
-    txtprocess_code->setText(processCode);
-    txtprocess_name->setText(processName);
-    txtequipment_code->setText(equipmentCode);
-    txtequipment_name->setText(equipmentName);
-    fitText(txtprocess_name);
-    fitText(txtequipment_name);
-    lsQuery();
+void WorkOrderEntryScreen::showProductsOf(const ProcessButton& process, const MachineButton& machine) {
+    process_ = process;
+    machine_ = machine;
+    processCode_->setText(process.code);
+    processName_->setText(process.name);
+    machineCode_->setText(machine.code);
+    machineName_->setText(machine.name);
+    fitText(processName_);
+    fitText(machineName_);
+    listProducts();
 }
 
-void WorkOrderEntryScreen::lsQuery() {
-    Spread.bindRows(EntryProductsQuery(txtprocess_code->text(), txtequipment_code->text()), kScreenName);
+void WorkOrderEntryScreen::listProducts() {
+    grid_.bindRows(EntryProductsQuery(process_.code, machine_.code), kScreenName);
 }
 
-void WorkOrderEntryScreen::cmdSave_Click() {
-    const int row = Spread.activeRow();
-    if (Spread.rowCount() == 0 || row < 1) {
+void WorkOrderEntryScreen::saveWorkOrder() {
+    const int row = grid_.activeRow();
+    if (grid_.rowCount() == 0 || row < 1) {
         MessageDialog::showMessage(u"제품을 먼저 선택하십시오."_s, this);
         return;
     }
     NewWorkOrder order;
-    order.processCode = txtprocess_code->text();
-    order.equipmentCode = txtequipment_code->text();
-    order.productCode = Spread.TextWithColID(u"product_code"_s, row);
-    order.partNumber = Spread.TextWithColID(u"품번"_s, row);
+    order.processCode = process_.code;
+    order.equipmentCode = machine_.code;
+    order.productCode = grid_.text(EntryColumn::kProductCode, row);
+    order.partNumber = grid_.text(EntryColumn::kPartNumber, row);
     const std::optional<QString> prodNo = SaveNewWorkOrder(DbSession::instance(), order, TerminalClock::now());
     LogSave(u"work order entry"_s, QString(), prodNo.has_value(),
             u"work order "_s + prodNo.value_or(u"-"_s) + u", equipment "_s + order.equipmentCode + u", product "_s +
@@ -150,8 +154,8 @@ void WorkOrderEntryScreen::cmdSave_Click() {
 
 void WorkOrderEntryScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    ss->setZoom(std::min(double(width()) / kDesignWidth, double(height()) / kDesignHeight));
+    gridWidget_->setZoom(std::min(double(width()) / kDesignWidth, double(height()) / kDesignHeight));
     // The layout has just set the fields' fonts for the new size.
-    fitText(txtprocess_name);
-    fitText(txtequipment_name);
+    fitText(processName_);
+    fitText(machineName_);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QWidget>
 
 #include "grid/grid_binding.h"
+#include "workorders/work_order_queries.h"
 
 // Enters a work order for today at the terminal: one of the products assigned to the chosen process and
 // equipment, with an order quantity of 1.
@@ -14,22 +13,8 @@ class WorkOrderEntryScreen : public QWidget {
   public:
     explicit WorkOrderEntryScreen(QWidget* parent = nullptr);
 
-    // Takes the process and equipment and lists their products.
-    void setProcessAndEquipment(const QString& processCode, const QString& processName, const QString& equipmentCode,
-                                const QString& equipmentName);
-    void lsQuery();
-
-    QLabel* lblProcess;
-    QLabel* lblEquipment;
-    QLineEdit* txtprocess_name;
-    QLineEdit* txtequipment_name;
-    QLineEdit* txtprocess_code;
-    QLineEdit* txtequipment_code;
-    QPushButton* cmd_query0;
-    GridWidget* ss;
-    GridBinding Spread;
-    QPushButton* cmdSave;
-    QPushButton* Command14;
+    // Takes the process and machine the list's buttons chose and lists their products.
+    void showProductsOf(const ProcessButton& process, const MachineButton& machine);
 
   protected:
     // The grid's fonts, widths and heights follow the window like every other control.
@@ -37,5 +22,16 @@ class WorkOrderEntryScreen : public QWidget {
 
   private:
     void setupGrid();
-    void cmdSave_Click();
+    void listProducts();
+    void saveWorkOrder();
+
+    ProcessButton process_;
+    MachineButton machine_;
+    QLineEdit* processName_;
+    QLineEdit* machineName_;
+    // Hidden, as the plant's screen has them: the codes of the names shown.
+    QLineEdit* processCode_;
+    QLineEdit* machineCode_;
+    GridWidget* gridWidget_;
+    GridBinding grid_;
 };

@@ -21,7 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCaption = u"작업지시목록"_s;
 const QString kScreenName = u"frm_S_jakupjisi_list"_s;
 const QString kEquipmentBusy = u"이미 가동중인 설비입니다."_s;
 
@@ -38,40 +37,37 @@ constexpr int kBottomTop = 904, kBottomHeight = 116;
 constexpr int kButtonColumns = 7;
 constexpr int kButtonWidth = 1280 / kButtonColumns;
 
-// The order's state as its row shows it; none where the row shows no state.
-std::optional<WorkOrderStatus> rowStatus(const GridBinding& spread, int row) {
-    return StatusFromCaption(spread.TextWithColID(u"완료여부"_s, row));
-}
-
 const QList<GridColumn>& listColumns() {
+    using namespace ListColumn;
     static const QList<GridColumn> columns = {
-        {.header = u"작업지시번호"_s, .width = 13, .align = GridAlign::Centre, .hidden = true},
+        {.header = u"작업지시번호"_s, .id = kProdNo, .width = 13, .align = GridAlign::Centre, .hidden = true},
         // Wider than the office list had it, so the 14-digit sequence is shown whole.
-        {.header = u"작업번호"_s, .id = ColumnId(u"지시순번"), .width = 17},
-        {.header = u"구분"_s, .width = 8, .align = GridAlign::Centre},
-        {.header = u"공정코드"_s, .width = 6, .hidden = true},
-        {.header = u"공정명"_s, .width = 14, .align = GridAlign::Centre},
-        {.header = u"제품코드"_s, .width = 6, .hidden = true},
-        {.header = u"설비명"_s, .width = 22},
-        {.header = u"차종코드"_s, .width = 8, .hidden = true},
-        {.header = u"차종명"_s, .width = 15, .hidden = true},
-        {.header = u"품번"_s, .width = 32},
-        {.header = u"Rev.No"_s, .width = 8, .hidden = true},
-        {.header = u"품명"_s, .id = ColumnId(u"제품명"), .width = 34},
-        {.header = u"규격"_s, .width = 14, .hidden = true},
-        CountColumn(u"지시\n수량"_s, 7, 9, false, ColumnId(u"작업지시수량")),
-        CountColumn(u"생산\n수량"_s, 7, 9, false, ColumnId(u"생산수량")),
+        {.header = u"작업번호"_s, .id = kSeq, .width = 17},
+        {.header = u"구분"_s, .id = kShift, .width = 8, .align = GridAlign::Centre},
+        {.header = u"공정코드"_s, .id = kProcessCode, .width = 6, .hidden = true},
+        {.header = u"공정명"_s, .id = kProcessName, .width = 14, .align = GridAlign::Centre},
+        {.header = u"제품코드"_s, .id = kProductCode, .width = 6, .hidden = true},
+        {.header = u"설비명"_s, .id = kEquipmentName, .width = 22},
+        {.header = u"차종코드"_s, .id = kCarCode, .width = 8, .hidden = true},
+        {.header = u"차종명"_s, .id = kCarName, .width = 15, .hidden = true},
+        {.header = u"품번"_s, .id = kPartNumber, .width = 32},
+        {.header = u"Rev.No"_s, .id = kRevision, .width = 8, .hidden = true},
+        {.header = u"품명"_s, .id = kProductName, .width = 34},
+        {.header = u"규격"_s, .id = kStandard, .width = 14, .hidden = true},
+        CountColumn(u"지시\n수량"_s, 7, 9, false, kOrderQty),
+        CountColumn(u"생산\n수량"_s, 7, 9, false, kProducedQty),
         {.header = u"작업인원"_s,
+         .id = kWorkers,
          .width = 5,
          .type = CellType::Number,
          .maxLength = 9,
          .separator = true,
          .align = GridAlign::Centre},
-        {.header = u"작업자"_s, .width = 10},
-        {.header = u"작업자코드"_s, .width = 10, .hidden = true},
-        {.header = u"완료\n여부"_s, .id = ColumnId(u"완료여부"), .width = 8, .align = GridAlign::Centre},
-        {.header = u"지시일자"_s, .width = 10, .hidden = true},
-        {.header = u"설비코드"_s, .width = 10, .hidden = true},
+        {.header = u"작업자"_s, .id = kWorkerName, .width = 10},
+        {.header = u"작업자코드"_s, .id = kWorkerCode, .width = 10, .hidden = true},
+        {.header = u"완료\n여부"_s, .id = kStatus, .width = 8, .align = GridAlign::Centre},
+        {.header = u"지시일자"_s, .id = kOrderDate, .width = 10, .hidden = true},
+        {.header = u"설비코드"_s, .id = kEquipmentCode, .width = 10, .hidden = true},
     };
     return columns;
 }
@@ -88,7 +84,7 @@ QLabel* makeLabel(const QString& name, QWidget* parent, const QString& style) {
 
 WorkOrderListScreen::WorkOrderListScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(kScreenName);
-    setWindowTitle(kCaption);
+    setWindowTitle(kWorkOrderListCaption);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setStyleSheet(u"frm_S_jakupjisi_list { background-color: %1; }"_s.arg(StyleColor(kDialogBackground)));
     setAttribute(Qt::WA_StyledBackground);
@@ -96,140 +92,139 @@ WorkOrderListScreen::WorkOrderListScreen(QWidget* parent) : QWidget(parent) {
     FillScreen(this);
 
     buildControls();
-    Spread.attach(ss);
+    grid_.attach(gridWidget_);
     setupGrid();
     fillProcessButtons();
     refreshWholeList();
-    btnJakupJisi->setColor(ButtonColor::Selected);
+    listButton_->setColor(ButtonColor::Selected);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &WorkOrderListScreen::tick);
-    tick();
-    Timer1->start();
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setObjectName(u"Timer1"_s);
+    clockTimer_->setInterval(1000);
+    connect(clockTimer_, &QTimer::timeout, this, &WorkOrderListScreen::showClock);
+    showClock();
+    clockTimer_->start();
 }
 
 WorkOrderListScreen::~WorkOrderListScreen() = default;
 
 void WorkOrderListScreen::buildControls() {
-    btnJakupJisi = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);
-    btnDayReport = new TouchButton(u"btnDayReport"_s, u"생산작업현황"_s, this);
-    btnExit = new TouchButton(u"btnExit"_s, u"종료"_s, this);
+    listButton_ = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);
+    runningJobButton_ = new TouchButton(u"btnDayReport"_s, u"생산작업현황"_s, this);
+    exitButton_ = new TouchButton(u"btnExit"_s, u"종료"_s, this);
     const QString clockStyle = u"color: %1; background-color: palette(highlight);"_s.arg(StyleColor(kClockText));
-    lblDate = makeLabel(u"lblDate"_s, this, clockStyle);
-    lblTime = makeLabel(u"lblTime"_s, this, clockStyle);
-    lblWC_name = makeLabel(
+    dateLabel_ = makeLabel(u"lblDate"_s, this, clockStyle);
+    timeLabel_ = makeLabel(u"lblTime"_s, this, clockStyle);
+    titleLabel_ = makeLabel(
         u"lblWC_name"_s, this,
         u"color: %1; background-color: %2; font-weight: bold;"_s.arg(StyleColor(kTitleText), StyleColor(kTitleBand)));
-    layout_->place(btnJakupJisi, QRect(4, 4, 210, kTopBarHeight - 8), 22);
-    layout_->place(btnDayReport, QRect(218, 4, 210, kTopBarHeight - 8), 22);
-    layout_->place(lblDate, QRect(760, 4, 200, kTopBarHeight - 8), 24);
-    layout_->place(lblTime, QRect(964, 4, 160, kTopBarHeight - 8), 24);
-    layout_->place(btnExit, QRect(1128, 4, 148, kTopBarHeight - 8), 22);
-    layout_->place(lblWC_name, QRect(4, kTitleTop, 1272, kTitleHeight), 28);
+    layout_->place(listButton_, QRect(4, 4, 210, kTopBarHeight - 8), 22);
+    layout_->place(runningJobButton_, QRect(218, 4, 210, kTopBarHeight - 8), 22);
+    layout_->place(dateLabel_, QRect(760, 4, 200, kTopBarHeight - 8), 24);
+    layout_->place(timeLabel_, QRect(964, 4, 160, kTopBarHeight - 8), 24);
+    layout_->place(exitButton_, QRect(1128, 4, 148, kTopBarHeight - 8), 22);
+    layout_->place(titleLabel_, QRect(4, kTitleTop, 1272, kTitleHeight), 28);
 
     for (int i = 0; i < kProcessButtons; ++i) {
         auto* button = new TouchButton(u"btnEquipment(%1)"_s.arg(i), QString(), this);
         const QRect cell((i % kButtonColumns) * kButtonWidth + 2, kProcessTop + (i / kButtonColumns) * kButtonRowHeight,
                          kButtonWidth - 4, kButtonRowHeight - 4);
         layout_->place(button, cell, 19);
-        connect(button, &QPushButton::clicked, this, [this, i] { btnEquipment_Click(i); });
-        btnEquipment[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { chooseProcess(i); });
+        processButtons_[i] = button;
     }
-    ss = new GridWidget(this);
-    ss->setObjectName(u"ss"_s);
-    layout_->place(ss, QRect(4, kGridTop, 1272, kGridHeight));
-    lblNoEquipment = makeLabel(u"lblNoEquipment"_s, this,
-                               u"color: %1; background-color: %2; font-weight: bold; border: 2px solid %1;"_s.arg(
-                                   StyleColor(kWarningText), StyleColor(kValueBack)));
-    lblNoEquipment->setWordWrap(true);
-    layout_->place(lblNoEquipment, QRect(140, kGridTop + 110, 1000, 200), 26);
-    lblNoEquipment->hide();
-    for (int i = 0; i < kEquipmentButtons; ++i) {
+    gridWidget_ = new GridWidget(this);
+    gridWidget_->setObjectName(u"ss"_s);
+    layout_->place(gridWidget_, QRect(4, kGridTop, 1272, kGridHeight));
+    noEquipmentLabel_ = makeLabel(u"lblNoEquipment"_s, this,
+                                  u"color: %1; background-color: %2; font-weight: bold; border: 2px solid %1;"_s.arg(
+                                      StyleColor(kWarningText), StyleColor(kValueBack)));
+    noEquipmentLabel_->setWordWrap(true);
+    layout_->place(noEquipmentLabel_, QRect(140, kGridTop + 110, 1000, 200), 26);
+    noEquipmentLabel_->hide();
+    for (int i = 0; i < kMachineButtons; ++i) {
         auto* button = new TouchButton(u"btnEquipment2(%1)"_s.arg(i), QString(), this);
         const QRect cell((i % kButtonColumns) * kButtonWidth + 2,
                          kEquipmentTop + (i / kButtonColumns) * kButtonRowHeight, kButtonWidth - 4,
                          kButtonRowHeight - 4);
         layout_->place(button, cell, 19);
-        connect(button, &QPushButton::clicked, this, [this, i] { btnEquipment2_Click(i); });
-        btnEquipment2[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { chooseMachine(i); });
+        machineButtons_[i] = button;
     }
 
-    btnFind = new TouchButton(u"btnFind"_s, u"작업 전체조회"_s, this);
-    btnJakup = new TouchButton(u"btnJakup"_s, u"작업등록"_s, this);
-    btnCancel = new TouchButton(u"btnCancel"_s, u"작업취소"_s, this);
-    btnStart = new TouchButton(u"btnStart"_s, u"작업시작"_s, this);
+    showAllButton_ = new TouchButton(u"btnFind"_s, u"작업 전체조회"_s, this);
+    entryButton_ = new TouchButton(u"btnJakup"_s, u"작업등록"_s, this);
+    cancelButton_ = new TouchButton(u"btnCancel"_s, u"작업취소"_s, this);
+    startButton_ = new TouchButton(u"btnStart"_s, u"작업시작"_s, this);
     const int bottomWidth = 1272 / 4;
-    const QList<TouchButton*> bottom = {btnFind, btnJakup, btnCancel, btnStart};
+    const QList<TouchButton*> bottom = {showAllButton_, entryButton_, cancelButton_, startButton_};
     for (int i = 0; i < bottom.size(); ++i)
         layout_->place(bottom[i], QRect(4 + i * bottomWidth, kBottomTop, bottomWidth - 6, kBottomHeight - 8), 30);
 
-    connect(btnFind, &QPushButton::clicked, this, &WorkOrderListScreen::refreshWholeList);
-    connect(btnDayReport, &QPushButton::clicked, this, &WorkOrderListScreen::btnDayReport_Click);
-    connect(btnExit, &QPushButton::clicked, this, &WorkOrderListScreen::btnExit_Click);
-    connect(btnStart, &QPushButton::clicked, this, &WorkOrderListScreen::btnStart_Click);
-    connect(btnCancel, &QPushButton::clicked, this, &WorkOrderListScreen::CancelWorkOrder);
-    connect(btnJakup, &QPushButton::clicked, this, &WorkOrderListScreen::OpenWorkOrderEntry);
-    connect(btnJakupJisi, &QPushButton::clicked, this, [this] {
+    connect(showAllButton_, &QPushButton::clicked, this, &WorkOrderListScreen::refreshWholeList);
+    connect(runningJobButton_, &QPushButton::clicked, this, &WorkOrderListScreen::openRunningJob);
+    connect(exitButton_, &QPushButton::clicked, this, &WorkOrderListScreen::confirmExit);
+    connect(startButton_, &QPushButton::clicked, this, &WorkOrderListScreen::startJob);
+    connect(cancelButton_, &QPushButton::clicked, this, &WorkOrderListScreen::cancelWorkOrder);
+    connect(entryButton_, &QPushButton::clicked, this, &WorkOrderListScreen::openWorkOrderEntry);
+    connect(listButton_, &QPushButton::clicked, this, [this] {
         show();
         raise();
         activateWindow();
     });
-    connect(ss, &GridWidget::Click, this, &WorkOrderListScreen::ss_Click);
+    connect(gridWidget_, &GridWidget::Click, this, [this](int, int row) { chooseRow(row); });
 }
 
 void WorkOrderListScreen::setupGrid() {
-    Spread.setUp(ListGrid(21));
-    Spread.setColumns(listColumns());
-    Spread.setComboList(Spread.columnOf(u"구분"_s), GridAddress::All, u"주간\t야간"_s, 0);
+    grid_.setUp(ListGrid(21));
+    grid_.setColumns(listColumns());
+    grid_.setComboList(grid_.column(ListColumn::kShift), GridAddress::All, u"주간\t야간"_s, 0);
 }
 
 void WorkOrderListScreen::fillProcessButtons() {
-    int filled = 0;
-    if (DbExists(ProcessButtonsQuery(GetTerminalIp()), false, kCaption)) {
-        DbResult& rows = DbSession::instance().result();
-        // More processes than buttons cannot be shown; the first 35 are.
-        for (; !rows.atEnd() && filled < kProcessButtons; rows.moveNext(), ++filled) {
-            btnEquipment[filled]->setText(rows.text(u"process_name"_s));
-            btnEquipment[filled]->setTag(rows.text(u"process_code"_s));
-            btnEquipment[filled]->setVisible(true);
-        }
+    const QList<ProcessButton> processes = LoadProcessButtons(GetTerminalIp()).value_or(QList<ProcessButton>());
+    // More processes than buttons cannot be shown; the first 35 are.
+    const int shown = std::min(int(processes.size()), kProcessButtons);
+    for (int i = 0; i < shown; ++i) {
+        processButtons_[i]->setText(processes[i].name);
+        processButtons_[i]->setTag(processes[i].code);
+        processButtons_[i]->setVisible(true);
     }
-    DbSession::instance().closeResult();
-    for (int i = filled; i < kProcessButtons; ++i) btnEquipment[i]->setVisible(false);
+    for (int i = shown; i < kProcessButtons; ++i) processButtons_[i]->setVisible(false);
 }
 
-void WorkOrderListScreen::fillEquipmentButtons(const DbStatement& query) {
-    int filled = 0;
-    if (DbExists(query, false, kCaption)) {
-        DbResult& rows = DbSession::instance().result();
-        if (!rows.text(u"설비코드"_s).isEmpty()) {
-            for (; !rows.atEnd() && filled < kEquipmentButtons; rows.moveNext(), ++filled) {
-                btnEquipment2[filled]->setText(rows.text(u"설비명"_s));
-                btnEquipment2[filled]->setTag(rows.text(u"설비코드"_s));
-                btnEquipment2[filled]->setColor(ButtonColor::Unselected);
-                btnEquipment2[filled]->setVisible(true);
-            }
-        }
+void WorkOrderListScreen::showMachineButtons(const QList<MachineButton>& machines) {
+    const int shown = std::min(int(machines.size()), kMachineButtons);
+    for (int i = 0; i < shown; ++i) {
+        machineButtons_[i]->setText(machines[i].name);
+        machineButtons_[i]->setTag(machines[i].code);
+        machineButtons_[i]->setColor(ButtonColor::Unselected);
+        machineButtons_[i]->setVisible(true);
     }
-    DbSession::instance().closeResult();
-    for (int i = filled; i < kEquipmentButtons; ++i) btnEquipment2[i]->setVisible(false);
+    for (int i = shown; i < kMachineButtons; ++i) machineButtons_[i]->setVisible(false);
 }
 
 void WorkOrderListScreen::refreshList(ListVariant variant) {
-    Spread.bindRows(WorkOrderListQuery(variant, lvFilter, TerminalClock::today(), GetTerminalIp()), kScreenName);
+    grid_.bindRows(WorkOrderListQuery(variant, filter_, TerminalClock::today(), GetTerminalIp()), kScreenName);
     colorRows();
 }
 
+std::optional<WorkOrderStatus> WorkOrderListScreen::rowStatus(int row) const {
+    return StatusFromCaption(grid_.text(ListColumn::kStatus, row));
+}
+
+int WorkOrderListScreen::chosenRow() const {
+    return grid_.rowCount() > 0 ? grid_.activeRow() : 0;
+}
+
 void WorkOrderListScreen::colorRows() {
-    const int columns = Spread.columnCount();
-    for (int row = 1; row <= Spread.rowCount(); ++row) {
-        const std::optional<WorkOrderStatus> state = rowStatus(Spread, row);
+    const int columns = grid_.columnCount();
+    for (int row = 1; row <= grid_.rowCount(); ++row) {
+        const std::optional<WorkOrderStatus> state = rowStatus(row);
         if (state == WorkOrderStatus::Finished)
-            Spread.setBackColor(1, columns, row, row, kFinishedRow);
+            grid_.setBackColor(1, columns, row, row, kFinishedRow);
         else if (state == WorkOrderStatus::Running)
-            Spread.setBackColor(1, columns, row, row, kRunningRow);
+            grid_.setBackColor(1, columns, row, row, kRunningRow);
     }
 }
 
@@ -237,15 +232,14 @@ void WorkOrderListScreen::colorRows() {
 // stay empty without a word, so it says why instead, and the diagnostics log records it.
 void WorkOrderListScreen::showMachineCount() {
     const QString address = GetTerminalIp();
-    DbError error;
-    const std::optional<DbResult> machines = DbSession::instance().fetch(TerminalMachinesQuery(address), &error);
+    const std::optional<int> machines = CountTerminalMachines(address);
     if (!machines) {
-        lblNoEquipment->hide();
+        noEquipmentLabel_->hide();
         return;
     }
-    const int count = machines->rowCount();
-    lblNoEquipment->setText(NoEquipmentText(address));
-    lblNoEquipment->setVisible(count == 0);
+    const int count = *machines;
+    noEquipmentLabel_->setText(NoEquipmentText(address));
+    noEquipmentLabel_->setVisible(count == 0);
     if (loggedAddress_ == address && loggedMachines_ == count) return;
     loggedAddress_ = address;
     loggedMachines_ = count;
@@ -257,98 +251,96 @@ void WorkOrderListScreen::showMachineCount() {
 }
 
 QString NoEquipmentText(const QString& address) {
-    if (address.isEmpty())
-        return u"이 단말기의 IP 주소를 찾지 못했습니다.\n네트워크 설정을 확인하여 주십시요."_s;
+    if (address.isEmpty()) return u"이 단말기의 IP 주소를 찾지 못했습니다.\n네트워크 설정을 확인하여 주십시요."_s;
     return u"이 단말기의 IP 주소 "_s + address + u" 에 연결된 설비가 없습니다.\n"_s +
            u"설비 등록(B_EQUIPMENT)의 IP 주소를 확인하여 주십시요."_s;
 }
 
 void WorkOrderListScreen::refreshWholeList() {
-    lvFilter = ListFilter();
+    filter_ = ListFilter();
     refreshList(ListVariant::B);
     showMachineCount();
-    btnFind->setColor(ButtonColor::Selected);
+    showAllButton_->setColor(ButtonColor::Selected);
     fillProcessButtons();
-    for (TouchButton* button : btnEquipment) button->setColor(ButtonColor::Unselected);
-    for (TouchButton* button : btnEquipment2) {
+    for (TouchButton* button : processButtons_) button->setColor(ButtonColor::Unselected);
+    for (TouchButton* button : machineButtons_) {
         button->setColor(ButtonColor::Unselected);
         button->setVisible(false);
     }
-    lblWC_name->setText(btnFind->text());
+    titleLabel_->setText(showAllButton_->text());
 }
 
-void WorkOrderListScreen::btnEquipment_Click(int index) {
-    TouchButton* pressed = btnEquipment[index];
-    for (TouchButton* button : btnEquipment) button->setColor(ButtonColor::Unselected);
-    btnFind->setColor(ButtonColor::Unselected);
+void WorkOrderListScreen::chooseProcess(int index) {
+    TouchButton* pressed = processButtons_[index];
+    for (TouchButton* button : processButtons_) button->setColor(ButtonColor::Unselected);
+    showAllButton_->setColor(ButtonColor::Unselected);
     pressed->setColor(ButtonColor::Selected);
 
-    lblWC_name->setText(pressed->text());
-    lvFilter = {ListFilter::Process, pressed->tag(), QString()};
-    lvJakup_procode = pressed->tag();
-    lvJakup_proname = pressed->text();
-    for (TouchButton* button : btnEquipment2) button->setColor(ButtonColor::Unselected);
-    fillEquipmentButtons(ProcessEquipmentQuery(GetTerminalIp(), pressed->tag()));
+    titleLabel_->setText(pressed->text());
+    filter_ = {ListFilter::Process, pressed->tag(), QString()};
+    pressedProcess_ = {pressed->tag(), pressed->text()};
+    for (TouchButton* button : machineButtons_) button->setColor(ButtonColor::Unselected);
+    showMachineButtons(LoadProcessMachines(GetTerminalIp(), pressed->tag()).value_or(QList<MachineButton>()));
     refreshList(ListVariant::A);
 }
 
 TouchButton* WorkOrderListScreen::selectedProcessButton() const {
     for (int i = kProcessButtons - 1; i >= 0; --i) {
-        if (btnEquipment[i]->color() == ButtonColor::Selected) return btnEquipment[i];
+        if (processButtons_[i]->color() == ButtonColor::Selected) return processButtons_[i];
     }
     return nullptr;
 }
 
-void WorkOrderListScreen::btnEquipment2_Click(int index) {
-    TouchButton* pressed = btnEquipment2[index];
-    for (TouchButton* button : btnEquipment2) button->setColor(ButtonColor::Unselected);
-    btnFind->setColor(ButtonColor::Unselected);
+void WorkOrderListScreen::chooseMachine(int index) {
+    TouchButton* pressed = machineButtons_[index];
+    for (TouchButton* button : machineButtons_) button->setColor(ButtonColor::Unselected);
+    showAllButton_->setColor(ButtonColor::Unselected);
     pressed->setColor(ButtonColor::Selected);
 
     const TouchButton* process = selectedProcessButton();
     const QString processCode = process ? process->tag() : QString();
     const QString processName = process ? process->text() : QString();
-    lvFilter = {ListFilter::EquipmentAndProcess, processCode, pressed->tag()};
-    lblWC_name->setText(processName + u" "_s + u"("_s + pressed->text() + u")"_s);
-    lvJakup_equipcode = pressed->tag();
-    lvJakup_equipname = pressed->text();
+    filter_ = {ListFilter::EquipmentAndProcess, processCode, pressed->tag()};
+    titleLabel_->setText(processName + u" "_s + u"("_s + pressed->text() + u")"_s);
+    pressedMachine_ = {pressed->tag(), pressed->text()};
     refreshList(ListVariant::A);
 }
 
 void WorkOrderListScreen::selectProcessButtons(const QString& processCode) {
-    for (TouchButton* button : btnEquipment)
+    for (TouchButton* button : processButtons_)
         button->setColor(button->tag() == processCode ? ButtonColor::Selected : ButtonColor::Unselected);
 }
 
-void WorkOrderListScreen::selectEquipmentButtons(const QString& equipmentCode) {
-    for (TouchButton* button : btnEquipment2)
+void WorkOrderListScreen::selectMachineButtons(const QString& equipmentCode) {
+    for (TouchButton* button : machineButtons_)
         button->setColor(button->tag() == equipmentCode ? ButtonColor::Selected : ButtonColor::Unselected);
 }
 
 // The clicked row becomes the operator's choice: its process and equipment buttons light up, while the list
 // and the remembered buttons stay as they were.
-void WorkOrderListScreen::ss_Click(int, int row) {
-    if (row < 1 || row > Spread.rowCount()) return;
-    const QString processCode = Spread.TextWithColID(u"공정코드"_s, row);
-    const QString equipmentCode = Spread.TextWithColID(u"설비코드"_s, row);
+void WorkOrderListScreen::chooseRow(int row) {
+    if (row < 1 || row > grid_.rowCount()) return;
+    const QString processCode = grid_.text(ListColumn::kProcessCode, row);
+    const QString equipmentCode = grid_.text(ListColumn::kEquipmentCode, row);
     selectProcessButtons(processCode);
     const TouchButton* process = selectedProcessButton();
     const QString processName = process ? process->text() : QString();
 
-    fillEquipmentButtons(
-        OrderEquipmentQuery(GetTerminalIp(), processCode, equipmentCode, Spread.TextWithColID(u"지시일자"_s, row)));
-    selectEquipmentButtons(equipmentCode);
+    showMachineButtons(
+        LoadOrderMachines(GetTerminalIp(), processCode, equipmentCode, grid_.text(ListColumn::kOrderDate, row))
+            .value_or(QList<MachineButton>()));
+    selectMachineButtons(equipmentCode);
     QString equipmentName;
-    for (const TouchButton* button : btnEquipment2) {
+    for (const TouchButton* button : machineButtons_) {
         if (button->tag() == equipmentCode && button->isVisibleTo(this)) equipmentName = button->text();
     }
-    lblWC_name->setText(processName + u" "_s + u"("_s + equipmentName + u")"_s);
-    btnFind->setColor(ButtonColor::Unselected);
+    titleLabel_->setText(processName + u" "_s + u"("_s + equipmentName + u")"_s);
+    showAllButton_->setColor(ButtonColor::Unselected);
 }
 
-void WorkOrderListScreen::btnDayReport_Click() {
-    const int row = Spread.activeRow();
-    const std::optional<WorkOrderStatus> state = row > 0 ? rowStatus(Spread, row) : std::nullopt;
+void WorkOrderListScreen::openRunningJob() {
+    const int row = chosenRow();
+    const std::optional<WorkOrderStatus> state = row > 0 ? rowStatus(row) : std::nullopt;
     if (state == WorkOrderStatus::NotStarted) {
         MessageDialog::showMessage(u"미완료인 품번은 작업시작을 눌러주세요."_s, this);
         return;
@@ -357,46 +349,42 @@ void WorkOrderListScreen::btnDayReport_Click() {
         MessageDialog::showMessage(u"완료된 품번입니다."_s, this);
         return;
     }
-    const bool hasRow = Spread.rowCount() > 0 && row > 0;
-    const QString processCode = hasRow ? Spread.TextWithColID(u"공정코드"_s, row) : QString();
-    const QString equipmentCode = hasRow ? Spread.TextWithColID(u"설비코드"_s, row) : QString();
-    const QString seq = hasRow ? Spread.TextWithColID(u"지시순번"_s, row) : QString();
-    const QString job = DbQueryValue(JobOfOrderQuery(seq), QString()).value_or(QString());
+    const QString processCode = row > 0 ? grid_.text(ListColumn::kProcessCode, row) : QString();
+    const QString equipmentCode = row > 0 ? grid_.text(ListColumn::kEquipmentCode, row) : QString();
+    const QString seq = row > 0 ? grid_.text(ListColumn::kSeq, row) : QString();
+    const QString job = LoadJobOfOrder(seq).value_or(QString());
     emit runningJobRequested(equipmentCode, seq, processCode, job);
 }
 
-TouchButton* WorkOrderListScreen::selectedEquipmentButton() const {
-    for (TouchButton* button : btnEquipment2) {
+TouchButton* WorkOrderListScreen::selectedMachineButton() const {
+    for (TouchButton* button : machineButtons_) {
         if (button->color() == ButtonColor::Selected) return button;
     }
     return nullptr;
 }
 
-void WorkOrderListScreen::btnStart_Click() {
-    const int row = Spread.activeRow();
+void WorkOrderListScreen::startJob() {
     // Without an active row there is no order to start, as with an empty list.
-    const bool hasOrder = Spread.rowCount() > 0 && row > 0;
-    const std::optional<WorkOrderStatus> status = hasOrder ? rowStatus(Spread, row) : std::nullopt;
-    const QString refusal = JobStartRefusal(selectedProcessButton(), hasOrder, status, selectedEquipmentButton());
+    const int row = chosenRow();
+    const std::optional<WorkOrderStatus> status = row > 0 ? rowStatus(row) : std::nullopt;
+    const QString refusal = JobStartRefusal(selectedProcessButton(), row > 0, status, selectedMachineButton());
     if (!refusal.isEmpty()) {
         MessageDialog::showMessage(refusal, this);
         return;
     }
     JobStartOrder order;
     order.status = status;
-    order.prodNo = Spread.TextWithColID(u"작업지시번호"_s, row);
-    order.seq = Spread.TextWithColID(u"지시순번"_s, row);
-    order.processCode = Spread.TextWithColID(u"공정코드"_s, row);
-    order.equipmentCode = Spread.TextWithColID(u"설비코드"_s, row);
-    order.productCode = Spread.TextWithColID(u"제품코드"_s, row);
-    order.orderQty = Spread.ValueWithColID(u"작업지시수량"_s, row).toLongLong();
-    order.orderDate = Spread.TextWithColID(u"지시일자"_s, row);
-    order.employeeNo = Spread.TextWithColID(u"작업자코드"_s, row);
-    order.workers = Spread.ValueWithColID(u"작업인원"_s, row).toLongLong();
+    order.prodNo = grid_.text(ListColumn::kProdNo, row);
+    order.seq = grid_.text(ListColumn::kSeq, row);
+    order.processCode = grid_.text(ListColumn::kProcessCode, row);
+    order.equipmentCode = grid_.text(ListColumn::kEquipmentCode, row);
+    order.productCode = grid_.text(ListColumn::kProductCode, row);
+    order.orderQty = grid_.value(ListColumn::kOrderQty, row).toLongLong();
+    order.orderDate = grid_.text(ListColumn::kOrderDate, row);
+    order.employeeNo = grid_.text(ListColumn::kWorkerCode, row);
+    order.workers = grid_.value(ListColumn::kWorkers, row).toLongLong();
 
-    // The look-up tells the operator at once; the start checks again inside its transaction, where it decides.
-    const QString busy = DbQueryValue(BusyEquipmentQuery(order.equipmentCode), kCaption).value_or(QString());
-    if (RefusesAnotherOrder(order.equipmentCode, busy)) {
+    if (EquipmentRefusesAnotherOrder(order.equipmentCode)) {
         MessageDialog::showMessage(kEquipmentBusy, this);
         return;
     }
@@ -417,17 +405,16 @@ void WorkOrderListScreen::btnStart_Click() {
     }
 }
 
-void WorkOrderListScreen::CancelWorkOrder() {
-    const int row = Spread.activeRow();
-    const bool hasOrder = Spread.rowCount() > 0 && row > 0;
-    if (!hasOrder || rowStatus(Spread, row) != WorkOrderStatus::NotStarted) {
+void WorkOrderListScreen::cancelWorkOrder() {
+    const int row = chosenRow();
+    if (row == 0 || rowStatus(row) != WorkOrderStatus::NotStarted) {
         MessageDialog::showMessage(u"이미 진행,완료 된 품번입니다."_s, this);
         return;
     }
-    const DbStatement cancel = CancelWorkOrderStatement(Spread.TextWithColID(u"작업지시번호"_s, row),
-                                                        Spread.TextWithColID(u"지시순번"_s, row));
+    const QString seq = grid_.text(ListColumn::kSeq, row);
+    const DbStatement cancel = CancelWorkOrderStatement(grid_.text(ListColumn::kProdNo, row), seq);
     const bool cancelled = DbExecuteBatchExpect({cancel}, kScreenName, 1);
-    LogSave(u"work order cancel"_s, QString(), cancelled, u"work order "_s + Spread.TextWithColID(u"지시순번"_s, row));
+    LogSave(u"work order cancel"_s, QString(), cancelled, u"work order "_s + seq);
     if (!cancelled) {
         MessageDialog::showMessage(u"취소 실패"_s, this);
         return;
@@ -436,12 +423,12 @@ void WorkOrderListScreen::CancelWorkOrder() {
     refreshWholeList();
 }
 
-void WorkOrderListScreen::OpenWorkOrderEntry() {
+void WorkOrderListScreen::openWorkOrderEntry() {
     if (!selectedProcessButton()) {
         MessageDialog::showMessage(u"공정을 먼저 선택하십시오."_s, this);
         return;
     }
-    if (!selectedEquipmentButton()) {
+    if (!selectedMachineButton()) {
         MessageDialog::showMessage(u"설비를 선택해주십시오."_s, this);
         return;
     }
@@ -449,20 +436,20 @@ void WorkOrderListScreen::OpenWorkOrderEntry() {
     entryScreen_->show();
     entryScreen_->raise();
     entryScreen_->activateWindow();
-    entryScreen_->setProcessAndEquipment(lvJakup_procode, lvJakup_proname, lvJakup_equipcode, lvJakup_equipname);
+    entryScreen_->showProductsOf(pressedProcess_, pressedMachine_);
 }
 
-void WorkOrderListScreen::btnExit_Click() {
+void WorkOrderListScreen::confirmExit() {
     if (ExitConfirmDialog::confirmExit(this)) QApplication::exit(0);
 }
 
-void WorkOrderListScreen::tick() {
+void WorkOrderListScreen::showClock() {
     const QDateTime now = TerminalClock::now();
-    lblDate->setText(DateText(now.date()));
-    lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
+    dateLabel_->setText(DateText(now.date()));
+    timeLabel_->setText(now.time().toString(u"HH:mm:ss"_s));
 }
 
 void WorkOrderListScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    ss->setZoom(std::min(double(width()) / kDesignWidth, double(height()) / kDesignHeight));
+    gridWidget_->setZoom(std::min(double(width()) / kDesignWidth, double(height()) / kDesignHeight));
 }

@@ -4,14 +4,17 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "grid/grid_binding.h"
+#include "database/tables.h"
 #include "touch/touch_button.h"
 #include "workorders/work_order_queries.h"
 
 class DesignLayout;
+class WorkOrderEntryScreen;
 
-// The terminal's main window: this terminal's work orders of the day, narrowed by process and equipment
+// The terminal's main window: this terminal's work orders of the day, narrowed by process and machine
 // buttons, and the way to job start, work order entry and cancel, and the running job.
 class WorkOrderListScreen : public QWidget {
     Q_OBJECT
@@ -21,40 +24,11 @@ class WorkOrderListScreen : public QWidget {
 
     // The full refresh every screen runs when it returns to the list.
     void refreshWholeList();
-    void CancelWorkOrder();
-    void OpenWorkOrderEntry();
-    // The work order entry screen once opened (it stays loaded).
-    class WorkOrderEntryScreen* entryScreen() const {
-        return entryScreen_;
-    }
 
+    // The process buttons are btnEquipment(0) ... btnEquipment(34), the machine buttons btnEquipment2(0) ...
+    // btnEquipment2(13).
     static constexpr int kProcessButtons = 35;
-    static constexpr int kEquipmentButtons = 14;
-
-    TouchButton* btnJakupJisi;
-    TouchButton* btnDayReport;
-    TouchButton* btnExit;
-    TouchButton* btnFind;
-    TouchButton* btnJakup;
-    TouchButton* btnCancel;
-    TouchButton* btnStart;
-    QLabel* lblDate;
-    QLabel* lblTime;
-    QLabel* lblWC_name;
-    // Over the list when no equipment carries the terminal's address.
-    QLabel* lblNoEquipment;
-    std::array<TouchButton*, kProcessButtons> btnEquipment{};
-    std::array<TouchButton*, kEquipmentButtons> btnEquipment2{};
-    GridWidget* ss;
-    GridBinding Spread;
-    QTimer* Timer1;
-
-    // The narrowing of the list, and the process and equipment last pressed (kept for work order entry).
-    ListFilter lvFilter;
-    QString lvJakup_procode;
-    QString lvJakup_proname;
-    QString lvJakup_equipcode;
-    QString lvJakup_equipname;
+    static constexpr int kMachineButtons = 14;
 
   signals:
     // A running order was chosen for the running job screen.
@@ -69,24 +43,54 @@ class WorkOrderListScreen : public QWidget {
     void buildControls();
     void setupGrid();
     void fillProcessButtons();
-    void fillEquipmentButtons(const DbStatement& query);
+    void showMachineButtons(const QList<MachineButton>& machines);
     void refreshList(ListVariant variant);
     void colorRows();
     void showMachineCount();
-    void btnEquipment_Click(int index);
-    void btnEquipment2_Click(int index);
-    void ss_Click(int col, int row);
-    void btnDayReport_Click();
-    void btnStart_Click();
-    TouchButton* selectedEquipmentButton() const;
-    void btnExit_Click();
-    void tick();
+    void chooseProcess(int index);
+    void chooseMachine(int index);
+    void chooseRow(int row);
+    void openRunningJob();
+    void startJob();
+    void cancelWorkOrder();
+    void openWorkOrderEntry();
+    void confirmExit();
+    void showClock();
     void selectProcessButtons(const QString& processCode);
-    void selectEquipmentButtons(const QString& equipmentCode);
+    void selectMachineButtons(const QString& equipmentCode);
     TouchButton* selectedProcessButton() const;
+    TouchButton* selectedMachineButton() const;
+    // The active row when the list has one; 0 otherwise.
+    int chosenRow() const;
+    std::optional<WorkOrderStatus> rowStatus(int row) const;
 
     DesignLayout* layout_;
-    class WorkOrderEntryScreen* entryScreen_ = nullptr;
+    TouchButton* listButton_;
+    TouchButton* runningJobButton_;
+    TouchButton* exitButton_;
+    TouchButton* showAllButton_;
+    TouchButton* entryButton_;
+    TouchButton* cancelButton_;
+    TouchButton* startButton_;
+    QLabel* dateLabel_;
+    QLabel* timeLabel_;
+    // What the list shows: all orders, a process, or a process and machine.
+    QLabel* titleLabel_;
+    // Over the list when no equipment carries the terminal's address.
+    QLabel* noEquipmentLabel_;
+    std::array<TouchButton*, kProcessButtons> processButtons_{};
+    std::array<TouchButton*, kMachineButtons> machineButtons_{};
+    GridWidget* gridWidget_;
+    GridBinding grid_;
+    QTimer* clockTimer_;
+
+    // The narrowing of the list, and the process and machine buttons last pressed (kept for work order entry;
+    // a row click lights buttons up without changing them).
+    ListFilter filter_;
+    ProcessButton pressedProcess_;
+    MachineButton pressedMachine_;
+
+    WorkOrderEntryScreen* entryScreen_ = nullptr;
     QString loggedAddress_;
     int loggedMachines_ = -1;
 };

@@ -1,6 +1,8 @@
 #include "workorders/work_order_queries.h"
 
+#include "database/db_session.h"
 #include "database/tables.h"
+#include "database/terminal_identity.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,18 +19,18 @@ const QString kListHead =
     uR"(
 WITH listed AS {materialized} (
     SELECT * FROM B_JAKUPJISI_MASTER
-    WHERE end_yn = '2' AND jisi_date <> ? AND jisi_date <> ?
+    WHERE end_yn = ? AND jisi_date <> ? AND jisi_date <> ?
       AND equipment_code IN (SELECT equipment_code FROM B_EQUIPMENT WHERE ipaddress = ?)
     UNION ALL
     SELECT * FROM B_JAKUPJISI_MASTER
     WHERE jisi_date IN (?, ?)
       AND equipment_code IN (SELECT equipment_code FROM B_EQUIPMENT WHERE ipaddress = ?))
-SELECT A.PROD_NO AS [작업지시번호], A.SEQ AS [지시번호],
+SELECT A.PROD_NO AS [작업지시번호], A.SEQ AS [지시순번],
        CASE WHEN A.juya_gubun = '0' THEN '야간' ELSE '주간' END AS [구분],
        P.process_code AS [공정코드], P.process_name AS [공정명], A.PRODUCT_CODE AS [제품코드],
        E.equipment_name AS [설비명], C.car_code AS [차종코드], C.car_name AS [차종명],
-       M.PUMBUN AS [품번], M.EONO AS [Rev.No], M.PRODUCT_NAME AS [품명], M.standard AS [규격],
-       A.ORDER_QTY AS [지시수량], {isnull}(A.QTY, 0) + {isnull}(A.bad_QTY, 0) AS [생산수량],
+       M.PUMBUN AS [품번], M.EONO AS [Rev.No], M.PRODUCT_NAME AS [제품명], M.standard AS [규격],
+       A.ORDER_QTY AS [작업지시수량], {isnull}(A.QTY, 0) + {isnull}(A.bad_QTY, 0) AS [생산수량],
 )"_s;
 
 const QString kWorkersOfOrder = u"       A.EMPLOYEE_Su AS [작업인원],"_s;
@@ -38,8 +40,8 @@ const QString kWorkersOfJobs =
 
 const QString kListTail =
     uR"(
-       {isnull}(EA.employee_name, ES.employee_name) AS [작업자], A.EMPLOYEE_No AS [작업그룹코드],
-       CASE A.END_YN WHEN '3' THEN '완료' WHEN '2' THEN '진행중' WHEN '1' THEN '미완료' END AS [완료여부],
+       {isnull}(EA.employee_name, ES.employee_name) AS [작업자], A.EMPLOYEE_No AS [작업자코드],
+       CASE A.END_YN WHEN ? THEN '완료' WHEN ? THEN '진행중' WHEN ? THEN '미완료' END AS [완료여부],
        A.JISI_DATE AS [지시일자], A.equipment_code AS [설비코드]
 FROM listed A
 INNER JOIN B_PRODUCT_MASTER M ON M.product_code = A.PRODUCT_CODE
@@ -54,14 +56,14 @@ WHERE E.ipaddress = ?
   AND (? = 0
        OR (? = 1 AND P.process_code = ?)
        OR (? = 2 AND A.equipment_code = ? AND A.process_code = ?))
-ORDER BY [작업지시번호], [지시번호])"_s;
+ORDER BY [작업지시번호], [지시순번])"_s;
 
 const QString kListA = kListHead + kWorkersOfOrder + kListTail;
 const QString kListB = kListHead + kWorkersOfJobs + kListTail;
 
 const QString kProcessButtons =
     uR"(
-SELECT P.process_code, P.process_name
+SELECT P.process_code AS [공정코드], P.process_name AS [공정명]
 FROM B_EQUIPMENT_TIME T
 INNER JOIN B_EQUIPMENT E ON E.equipment_code = T.equipment_code
 INNER JOIN B_PROCESS P ON P.process_code = T.process_code
@@ -86,6 +88,21 @@ WHERE E.ipaddress = ? AND A.process_code = ? AND E.equipment_code = ? AND A.jisi
 
 const QString kJobOfOrder = u"SELECT op_seq_Sub FROM P_SANGSAN_MASTER WHERE seq = ?"_s;
 
+QList<MachineButton> machinesOf(DbResult& rows) {
+    QList<MachineButton> machines;
+    // A first row without a machine code stands for no machine.
+    if (rows.atEnd() || rows.text(ListColumn::kEquipmentCode).isEmpty()) return machines;
+    for (; !rows.atEnd(); rows.moveNext())
+        machines.append({rows.text(ListColumn::kEquipmentCode), rows.text(ListColumn::kEquipmentName)});
+    return machines;
+}
+
+std::optional<QList<MachineButton>> loadMachines(const DbStatement& query) {
+    std::optional<DbResult> rows = DbQuery(query, kWorkOrderListCaption);
+    if (!rows) return std::nullopt;
+    return machinesOf(*rows);
+}
+
 }  // namespace
 
 DbStatement WorkOrderListQuery(ListVariant variant, const ListFilter& filter, const QDate& today,
@@ -95,23 +112,37 @@ DbStatement WorkOrderListQuery(ListVariant variant, const ListFilter& filter, co
     const QString otherDay = variant == ListVariant::B ? DateText(today.addDays(-1)) : todayText;
     const int kind = static_cast<int>(filter.kind);
     return DbStatement(variant == ListVariant::B ? kListB : kListA,
-                       {todayText, otherDay, terminalIp, todayText, otherDay, terminalIp, terminalIp, kind, kind,
-                        filter.processCode, kind, filter.equipmentCode, filter.processCode});
+                       {StatusCode(WorkOrderStatus::Running), todayText, otherDay, terminalIp, todayText, otherDay,
+                        terminalIp, StatusCode(WorkOrderStatus::Finished), StatusCode(WorkOrderStatus::Running),
+                        StatusCode(WorkOrderStatus::NotStarted), terminalIp, kind, kind, filter.processCode, kind,
+                        filter.equipmentCode, filter.processCode});
 }
 
-DbStatement ProcessButtonsQuery(const QString& terminalIp) {
-    return DbStatement(kProcessButtons, {terminalIp});
+std::optional<QList<ProcessButton>> LoadProcessButtons(const QString& terminalIp) {
+    std::optional<DbResult> rows = DbQuery(DbStatement(kProcessButtons, {terminalIp}), kWorkOrderListCaption);
+    if (!rows) return std::nullopt;
+    QList<ProcessButton> processes;
+    for (; !rows->atEnd(); rows->moveNext())
+        processes.append({rows->text(ListColumn::kProcessCode), rows->text(ListColumn::kProcessName)});
+    return processes;
 }
 
-DbStatement ProcessEquipmentQuery(const QString& terminalIp, const QString& processCode) {
-    return DbStatement(kProcessEquipment, {terminalIp, processCode});
+std::optional<QList<MachineButton>> LoadProcessMachines(const QString& terminalIp, const QString& processCode) {
+    return loadMachines(DbStatement(kProcessEquipment, {terminalIp, processCode}));
 }
 
-DbStatement OrderEquipmentQuery(const QString& terminalIp, const QString& processCode, const QString& equipmentCode,
-                                const QString& orderDate) {
-    return DbStatement(kOrderEquipment, {terminalIp, processCode, equipmentCode, orderDate});
+std::optional<QList<MachineButton>> LoadOrderMachines(const QString& terminalIp, const QString& processCode,
+                                                      const QString& equipmentCode, const QString& orderDate) {
+    return loadMachines(DbStatement(kOrderEquipment, {terminalIp, processCode, equipmentCode, orderDate}));
 }
 
-DbStatement JobOfOrderQuery(const QString& workOrderSeq) {
-    return DbStatement(kJobOfOrder, {workOrderSeq});
+std::optional<QString> LoadJobOfOrder(const QString& workOrderSeq) {
+    return DbQueryValue(DbStatement(kJobOfOrder, {workOrderSeq}), QString());
+}
+
+std::optional<int> CountTerminalMachines(const QString& terminalIp) {
+    DbError error;
+    const std::optional<DbResult> machines = DbSession::instance().fetch(TerminalMachinesQuery(terminalIp), &error);
+    if (!machines) return std::nullopt;
+    return machines->rowCount();
 }

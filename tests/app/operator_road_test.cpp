@@ -75,11 +75,11 @@ TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
     MainWindows windows{QualityJobDialogs()};
     WorkOrderListScreen* list = windows.list();
     list->show();
-    QTest::mouseClick(list->btnEquipment[0], Qt::LeftButton);
-    QTest::mouseClick(list->btnEquipment2[0], Qt::LeftButton);
-    ASSERT_EQ(list->Spread.rowCount(), 1);
-    list->Spread.setActiveCell(2, 1);
-    QTest::mouseClick(list->btnStart, Qt::LeftButton);
+    QTest::mouseClick(Control(list, u"btnEquipment(0)"_s), Qt::LeftButton);
+    QTest::mouseClick(Control(list, u"btnEquipment2(0)"_s), Qt::LeftButton);
+    ASSERT_EQ(Grid(list)->rowCount(), 1);
+    Grid(list)->setActiveCell(2, 1);
+    QTest::mouseClick(Control(list, u"btnStart"_s), Qt::LeftButton);
 
     RunningJobScreen* job = windows.running();
     ASSERT_EQ(job->lblOp_seq_sub->text(), u"20240510001001"_s);
@@ -132,7 +132,7 @@ TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
     EXPECT_EQ(job->Spread.rowCount(), 0);
 
     QTest::mouseClick(job->btnJakupJisi, Qt::LeftButton);
-    EXPECT_EQ(list->Spread.TextWithColID(u"완료여부"_s, 1), u"완료"_s);
+    EXPECT_EQ(CellText(list, ListColumn::kStatus, 1), u"완료"_s);
 }
 
 TEST_F(OperatorRoadTest, JobStartRefusalsInTheirOrder) {
@@ -153,32 +153,30 @@ TEST_F(OperatorRoadTest, JobStartRefusalsInTheirOrder) {
     WorkOrderListScreen list;
     list.show();
     const auto startOn = [&](const QString& seq) {
-        for (int r = 1; r <= list.Spread.rowCount(); ++r)
-            if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.setActiveCell(2, r);
-        return MessageOfNextTouch(list.btnStart);
+        Grid(&list)->setActiveCell(2, RowWith(&list, ListColumn::kSeq, seq));
+        return MessageOfNextTouch(Control(&list, u"btnStart"_s));
     };
-    EXPECT_EQ(MessageOfNextTouch(list.btnStart), u"공정을 먼저 선택하십시오."_s);
-    QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
+    EXPECT_EQ(MessageOfNextTouch(Control(&list, u"btnStart"_s)), u"공정을 먼저 선택하십시오."_s);
+    QTest::mouseClick(Control(&list, u"btnEquipment(0)"_s), Qt::LeftButton);
     EXPECT_EQ(startOn(u"20240510002001"_s), u"이미 진행중인 작업입니다."_s);
     EXPECT_EQ(startOn(u"20240510003001"_s), u"이미 완료된 작업입니다."_s);
     EXPECT_EQ(startOn(u"20240510001001"_s), u"설비를 선택해주십시오."_s);
-    QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);  // R001, running 002
+    QTest::mouseClick(Control(&list, u"btnEquipment2(0)"_s), Qt::LeftButton);  // R001, running 002
     EXPECT_EQ(startOn(u"20240510001001"_s), u"이미 가동중인 설비입니다."_s);
 
     // R006 may run several orders at once.
     QStringList started;
     QObject::connect(&list, &WorkOrderListScreen::runningJobRequested,
                      [&](const QString&, const QString& seq, const QString&, const QString&) { started << seq; });
-    list.btnEquipment2[1]->click();
-    ASSERT_EQ(list.btnEquipment2[1]->tag(), u"R006"_s);
-    for (int r = 1; r <= list.Spread.rowCount(); ++r)
-        if (list.Spread.TextWithColID(u"지시순번"_s, r) == u"20240510005001"_s) list.Spread.setActiveCell(2, r);
-    QTest::mouseClick(list.btnStart, Qt::LeftButton);
+    Control<TouchButton>(&list, u"btnEquipment2(1)"_s)->click();
+    ASSERT_EQ(Control<TouchButton>(&list, u"btnEquipment2(1)"_s)->tag(), u"R006"_s);
+    Grid(&list)->setActiveCell(2, RowWith(&list, ListColumn::kSeq, u"20240510005001"_s));
+    QTest::mouseClick(Control(&list, u"btnStart"_s), Qt::LeftButton);
     EXPECT_EQ(started, QStringList({u"20240510005001"_s}));
 
     db.sql().exec(u"DELETE FROM B_JAKUPJISI_MASTER"_s);
-    QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);
-    EXPECT_EQ(MessageOfNextTouch(list.btnStart), u"작업지시가 없습니다."_s);
+    QTest::mouseClick(Control(&list, u"btnEquipment2(0)"_s), Qt::LeftButton);
+    EXPECT_EQ(MessageOfNextTouch(Control(&list, u"btnStart"_s)), u"작업지시가 없습니다."_s);
 }
 
 // IT reads what happened to a job from the diagnostics log: its start, a save the database refused, its end,
@@ -195,10 +193,10 @@ TEST_F(OperatorRoadTest, DiagnosticsLogTellsEachSaveOfTheJobAndNoSecret) {
     MainWindows windows{QualityJobDialogs()};
     WorkOrderListScreen* list = windows.list();
     list->show();
-    QTest::mouseClick(list->btnEquipment[0], Qt::LeftButton);
-    QTest::mouseClick(list->btnEquipment2[0], Qt::LeftButton);
-    list->Spread.setActiveCell(2, 1);
-    QTest::mouseClick(list->btnStart, Qt::LeftButton);
+    QTest::mouseClick(Control(list, u"btnEquipment(0)"_s), Qt::LeftButton);
+    QTest::mouseClick(Control(list, u"btnEquipment2(0)"_s), Qt::LeftButton);
+    Grid(list)->setActiveCell(2, 1);
+    QTest::mouseClick(Control(list, u"btnStart"_s), Qt::LeftButton);
     RunningJobScreen* job = windows.running();
     const QString jobNumber = job->lblOp_seq_sub->text();
     ASSERT_FALSE(jobNumber.isEmpty());

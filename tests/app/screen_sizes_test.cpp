@@ -24,9 +24,9 @@
 #include "touch/touch_button.h"
 #include "viewer/image_viewer.h"
 #include "touch/message_dialogs.h"
-#include "workorders/work_order_entry_screen.h"
 #include "workorders/work_order_list_screen.h"
 #include "support/plant_fixture.h"
+#include "support/screen_driver.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -192,20 +192,21 @@ class ScreenSizes : public ::testing::Test {
 TEST_F(ScreenSizes, WorkOrderListAndEntry) {
     WorkOrderListScreen list;
     list.show();
-    for (TouchButton* process : list.btnEquipment) {
+    for (int i = 0; i < WorkOrderListScreen::kProcessButtons; ++i) {
+        auto* process = Control<TouchButton>(&list, u"btnEquipment(%1)"_s.arg(i));
         if (process->tag() == u"P015"_s) QTest::mouseClick(process, Qt::LeftButton);
     }
-    QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);
-    ASSERT_GT(list.Spread.rowCount(), 0);
+    QTest::mouseClick(Control(&list, u"btnEquipment2(0)"_s), Qt::LeftButton);
+    ASSERT_GT(Grid(&list)->rowCount(), 0);
     check(&list, u"frm_S_jakupjisi_list"_s);
     expectLongCaptionsWhole(&list);
 
-    QTest::mouseClick(list.btnJakup, Qt::LeftButton);
-    auto* entry = list.findChild<WorkOrderEntryScreen*>();
-    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(Control(&list, u"btnJakup"_s), Qt::LeftButton);
+    QWidget* entry = Control(&list, u"frm_S_Jakup"_s);
     check(entry, u"frm_S_Jakup"_s);
     // The names are shown whole in their boxes.
-    for (const QLineEdit* name : {entry->txtprocess_name, entry->txtequipment_name}) {
+    for (const QLineEdit* name :
+         {Control<QLineEdit>(entry, u"txtprocess_name"_s), Control<QLineEdit>(entry, u"txtequipment_name"_s)}) {
         EXPECT_LE(QFontMetrics(name->font()).horizontalAdvance(name->text()), name->contentsRect().width() - 8)
             << name->text().toStdString();
     }

@@ -41,6 +41,20 @@ inline QString CellText(const QObject* screen, ColumnId column, int row) {
     return grid->text(grid->columnOf(column.text()), row);
 }
 
+// The first row of a screen's grid whose named column shows `text`; 0 when none does.
+inline int RowWith(const QObject* screen, ColumnId column, const QString& text) {
+    GridWidget* grid = Grid(screen);
+    return grid->findRow(grid->columnOf(column.text()), text);
+}
+
+// The column identifiers of a screen's grid in their order, to compare with the names of the query it binds.
+inline QStringList ColumnIds(const QObject* screen) {
+    GridWidget* grid = Grid(screen);
+    QStringList ids;
+    for (int col = 1; col <= grid->columnCount(); ++col) ids.append(grid->columnId(col));
+    return ids;
+}
+
 // Where a grid cell is on the screen: data rows from 1; the header row of a column as row 0.
 inline QPoint CellCenter(GridWidget* ss, int col, int row, QWidget** target) {
     auto* view = ss->findChild<QTableView*>();

@@ -186,11 +186,10 @@ TEST_F(JobStartTest, ListToldTheMachineIsBusyWhenAnotherTerminalStartedOnItMeanw
     InterloperNotifier interloper;
     WorkOrderListScreen list;
     list.show();
-    QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
-    QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);
-    ASSERT_EQ(list.Spread.rowCount(), 2);
-    for (int row = 1; row <= 2; ++row)
-        if (list.Spread.TextWithColID(u"지시순번"_s, row) == u"20240510001001"_s) list.Spread.setActiveCell(2, row);
+    QTest::mouseClick(Control(&list, u"btnEquipment(0)"_s), Qt::LeftButton);
+    QTest::mouseClick(Control(&list, u"btnEquipment2(0)"_s), Qt::LeftButton);
+    ASSERT_EQ(Grid(&list)->rowCount(), 2);
+    Grid(&list)->setActiveCell(2, RowWith(&list, ListColumn::kSeq, u"20240510001001"_s));
     QStringList opened;
     QObject::connect(&list, &WorkOrderListScreen::runningJobRequested,
                      [&](const QString&, const QString& seq, const QString&, const QString&) { opened << seq; });
@@ -201,7 +200,7 @@ TEST_F(JobStartTest, ListToldTheMachineIsBusyWhenAnotherTerminalStartedOnItMeanw
             "VALUES ('20240510002001', '20240510001', '20240510001001', 'R001', '')"_s);
     };
 
-    EXPECT_EQ(MessageOfNextTouch(list.btnStart), u"이미 가동중인 설비입니다."_s);
+    EXPECT_EQ(MessageOfNextTouch(Control(&list, u"btnStart"_s)), u"이미 가동중인 설비입니다."_s);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(db.sql().rows(u"SELECT Seq, end_yn FROM B_JAKUPJISI_MASTER ORDER BY Seq"_s),
               QStringList({u"20240510001001 | 1"_s, u"20240510002001 | 2"_s}));

@@ -49,8 +49,7 @@ class WorkOrderEntryTest : public ::testing::Test {
     void TearDown() override { TerminalClock::setReal(); }
 
     void selectRow(WorkOrderListScreen& list, const QString& seq) {
-        for (int r = 1; r <= list.Spread.rowCount(); ++r)
-            if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.setActiveCell(2, r);
+        Grid(&list)->setActiveCell(2, RowWith(&list, ListColumn::kSeq, seq));
     }
     QStringList orders() { return db.sql().rows(u"SELECT SEQ FROM B_JAKUPJISI_MASTER ORDER BY SEQ"_s); }
 
@@ -64,14 +63,15 @@ TEST_F(WorkOrderEntryTest, OnlyANotStartedOrderIsCancelled) {
     list.show();
     for (const QString& seq : {u"B"_s, u"C"_s}) {
         selectRow(list, seq);
-        EXPECT_EQ(MessageOfNextTouch(list.btnCancel), u"이미 진행,완료 된 품번입니다."_s) << seq.toStdString();
+        EXPECT_EQ(MessageOfNextTouch(Control(&list, u"btnCancel"_s)), u"이미 진행,완료 된 품번입니다."_s)
+            << seq.toStdString();
     }
     EXPECT_EQ(orders(), QStringList({u"A"_s, u"B"_s, u"C"_s}));
 
     selectRow(list, u"A"_s);
-    EXPECT_EQ(MessageOfNextTouch(list.btnCancel), u"작업취소가 완료되었습니다."_s);
+    EXPECT_EQ(MessageOfNextTouch(Control(&list, u"btnCancel"_s)), u"작업취소가 완료되었습니다."_s);
     EXPECT_EQ(orders(), QStringList({u"B"_s, u"C"_s}));
-    EXPECT_EQ(list.Spread.rowCount(), 2) << "the list is refreshed";
+    EXPECT_EQ(Grid(&list)->rowCount(), 2) << "the list is refreshed";
 }
 
 TEST_F(WorkOrderEntryTest, OrderStartedElsewhereSinceTheListWasReadIsNotCancelled) {
@@ -79,27 +79,26 @@ TEST_F(WorkOrderEntryTest, OrderStartedElsewhereSinceTheListWasReadIsNotCancelle
     list.show();
     selectRow(list, u"A"_s);
     db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '2' WHERE SEQ = 'A'"_s);
-    EXPECT_EQ(MessageOfNextTouch(list.btnCancel), u"취소 실패"_s);
+    EXPECT_EQ(MessageOfNextTouch(Control(&list, u"btnCancel"_s)), u"취소 실패"_s);
     EXPECT_EQ(orders(), QStringList({u"A"_s, u"B"_s, u"C"_s}));
 }
 
 TEST_F(WorkOrderEntryTest, EnteredOrdersAreNumberedPerDayWithEveryValue) {
     WorkOrderListScreen list;
     list.show();
-    QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
-    QTest::mouseClick(list.btnEquipment2[0], Qt::LeftButton);
-    list.OpenWorkOrderEntry();
-    WorkOrderEntryScreen* entry = list.entryScreen();
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->txtprocess_name->text(), u"프레스"_s);
-    EXPECT_EQ(entry->txtequipment_name->text(), u"프레스 1호기"_s);
-    ASSERT_EQ(entry->Spread.rowCount(), 2);
+    QTest::mouseClick(Control(&list, u"btnEquipment(0)"_s), Qt::LeftButton);
+    QTest::mouseClick(Control(&list, u"btnEquipment2(0)"_s), Qt::LeftButton);
+    QTest::mouseClick(Control(&list, u"btnJakup"_s), Qt::LeftButton);
+    QWidget* entry = Control(&list, u"frm_S_Jakup"_s);
+    EXPECT_EQ(Control<QLineEdit>(entry, u"txtprocess_name"_s)->text(), u"프레스"_s);
+    EXPECT_EQ(Control<QLineEdit>(entry, u"txtequipment_name"_s)->text(), u"프레스 1호기"_s);
+    ASSERT_EQ(Grid(entry)->rowCount(), 2);
     if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
         entry->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/frm_S_Jakup.png"_s);
 
-    entry->Spread.setActiveCell(4, 1);
-    const QString firstProduct = entry->Spread.TextWithColID(u"product_code"_s, 1);
-    EXPECT_EQ(MessageOfNextTouch(entry->cmdSave), u"저장이 완료되었습니다."_s);
+    Grid(entry)->setActiveCell(4, 1);
+    const QString firstProduct = CellText(entry, EntryColumn::kProductCode, 1);
+    EXPECT_EQ(MessageOfNextTouch(Control(entry, u"cmdSave"_s)), u"저장이 완료되었습니다."_s);
     EXPECT_FALSE(entry->isVisible());
     EXPECT_EQ(db.sql().rows(u"SELECT prod_no, seq, process_code, jisi_date, equipment_code, cproduct_code, "
                             "product_code, palette_code, Plan_Qty, order_qty, end_yn, employee_Su, employee, "
@@ -108,9 +107,9 @@ TEST_F(WorkOrderEntryTest, EnteredOrdersAreNumberedPerDayWithEveryValue) {
               QStringList({u"20240510001 | 20240510001001 | P010 | 2024-05-10 | R001 | "_s + firstProduct + u" | "_s +
                            firstProduct + u" |  | 0 | 1 | 1 | 1 |  |  |  | 1 |  | 1 | 2024-05-10 | 101112 | "_s}));
 
-    list.OpenWorkOrderEntry();
-    entry->Spread.setActiveCell(4, 2);
-    EXPECT_EQ(MessageOfNextTouch(entry->cmdSave), u"저장이 완료되었습니다."_s);
+    QTest::mouseClick(Control(&list, u"btnJakup"_s), Qt::LeftButton);
+    Grid(entry)->setActiveCell(4, 2);
+    EXPECT_EQ(MessageOfNextTouch(Control(entry, u"cmdSave"_s)), u"저장이 완료되었습니다."_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT MAX(seq) FROM B_JAKUPJISI_MASTER WHERE seq LIKE '2024%'"_s).toString(),
               u"20240510002001"_s);
 }
@@ -119,15 +118,14 @@ TEST_F(WorkOrderEntryTest, EntryAfterARowClickCarriesTheButtonsLastPressed) {
     WorkOrderListScreen list;
     list.show();
     selectRow(list, u"A"_s);
-    emit list.ss->Click(2, list.Spread.activeRow());
-    list.OpenWorkOrderEntry();
-    WorkOrderEntryScreen* entry = list.entryScreen();
-    ASSERT_NE(entry, nullptr);
-    EXPECT_TRUE(entry->txtprocess_code->text().isEmpty());
-    EXPECT_TRUE(entry->txtequipment_code->text().isEmpty());
-    EXPECT_EQ(entry->Spread.rowCount(), 0);
+    emit Grid(&list)->Click(2, Grid(&list)->activeRow());
+    QTest::mouseClick(Control(&list, u"btnJakup"_s), Qt::LeftButton);
+    QWidget* entry = Control(&list, u"frm_S_Jakup"_s);
+    EXPECT_TRUE(Control<QLineEdit>(entry, u"txtprocess_code"_s)->text().isEmpty());
+    EXPECT_TRUE(Control<QLineEdit>(entry, u"txtequipment_code"_s)->text().isEmpty());
+    EXPECT_EQ(Grid(entry)->rowCount(), 0);
 
-    EXPECT_EQ(MessageOfNextTouch(entry->cmdSave), u"제품을 먼저 선택하십시오."_s);
+    EXPECT_EQ(MessageOfNextTouch(Control(entry, u"cmdSave"_s)), u"제품을 먼저 선택하십시오."_s);
     EXPECT_EQ(orders().size(), 3) << "nothing is written without a product";
     EXPECT_TRUE(entry->isVisible());
 }
@@ -135,10 +133,20 @@ TEST_F(WorkOrderEntryTest, EntryAfterARowClickCarriesTheButtonsLastPressed) {
 TEST_F(WorkOrderEntryTest, EntryNeedsProcessThenEquipment) {
     WorkOrderListScreen list;
     list.show();
-    EXPECT_EQ(MessageOfNextTouch(list.btnJakup), u"공정을 먼저 선택하십시오."_s);
-    QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
-    EXPECT_EQ(MessageOfNextTouch(list.btnJakup), u"설비를 선택해주십시오."_s);
-    EXPECT_EQ(list.entryScreen(), nullptr);
+    EXPECT_EQ(MessageOfNextTouch(Control(&list, u"btnJakup"_s)), u"공정을 먼저 선택하십시오."_s);
+    QTest::mouseClick(Control(&list, u"btnEquipment(0)"_s), Qt::LeftButton);
+    EXPECT_EQ(MessageOfNextTouch(Control(&list, u"btnJakup"_s)), u"설비를 선택해주십시오."_s);
+    EXPECT_EQ(list.findChild<QWidget*>(u"frm_S_Jakup"_s), nullptr);
+}
+
+// The product grid is filled by position from the product query: the two name the same columns in the same order.
+TEST_F(WorkOrderEntryTest, ProductQueryNamesTheGridsColumnsInOrder) {
+    WorkOrderEntryScreen entry;
+    const std::optional<DbResult> products = DbQuery(EntryProductsQuery(u"P010"_s, u"R001"_s), u"test"_s);
+    ASSERT_TRUE(products.has_value());
+    EXPECT_EQ(products->rowCount(), 2);
+    EXPECT_EQ(products->columns(), ColumnIds(&entry));
+    EXPECT_EQ(ColumnIds(&entry).size(), 5);
 }
 
 // Another program left a key that is no day number and sorts above the day's numbers.

@@ -21,6 +21,7 @@
 #include "workorders/work_order_queries.h"
 
 using namespace Qt::StringLiterals;
+using namespace ListColumn;
 
 namespace {
 
@@ -78,11 +79,9 @@ class WorkOrderListTest : public ::testing::Test {
     // Work order number, shift and state of each listed row.
     QStringList listed(ListVariant variant, const ListFilter& filter = {}) {
         QStringList rows;
-        if (DbExists(WorkOrderListQuery(variant, filter, kToday, ip), false, u"test"_s)) {
-            for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
-                rows.append(r.text(u"지시번호"_s) + u" "_s + r.text(u"구분"_s) + u" "_s + r.text(u"완료여부"_s));
-        }
-        DbSession::instance().closeResult();
+        std::optional<DbResult> r = DbQuery(WorkOrderListQuery(variant, filter, kToday, ip), u"test"_s);
+        for (; r && !r->atEnd(); r->moveNext())
+            rows.append(r->text(kSeq) + u" "_s + r->text(kShift) + u" "_s + r->text(kStatus));
         return rows;
     }
 
@@ -108,11 +107,8 @@ TEST_F(WorkOrderListTest, EachFormListsExactlyItsDays) {
 // text that is no state's caption as none.
 TEST_F(WorkOrderListTest, ListedCaptionReadsBackAsTheStoredState) {
     QList<std::pair<QString, QString>> shown;  // sequence, caption
-    if (DbExists(WorkOrderListQuery(ListVariant::B, {}, kToday, ip), false, u"test"_s)) {
-        for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
-            shown.append({r.text(u"지시번호"_s), r.text(u"완료여부"_s)});
-    }
-    DbSession::instance().closeResult();
+    std::optional<DbResult> r = DbQuery(WorkOrderListQuery(ListVariant::B, {}, kToday, ip), u"test"_s);
+    for (; r && !r->atEnd(); r->moveNext()) shown.append({r->text(kSeq), r->text(kStatus)});
     ASSERT_EQ(shown.size(), 7);
     for (const auto& [seq, caption] : shown) {
         const QString stored =
@@ -139,8 +135,7 @@ TEST_F(WorkOrderListTest, ListsWhatThePlainConditionListsOnGeneratedOrders) {
             u"INSERT INTO B_JAKUPJISI_MASTER (PROD_NO, SEQ, process_code, equipment_code, PRODUCT_CODE, jisi_date, "
             "end_yn, order_qty) VALUES (?, ?, ?, ?, 'F1', ?, ?, ?)"_s,
             {u"G%1"_s.arg(i % 37, 3, 10, QLatin1Char('0')), u"G%1"_s.arg(i, 4, 10, QLatin1Char('0')),
-             machine == u"R003"_s ? u"P020"_s : u"P010"_s, machine, pick(dates), pick(states),
-             i % 11 == 0 ? 0 : 50});
+             machine == u"R003"_s ? u"P020"_s : u"P010"_s, machine, pick(dates), pick(states), i % 11 == 0 ? 0 : 50});
     }
     const QString plain =
         u"SELECT A.SEQ FROM B_JAKUPJISI_MASTER A "
@@ -150,8 +145,8 @@ TEST_F(WorkOrderListTest, ListsWhatThePlainConditionListsOnGeneratedOrders) {
         "WHERE ((A.jisi_date <> ? AND A.end_yn = '2') OR A.jisi_date = ? OR A.jisi_date = ?) AND E.ipaddress = ? "
         "AND A.order_qty <> 0 AND (? = 0 OR (? = 1 AND P.process_code = ?) "
         "OR (? = 2 AND A.equipment_code = ? AND A.process_code = ?)) ORDER BY A.PROD_NO, A.SEQ"_s;
-    const ListFilter filters[] = {{}, {ListFilter::Process, u"P010"_s, {}},
-                                  {ListFilter::EquipmentAndProcess, u"P020"_s, u"R003"_s}};
+    const ListFilter filters[] = {
+        {}, {ListFilter::Process, u"P010"_s, {}}, {ListFilter::EquipmentAndProcess, u"P020"_s, u"R003"_s}};
     for (const ListVariant variant : {ListVariant::A, ListVariant::B}) {
         const QString otherDay = variant == ListVariant::B ? day(-1) : day(0);
         for (const ListFilter& filter : filters) {
@@ -167,48 +162,84 @@ TEST_F(WorkOrderListTest, ListsWhatThePlainConditionListsOnGeneratedOrders) {
     }
 }
 
+// The list's controls by the names the plant gives them.
+TouchButton* Button(const QWidget& list, const QString& name) {
+    return Control<TouchButton>(&list, name);
+}
+TouchButton* ProcessButtonAt(const QWidget& list, int index) {
+    return Button(list, u"btnEquipment(%1)"_s.arg(index));
+}
+TouchButton* MachineButtonAt(const QWidget& list, int index) {
+    return Button(list, u"btnEquipment2(%1)"_s.arg(index));
+}
+QString Title(const QWidget& list) {
+    return Control<QLabel>(&list, u"lblWC_name"_s)->text();
+}
+
+// The process and machine codes the work order entry opens with, which the list hands it; the entry is closed
+// again.
+QString EntryCodes(const QWidget& list) {
+    QTest::mouseClick(Button(list, u"btnJakup"_s), Qt::LeftButton);
+    auto* entry = Control<QWidget>(&list, u"frm_S_Jakup"_s);
+    const QString codes = Control<QLineEdit>(entry, u"txtprocess_code"_s)->text() + u"/"_s +
+                          Control<QLineEdit>(entry, u"txtequipment_code"_s)->text();
+    entry->close();
+    return codes;
+}
+
+TEST_F(WorkOrderListTest, ListQueryNamesTheGridsColumnsInOrder) {
+    WorkOrderListScreen list;
+    for (const ListVariant variant : {ListVariant::A, ListVariant::B}) {
+        const std::optional<DbResult> rows = DbQuery(WorkOrderListQuery(variant, {}, kToday, ip), u"test"_s);
+        ASSERT_TRUE(rows.has_value());
+        EXPECT_EQ(rows->columns(), ColumnIds(&list)) << "form " << int(variant);
+    }
+    EXPECT_EQ(ColumnIds(&list).size(), 21);
+}
+
 TEST_F(WorkOrderListTest, ScreenNarrowsByProcessThenEquipment) {
     WorkOrderListScreen list;
     list.show();
-    EXPECT_EQ(list.Spread.rowCount(), 7);
-    EXPECT_EQ(list.lblWC_name->text(), u"작업 전체조회"_s);
-    EXPECT_EQ(list.btnFind->color(), ButtonColor::Selected);
-    EXPECT_EQ(list.btnJakupJisi->color(), ButtonColor::Selected);
-    ASSERT_TRUE(list.btnEquipment[0]->isVisibleTo(&list));
-    ASSERT_TRUE(list.btnEquipment[1]->isVisibleTo(&list));
-    EXPECT_FALSE(list.btnEquipment[2]->isVisibleTo(&list));
-    EXPECT_EQ(list.btnEquipment[0]->text(), u"프레스"_s);
-    EXPECT_FALSE(list.btnEquipment2[0]->isVisibleTo(&list));
+    EXPECT_EQ(Grid(&list)->rowCount(), 7);
+    EXPECT_EQ(Title(list), u"작업 전체조회"_s);
+    EXPECT_EQ(Button(list, u"btnFind"_s)->color(), ButtonColor::Selected);
+    EXPECT_EQ(Button(list, u"btnJakupJisi"_s)->color(), ButtonColor::Selected);
+    ASSERT_TRUE(ProcessButtonAt(list, 0)->isVisibleTo(&list));
+    ASSERT_TRUE(ProcessButtonAt(list, 1)->isVisibleTo(&list));
+    EXPECT_FALSE(ProcessButtonAt(list, 2)->isVisibleTo(&list));
+    EXPECT_EQ(ProcessButtonAt(list, 0)->text(), u"프레스"_s);
+    EXPECT_FALSE(MachineButtonAt(list, 0)->isVisibleTo(&list));
 
-    QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
-    EXPECT_EQ(list.lblWC_name->text(), u"프레스"_s);
-    EXPECT_EQ(list.btnEquipment[0]->color(), ButtonColor::Selected);
-    EXPECT_EQ(list.btnFind->color(), ButtonColor::Unselected);
-    EXPECT_EQ(list.lvJakup_procode, u"P010"_s);
-    EXPECT_EQ(list.Spread.rowCount(), 3);
-    ASSERT_TRUE(list.btnEquipment2[1]->isVisibleTo(&list));
-    EXPECT_FALSE(list.btnEquipment2[2]->isVisibleTo(&list));
+    QTest::mouseClick(ProcessButtonAt(list, 0), Qt::LeftButton);
+    EXPECT_EQ(Title(list), u"프레스"_s);
+    EXPECT_EQ(ProcessButtonAt(list, 0)->color(), ButtonColor::Selected);
+    EXPECT_EQ(Button(list, u"btnFind"_s)->color(), ButtonColor::Unselected);
+    EXPECT_EQ(Grid(&list)->rowCount(), 3);
+    ASSERT_TRUE(MachineButtonAt(list, 1)->isVisibleTo(&list));
+    EXPECT_FALSE(MachineButtonAt(list, 2)->isVisibleTo(&list));
 
-    TouchButton* second = list.btnEquipment2[0]->tag() == u"R002"_s ? list.btnEquipment2[0] : list.btnEquipment2[1];
+    TouchButton* second = MachineButtonAt(list, MachineButtonAt(list, 0)->tag() == u"R002"_s ? 0 : 1);
     QTest::mouseClick(second, Qt::LeftButton);
-    EXPECT_EQ(list.lblWC_name->text(), u"프레스 (프레스 2호기)"_s);
-    EXPECT_EQ(list.lvJakup_equipcode, u"R002"_s);
-    ASSERT_EQ(list.Spread.rowCount(), 1);
-    EXPECT_EQ(list.Spread.TextWithColID(u"지시순번"_s, 1), u"T005"_s);
+    EXPECT_EQ(Title(list), u"프레스 (프레스 2호기)"_s);
+    ASSERT_EQ(Grid(&list)->rowCount(), 1);
+    EXPECT_EQ(CellText(&list, kSeq, 1), u"T005"_s);
+    EXPECT_EQ(EntryCodes(list), u"P010/R002"_s);
 
     // Another process with one machine: nothing is selected until one of its buttons is pressed.
-    QTest::mouseClick(list.btnEquipment[1], Qt::LeftButton);
-    EXPECT_TRUE(list.btnEquipment2[0]->isVisibleTo(&list));
-    EXPECT_FALSE(list.btnEquipment2[1]->isVisibleTo(&list));
-    EXPECT_EQ(list.btnEquipment2[0]->color(), ButtonColor::Unselected);
-    EXPECT_EQ(list.lvJakup_equipcode, u"R002"_s) << "the last pressed equipment is kept for work order entry";
+    QTest::mouseClick(ProcessButtonAt(list, 1), Qt::LeftButton);
+    EXPECT_TRUE(MachineButtonAt(list, 0)->isVisibleTo(&list));
+    EXPECT_FALSE(MachineButtonAt(list, 1)->isVisibleTo(&list));
+    EXPECT_EQ(MachineButtonAt(list, 0)->color(), ButtonColor::Unselected);
+    // A row click lights its machine up, so the entry opens: with the machine last pressed.
+    emit Grid(&list)->Click(2, RowWith(&list, kSeq, u"T004"_s));
+    EXPECT_EQ(EntryCodes(list), u"P020/R002"_s) << "the last pressed equipment is kept for work order entry";
 }
 
 TEST_F(WorkOrderListTest, RowsAreColouredByState) {
     WorkOrderListScreen list;
-    for (int row = 1; row <= list.Spread.rowCount(); ++row) {
-        const QString state = list.Spread.TextWithColID(u"완료여부"_s, row);
-        const QColor background(list.ss->backColor(3, row));
+    for (int row = 1; row <= Grid(&list)->rowCount(); ++row) {
+        const QString state = CellText(&list, kStatus, row);
+        const QColor background(Grid(&list)->backColor(3, row));
         if (state == u"완료"_s)
             EXPECT_EQ(background, QColor(0xFF8080)) << row;
         else if (state == u"진행중"_s)
@@ -221,32 +252,30 @@ TEST_F(WorkOrderListTest, RowsAreColouredByState) {
 TEST_F(WorkOrderListTest, RowClickSelectsItsButtonsAndKeepsTheFullList) {
     WorkOrderListScreen list;
     list.show();
-    int row = 0;
-    for (int r = 1; r <= list.Spread.rowCount(); ++r)
-        if (list.Spread.TextWithColID(u"지시순번"_s, r) == u"T005"_s) row = r;
+    const int row = RowWith(&list, kSeq, u"T005"_s);
     ASSERT_GT(row, 0);
-    list.Spread.setActiveCell(2, row);
-    emit list.ss->Click(2, row);
+    Grid(&list)->setActiveCell(2, row);
+    emit Grid(&list)->Click(2, row);
 
-    EXPECT_EQ(list.Spread.rowCount(), 7);
-    EXPECT_EQ(list.lblWC_name->text(), u"프레스 (프레스 2호기)"_s);
-    EXPECT_EQ(list.btnEquipment[0]->color(), ButtonColor::Selected);
-    EXPECT_EQ(list.btnEquipment[1]->color(), ButtonColor::Unselected);
-    EXPECT_TRUE(list.btnEquipment2[0]->isVisibleTo(&list));
-    EXPECT_EQ(list.btnEquipment2[0]->tag(), u"R002"_s);
-    EXPECT_EQ(list.btnEquipment2[0]->color(), ButtonColor::Selected);
-    EXPECT_EQ(list.btnFind->color(), ButtonColor::Unselected);
-    EXPECT_TRUE(list.lvJakup_procode.isEmpty()) << "a row click changes no remembered button";
+    EXPECT_EQ(Grid(&list)->rowCount(), 7);
+    EXPECT_EQ(Title(list), u"프레스 (프레스 2호기)"_s);
+    EXPECT_EQ(ProcessButtonAt(list, 0)->color(), ButtonColor::Selected);
+    EXPECT_EQ(ProcessButtonAt(list, 1)->color(), ButtonColor::Unselected);
+    EXPECT_TRUE(MachineButtonAt(list, 0)->isVisibleTo(&list));
+    EXPECT_EQ(MachineButtonAt(list, 0)->tag(), u"R002"_s);
+    EXPECT_EQ(MachineButtonAt(list, 0)->color(), ButtonColor::Selected);
+    EXPECT_EQ(Button(list, u"btnFind"_s)->color(), ButtonColor::Unselected);
+    EXPECT_EQ(EntryCodes(list), u"/"_s) << "a row click changes no remembered button";
 }
 
 // Where a finger touches the list's row of an order, in the grid's viewport.
 QPoint RowPoint(WorkOrderListScreen& list, const QString& seq) {
-    for (int r = 1; r <= list.Spread.rowCount(); ++r) {
-        if (list.Spread.TextWithColID(u"지시순번"_s, r) != seq) continue;
+    GridWidget* grid = Grid(&list);
+    if (const int r = RowWith(&list, kSeq, seq)) {
         int column = 1;
-        while (list.ss->view()->isColumnHidden(column - 1)) ++column;
+        while (grid->view()->isColumnHidden(column - 1)) ++column;
         QWidget* viewport = nullptr;
-        return CellCenter(list.ss, column, r, &viewport);
+        return CellCenter(grid, column, r, &viewport);
     }
     ADD_FAILURE() << "order not listed: " << seq.toStdString();
     return {};
@@ -264,17 +293,17 @@ TEST_F(WorkOrderListTest, OnlyATapChoosesTheOrderAndASlideNeverChoosesAnother) {
     list.resize(1280, 1024);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    QWidget* viewport = list.ss->view()->viewport();
-    EXPECT_EQ(list.Spread.activeRow(), 0) << "no order is chosen before a touch";
+    QWidget* viewport = Grid(&list)->view()->viewport();
+    EXPECT_EQ(Grid(&list)->activeRow(), 0) << "no order is chosen before a touch";
 
-    EXPECT_EQ(MessageOfNextTouch(list.btnCancel), u"이미 진행,완료 된 품번입니다."_s);
+    EXPECT_EQ(MessageOfNextTouch(Button(list, u"btnCancel"_s)), u"이미 진행,완료 된 품번입니다."_s);
     EXPECT_EQ(Status(db.sql(), u"T001"_s), u"1"_s);
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, RowPoint(list, u"T001"_s));
-    EXPECT_EQ(list.lblWC_name->text(), u"프레스 (프레스 1호기)"_s);
+    EXPECT_EQ(Title(list), u"프레스 (프레스 1호기)"_s);
     Slide(viewport, RowPoint(list, u"T001"_s), RowPoint(list, u"T005"_s));
-    EXPECT_EQ(list.lblWC_name->text(), u"프레스 (프레스 1호기)"_s);
-    EXPECT_EQ(list.Spread.TextWithColID(u"지시순번"_s, list.Spread.activeRow()), u"T001"_s);
+    EXPECT_EQ(Title(list), u"프레스 (프레스 1호기)"_s);
+    EXPECT_EQ(CellText(&list, kSeq, Grid(&list)->activeRow()), u"T001"_s);
 
     QStringList started;
     QObject::connect(&list, &WorkOrderListScreen::runningJobRequested,
@@ -282,7 +311,7 @@ TEST_F(WorkOrderListTest, OnlyATapChoosesTheOrderAndASlideNeverChoosesAnother) {
                          started << equipment + u"/"_s + seq;
                      });
     // A refusal box is closed and seen, so a wrong choice fails instead of waiting for a finger.
-    EXPECT_EQ(MessageOfNextTouch(list.btnStart), QString());
+    EXPECT_EQ(MessageOfNextTouch(Button(list, u"btnStart"_s)), QString());
     EXPECT_EQ(started, QStringList({u"R001/T001"_s}));
     EXPECT_EQ(Status(db.sql(), u"T001"_s), u"2"_s);
     EXPECT_EQ(Status(db.sql(), u"T005"_s), u"2"_s) << "was running before, untouched";
@@ -296,9 +325,9 @@ TEST_F(WorkOrderListTest, ADragScrollsTheList) {
     list.resize(1280, 1024);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    QTableView* view = list.ss->view();
+    QTableView* view = Grid(&list)->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowPoint(list, u"T001"_s));
-    const int chosen = list.Spread.activeRow();
+    const int chosen = Grid(&list)->activeRow();
     ASSERT_GT(chosen, 0);
 
     const QRect area = view->viewport()->rect();
@@ -306,17 +335,17 @@ TEST_F(WorkOrderListTest, ADragScrollsTheList) {
     WaitForScrollToRest(view->viewport());
 
     EXPECT_GT(view->verticalScrollBar()->value(), 0) << "the drag scrolled the list";
-    EXPECT_EQ(list.Spread.activeRow(), chosen);
+    EXPECT_EQ(Grid(&list)->activeRow(), chosen);
 }
 
 TEST_F(WorkOrderListTest, RefreshHidesButtonsOfProcessesThatLeft) {
     WorkOrderListScreen list;
-    ASSERT_TRUE(list.btnEquipment[1]->isVisibleTo(&list));
+    ASSERT_TRUE(ProcessButtonAt(list, 1)->isVisibleTo(&list));
     db.sql().exec(u"DELETE FROM B_EQUIPMENT_TIME WHERE process_code = 'P020'"_s);
-    QTest::mouseClick(list.btnFind, Qt::LeftButton);
-    EXPECT_TRUE(list.btnEquipment[0]->isVisibleTo(&list));
+    QTest::mouseClick(Button(list, u"btnFind"_s), Qt::LeftButton);
+    EXPECT_TRUE(ProcessButtonAt(list, 0)->isVisibleTo(&list));
     for (int i = 1; i < WorkOrderListScreen::kProcessButtons; ++i)
-        EXPECT_FALSE(list.btnEquipment[i]->isVisibleTo(&list)) << i;
+        EXPECT_FALSE(ProcessButtonAt(list, i)->isVisibleTo(&list)) << i;
 }
 
 TEST_F(WorkOrderListTest, DayReportRefusesNotStartedAndFinishedOrders) {
@@ -328,8 +357,7 @@ TEST_F(WorkOrderListTest, DayReportRefusesNotStartedAndFinishedOrders) {
                          running << equipment + u"/"_s + seq + u"/"_s + process;
                      });
     const auto pressOn = [&](const QString& seq) {
-        for (int r = 1; r <= list.Spread.rowCount(); ++r)
-            if (list.Spread.TextWithColID(u"지시순번"_s, r) == seq) list.Spread.setActiveCell(2, r);
+        Grid(&list)->setActiveCell(2, RowWith(&list, kSeq, seq));
         QString shown;
         if (seq != u"T005"_s) {
             OnNextModal([&](QWidget* dialog) {
@@ -337,7 +365,7 @@ TEST_F(WorkOrderListTest, DayReportRefusesNotStartedAndFinishedOrders) {
                 QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
             });
         }
-        QTest::mouseClick(list.btnDayReport, Qt::LeftButton);
+        QTest::mouseClick(Button(list, u"btnDayReport"_s), Qt::LeftButton);
         return shown;
     };
     EXPECT_EQ(pressOn(u"T001"_s), u"미완료인 품번은 작업시작을 눌러주세요."_s);
@@ -355,7 +383,7 @@ TEST_F(WorkOrderListTest, ExitConfirmationCancelKeepsTheScreen) {
         question = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
     });
-    QTest::mouseClick(list.btnExit, Qt::LeftButton);
+    QTest::mouseClick(Button(list, u"btnExit"_s), Qt::LeftButton);
     EXPECT_EQ(question, u"정말로 종료하시겠습니까?"_s);
     EXPECT_TRUE(list.isVisible());
 }
@@ -368,31 +396,33 @@ TEST_F(WorkOrderListTest, AddressOfNoEquipmentIsSaidOnTheListAndLogged) {
     WorkOrderListScreen list;
     list.resize(1024, 768);
     list.show();
-    EXPECT_EQ(list.Spread.rowCount(), 0);
-    ASSERT_TRUE(list.lblNoEquipment->isVisible());
-    EXPECT_EQ(list.lblNoEquipment->text(), u"이 단말기의 IP 주소 "_s + ip + u" 에 연결된 설비가 없습니다.\n"_s +
-                                               u"설비 등록(B_EQUIPMENT)의 IP 주소를 확인하여 주십시요."_s);
+    auto* noEquipment = Control<QLabel>(&list, u"lblNoEquipment"_s);
+    EXPECT_EQ(Grid(&list)->rowCount(), 0);
+    ASSERT_TRUE(noEquipment->isVisible());
+    EXPECT_EQ(noEquipment->text(), u"이 단말기의 IP 주소 "_s + ip + u" 에 연결된 설비가 없습니다.\n"_s +
+                                       u"설비 등록(B_EQUIPMENT)의 IP 주소를 확인하여 주십시요."_s);
     if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
         list.grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/work_order_list_no_equipment.png"_s);
-    QTest::mouseClick(list.btnFind, Qt::LeftButton);
+    QTest::mouseClick(Button(list, u"btnFind"_s), Qt::LeftButton);
 
     db.sql().exec(u"UPDATE B_EQUIPMENT SET ipaddress = ? WHERE equipment_code = 'R001'"_s, {ip});
-    QTest::mouseClick(list.btnFind, Qt::LeftButton);
-    EXPECT_FALSE(list.lblNoEquipment->isVisible());
-    EXPECT_GT(list.Spread.rowCount(), 0);
+    QTest::mouseClick(Button(list, u"btnFind"_s), Qt::LeftButton);
+    EXPECT_FALSE(noEquipment->isVisible());
+    EXPECT_GT(Grid(&list)->rowCount(), 0);
     StopDiagnosticsLog();
 
     const QString log = QString::fromUtf8(ReadFileBytes(app.file(kDiagnosticsFileName)));
     EXPECT_EQ(log.count(u"no equipment carries the terminal address "_s + ip), 1) << log.toStdString();
     EXPECT_TRUE(log.contains(u"terminal address "_s + ip + u" - 1 machines"_s)) << log.toStdString();
-    EXPECT_EQ(NoEquipmentText(QString()), u"이 단말기의 IP 주소를 찾지 못했습니다.\n네트워크 설정을 확인하여 주십시요."_s);
+    EXPECT_EQ(NoEquipmentText(QString()),
+              u"이 단말기의 IP 주소를 찾지 못했습니다.\n네트워크 설정을 확인하여 주십시요."_s);
 }
 
 TEST_F(WorkOrderListTest, ScreenshotOfTheList) {
     WorkOrderListScreen list;
     list.resize(1280, 1024);
     list.show();
-    QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
+    QTest::mouseClick(ProcessButtonAt(list, 0), Qt::LeftButton);
     const QString file = app.file(u"list.png"_s);
     ASSERT_TRUE(list.grab().save(file));
     if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
@@ -407,8 +437,9 @@ namespace {
 TEST_F(WorkOrderListTest, FailingQueriesLeaveAnEmptyListAndHiddenButtons) {
     db.sql().exec(u"ALTER TABLE B_EQUIPMENT RENAME TO B_EQUIPMENT_GONE"_s);
     WorkOrderListScreen list;
-    EXPECT_EQ(list.Spread.rowCount(), 0);
-    for (TouchButton* button : list.btnEquipment) EXPECT_FALSE(button->isVisibleTo(&list));
+    EXPECT_EQ(Grid(&list)->rowCount(), 0);
+    for (int i = 0; i < WorkOrderListScreen::kProcessButtons; ++i)
+        EXPECT_FALSE(ProcessButtonAt(list, i)->isVisibleTo(&list)) << i;
     const QString log = QString::fromLocal8Bit(ReadFileBytes(app.file(u"202405.err"_s)));
     EXPECT_TRUE(log.contains(u"ERR LOCATION : frm_S_jakupjisi_list / "_s)) << log.toStdString();
 }
@@ -429,7 +460,7 @@ TEST(WorkOrderListDemo, CaptionsFitOnEveryScreenSize) {
     {
         WorkOrderListScreen list;
         list.show();
-        QTest::mouseClick(list.btnEquipment[0], Qt::LeftButton);
+        QTest::mouseClick(ProcessButtonAt(list, 0), Qt::LeftButton);
         for (const QSize size : {QSize(1280, 1024), QSize(1920, 1080), QSize(1024, 768)}) {
             list.resize(size);
             QApplication::processEvents();
