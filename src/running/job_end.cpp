@@ -131,8 +131,7 @@ JobEndBuild BuildJobEnd(const JobEndInput& in) {
     // A count below what the last end booked would receive output negatively while its material is still
     // issued: the operator corrects the count instead.
     const qint64 increase = qint64(*good) - *goodBooked;
-    if (increase < 0)
-        return refused(u"양품 수량은 이미 등록된 수량(%1)보다 적을 수 없습니다."_s.arg(*goodBooked));
+    if (increase < 0) return refused(u"양품 수량은 이미 등록된 수량(%1)보다 적을 수 없습니다."_s.arg(*goodBooked));
     if (increase + (qint64(*bad) - *badBooked) < 0)
         return refused(u"불량 수량은 이미 등록된 수량(%1)보다 적을 수 없습니다."_s.arg(*badBooked));
     QList<qint64> issued;
