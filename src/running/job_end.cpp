@@ -60,8 +60,8 @@ const QString kFinishedStockReceipt =
 
 // Only a running order and an open job are closed.
 const QString kCloseWorkOrder =
-    u"UPDATE B_JAKUPJISI_MASTER SET order_Qty = ?, Qty = ?, Bad_Qty = ?, end_yn = '3' "
-    "WHERE Seq = ? AND end_yn = '2'"_s;
+    u"UPDATE B_JAKUPJISI_MASTER SET order_Qty = ?, Qty = ?, Bad_Qty = ?, end_yn = ? "
+    "WHERE Seq = ? AND end_yn = ?"_s;
 
 const QString kCloseJob =
     u"UPDATE P_SANGSAN_MASTER SET Qty = ?, Bad_Qty = ?, EDATE = ?, ETIME = ?, SDATE = ?, STIME = ?, MIN = ?, "
@@ -174,7 +174,8 @@ JobEndBuild BuildJobEnd(const JobEndInput& in) {
                              {op, ops, in.productCode, increase, lot, in.productCode, today, increase, today});
     }
 
-    plan.closing << DbStatement(kCloseWorkOrder, {*good, *good, *bad, in.seq});
+    plan.closing << DbStatement(kCloseWorkOrder, {*good, *good, *bad, StatusCode(WorkOrderStatus::Finished), in.seq,
+                                                  StatusCode(WorkOrderStatus::Running)});
     plan.closing << DbStatement(kCloseJob,
                                 {*good, *bad, today, ClockTime(in.now), DateText(in.orderDate), ClockTime(in.startTime),
                                  QString::number(*in.minutes), *workers, in.workerNo, today, stamp, ops});

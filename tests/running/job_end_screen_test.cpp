@@ -76,7 +76,7 @@ class JobEndScreenTest : public ::testing::Test {
             auto* dialog = qobject_cast<DefectDialog*>(shown);
             if (!dialog) return;
             GridWidget* grid = Grid(dialog);
-            EnterOnKeypad(grid, grid->columnOf(kDefectQuantity.text()), 1, Digits(count));
+            EnterOnKeypad(grid, ColumnNumber(grid, kDefectQuantity), 1, Digits(count));
             QTest::mouseClick(Control(dialog, u"cmdSave"_s), Qt::LeftButton);
             if (dialog->isVisible()) dialog->reject();
         });

@@ -28,3 +28,8 @@ inline QStringList ColumnIds(GridWidget* grid) {
     for (int col = 1; col <= grid->columnCount(); ++col) ids.append(grid->columnId(col));
     return ids;
 }
+
+// A grid's column by its id; 0 when the grid has none.
+inline int ColumnNumber(GridWidget* grid, ColumnId column) {
+    return grid->columnOf(column.text());
+}
