@@ -32,7 +32,7 @@ int goodCountOf(const BenchLine& line) {
     return line.materials > 5 ? 100 : 300;
 }
 
-// A control of the list or the work order entry by the name the plant gives it, as an operator finds it.
+// A control of a screen by the name the plant gives it, as an operator finds it.
 template <typename T = QWidget>
 T* control(const QWidget* screen, const QString& name) {
     T* widget = screen->findChild<T*>(name);
@@ -161,17 +161,16 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
         broken_ = true;
         return;
     }
-    timedIf(allActions, u"back to the list"_s, [&] { Click(job->btnJakupJisi); });
+    timedIf(allActions, u"back to the list"_s, [&] { Click(control(job, u"btnJakupJisi"_s)); });
     if (!selectOrderRow(ListColumn::kSeq, *seq)) return;
     measure(withMaterials(u"running screen open"_s, line), record, [&] { Click(control(list, u"btnDayReport"_s)); });
     measure(withMaterials(u"good count save"_s, line), record, [&] {
         OnKeypad(QString::number(goodCountOf(line)));
-        Click(job->lblOk_Cnt);
+        Click(control(job, u"lblOk_Cnt"_s));
     });
     // What every count change runs after the count: the material grid from the bill of materials, then the lots.
     measure(withMaterials(u"lot proposal"_s, line), record, [&] {
-        job->lsBottomQuery();
-        job->proposeLots();
+        job->refreshMaterialLots();
     });
     measure(withMaterials(u"defect save"_s, line), record, [&] {
         OnModal(u"frm_S_badqty"_s, [](QWidget* shown) {
@@ -180,7 +179,7 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
             TouchCell(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1);
             Click(dialog->cmdSave);
         });
-        Click(job->lblBad_Cnt);
+        Click(control(job, u"lblBad_Cnt"_s));
     });
     timedIf(allActions, u"downtime save"_s, [&] {
         OnModal(u"frm_S_bigadong2"_s, [](QWidget* shown) {
@@ -189,14 +188,14 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
             TouchCell(dialog->ss, dialog->Spread.columnOf(u"분"_s), 1);
             Click(dialog->cmdSave);
         });
-        Click(job->btnBigadong);
+        Click(control(job, u"btnBigadong"_s));
     });
     timedIf(allActions, u"worker count save"_s, [&] {
         OnKeypad(u"3"_s);
-        Click(job->lblJakupsu);
+        Click(control(job, u"lblJakupsu"_s));
     });
     if (allActions) {
-        measure(u"inspection screen open"_s, record, [&] { Click(job->btnProcess_test); });
+        measure(u"inspection screen open"_s, record, [&] { Click(control(job, u"btnProcess_test"_s)); });
         InspectionScreen* screen = openInspection(job);
         if (!screen) {
             std::fprintf(stderr, "panel-bench: the inspection screen did not open\n");
@@ -210,7 +209,7 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
             Click(screen->btn_Savejaju);
         });
         // The middle and last pieces are saved into the inspection stored at the first.
-        Click(job->btnProcess_test);
+        Click(control(job, u"btnProcess_test"_s));
         Settle();
         screen = openInspection(job);
         if (!screen) {
@@ -227,9 +226,9 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
     }
     measure(withMaterials(u"job end"_s, line), record, [&] {
         OnMessage(kSaved);
-        Click(job->btnEnd);
+        Click(control(job, u"btnEnd"_s));
     });
-    Click(job->btnJakupJisi);
+    Click(control(job, u"btnJakupJisi"_s));
     Settle();
 }
 
@@ -305,14 +304,16 @@ bool BenchRun::jobLoops(int loops, const std::function<void(int loop)>& report) 
         touchOrderRow(*seq);
         Click(control(list, u"btnStart"_s));
         RunningJobScreen* job = windows_->running();
-        for (TouchButton* button : job->btnEquipment2)
+        for (int i = 0; i < RunningJobScreen::kMachineButtons; ++i) {
+            auto* button = job->findChild<TouchButton*>(u"btnEquipment2(%1)"_s.arg(i));
             if (button->isVisible() && button->tag() == line.equipment) Click(button);
+        }
         OnKeypad(QString::number(goodCountOf(line)));
-        Click(job->lblOk_Cnt);
-        Click(job->btnProcess_test);
+        Click(control(job, u"lblOk_Cnt"_s));
+        Click(control(job, u"btnProcess_test"_s));
         saveInspection(job);
         OnMessage(kSaved);
-        Click(job->btnEnd);
+        Click(control(job, u"btnEnd"_s));
         Settle();
         reissue.bindAll({goodCountOf(line), *seq});
         forgetJob.bindAll({*seq});
@@ -322,7 +323,7 @@ bool BenchRun::jobLoops(int loops, const std::function<void(int loop)>& report) 
             std::fprintf(stderr, "panel-bench: %s\n", qPrintable(office_.error()));
             return false;
         }
-        Click(job->btnJakupJisi);
+        Click(control(job, u"btnJakupJisi"_s));
         Settle();
         const QStringList problems = TakeProblems();
         if (!problems.isEmpty()) {

@@ -60,8 +60,8 @@ const QString kFinishedStockReceipt =
 
 // Only a running order and an open job are closed.
 const QString kCloseWorkOrder =
-    u"UPDATE B_JAKUPJISI_MASTER SET order_Qty = ?, Qty = ?, Bad_Qty = ?, end_yn = '3' "
-    "WHERE Seq = ? AND end_yn = '2'"_s;
+    u"UPDATE B_JAKUPJISI_MASTER SET order_Qty = ?, Qty = ?, Bad_Qty = ?, end_yn = ? "
+    "WHERE Seq = ? AND end_yn = ?"_s;
 
 const QString kCloseJob =
     u"UPDATE P_SANGSAN_MASTER SET Qty = ?, Bad_Qty = ?, EDATE = ?, ETIME = ?, SDATE = ?, STIME = ?, MIN = ?, "
@@ -131,8 +131,7 @@ JobEndBuild BuildJobEnd(const JobEndInput& in) {
     // A count below what the last end booked would receive output negatively while its material is still
     // issued: the operator corrects the count instead.
     const qint64 increase = qint64(*good) - *goodBooked;
-    if (increase < 0)
-        return refused(u"양품 수량은 이미 등록된 수량(%1)보다 적을 수 없습니다."_s.arg(*goodBooked));
+    if (increase < 0) return refused(u"양품 수량은 이미 등록된 수량(%1)보다 적을 수 없습니다."_s.arg(*goodBooked));
     if (increase + (qint64(*bad) - *badBooked) < 0)
         return refused(u"불량 수량은 이미 등록된 수량(%1)보다 적을 수 없습니다."_s.arg(*badBooked));
     QList<qint64> issued;
@@ -175,7 +174,8 @@ JobEndBuild BuildJobEnd(const JobEndInput& in) {
                              {op, ops, in.productCode, increase, lot, in.productCode, today, increase, today});
     }
 
-    plan.closing << DbStatement(kCloseWorkOrder, {*good, *good, *bad, in.seq});
+    plan.closing << DbStatement(kCloseWorkOrder, {*good, *good, *bad, StatusCode(WorkOrderStatus::Finished), in.seq,
+                                                  StatusCode(WorkOrderStatus::Running)});
     plan.closing << DbStatement(kCloseJob,
                                 {*good, *bad, today, ClockTime(in.now), DateText(in.orderDate), ClockTime(in.startTime),
                                  QString::number(*in.minutes), *workers, in.workerNo, today, stamp, ops});

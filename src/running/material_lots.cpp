@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+
+#include "database/db_session.h"
+#include "database/dialect.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,10 +32,10 @@ ORDER BY kind, lot_no)"_s;
 // The same list from the lot stock the database keeps (S_LOT_STOCK), which counts every dated row: the rows
 // dated after the day are taken off again. A lot is read when it has stock, or when rows after the day may
 // make it have had some on the day; the lots a material has used up are never read.
-#define LOTS_AFTER_DAY                                                                 \
+#define LOTS_AFTER_DAY                                                                   \
     "SELECT CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END AS lot_no," \
-    " SUM({isnull}(IPGO_SU, 0)) - SUM({isnull}(CULGO_SU, 0)) AS qty"                    \
-    " FROM S_PRODUCT_STORE WHERE PRODUCT_CODE = ? AND REG_DATE > ?"                     \
+    " SUM({isnull}(IPGO_SU, 0)) - SUM({isnull}(CULGO_SU, 0)) AS qty"                     \
+    " FROM S_PRODUCT_STORE WHERE PRODUCT_CODE = ? AND REG_DATE > ?"                      \
     " GROUP BY CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END"
 
 const QString kKeptLotList =
@@ -39,11 +43,13 @@ const QString kKeptLotList =
     " SELECT L.lot_no AS lot_no, L.stock - {isnull}(F.qty, 0) AS stock,"
     "        CASE WHEN L.lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END AS kind"
     " FROM S_LOT_STOCK L"
-    " LEFT JOIN (" LOTS_AFTER_DAY ") F ON F.lot_no = L.lot_no"
+    " LEFT JOIN (" LOTS_AFTER_DAY
+    ") F ON F.lot_no = L.lot_no"
     " WHERE L.PRODUCT_CODE = ? AND L.stock > 0"
     " UNION ALL"
     " SELECT L.lot_no, L.stock - F.qty, CASE WHEN L.lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END"
-    " FROM (" LOTS_AFTER_DAY ") F"
+    " FROM (" LOTS_AFTER_DAY
+    ") F"
     " INNER JOIN S_LOT_STOCK L ON L.PRODUCT_CODE = ? AND L.lot_no = F.lot_no"
     " WHERE L.stock <= 0"
     ") lots "
@@ -54,8 +60,9 @@ const QString kKeptLotList =
 
 const QString kMaterials =
     uR"(
-SELECT DISTINCT M.product_code, C.car_name, M.type, M.PUMBUN, M.EONO, M.PRODUCT_NAME, B2.usage,
-       '0' AS [LOT NO], '0' AS [LOT 재고], '0' AS [투입수량], M.unit_code AS [단위]
+SELECT DISTINCT M.product_code AS [제품코드], C.car_name AS [차종명], M.type AS [구분], M.PUMBUN AS [품번],
+       M.EONO AS [Rev.No], M.PRODUCT_NAME AS [제품명], B2.usage AS [usage],
+       '0' AS [LOT NO], '0' AS [LOT재고], '0' AS [투입수량], M.unit_code AS [단위]
 FROM B_BOM B1
 INNER JOIN B_BOM B2 ON B2.high_bom_code = B1.bom_code
 INNER JOIN B_PRODUCT_MASTER M ON M.product_code = B2.product_code
@@ -64,8 +71,9 @@ WHERE B1.product_code = ?)"_s;
 
 const QString kMaterialsWithTempLots =
     uR"(
-SELECT DISTINCT M.product_code, C.car_name, M.type, M.PUMBUN, M.EONO, M.PRODUCT_NAME, B2.usage,
-       T.lot_no AS [LOT NO], {isnull}(T.lot_su, '0') AS [LOT 재고], '' AS [투입수량], M.unit_code AS [단위]
+SELECT DISTINCT M.product_code AS [제품코드], C.car_name AS [차종명], M.type AS [구분], M.PUMBUN AS [품번],
+       M.EONO AS [Rev.No], M.PRODUCT_NAME AS [제품명], B2.usage AS [usage],
+       T.lot_no AS [LOT NO], {isnull}(T.lot_su, '0') AS [LOT재고], '' AS [투입수량], M.unit_code AS [단위]
 FROM B_BOM B1
 INNER JOIN B_BOM B2 ON B2.high_bom_code = B1.bom_code
 INNER JOIN B_PRODUCT_MASTER M ON M.product_code = B2.product_code
@@ -92,6 +100,11 @@ qint64 wholeOf(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     return ok ? static_cast<qint64>(std::trunc(value)) : 0;
+}
+
+bool foundRow(const DbStatement& query, const QString& location) {
+    const std::optional<DbResult> rows = DbQuery(query, location);
+    return rows && rows->rowCount() > 0;
 }
 
 struct Proposal {
@@ -250,4 +263,33 @@ DbStatement KeptLotListQuery(const QString& productCode, const QString& today) {
 DbStatement BillOfMaterialsQuery(const QString& productCode, const QString& jobNumber, bool withTempRealLot) {
     if (withTempRealLot) return DbStatement(kMaterialsWithTempLots, {jobNumber, productCode});
     return DbStatement(kMaterials, {productCode});
+}
+
+std::optional<QList<MaterialLot>> LoadLotList(const DbStatement& lotList, const QString& location) {
+    std::optional<DbResult> rows = DbQuery(lotList, location);
+    if (!rows) return std::nullopt;
+    QList<MaterialLot> lots;
+    for (DbResult& row = *rows; !row.atEnd(); row.moveNext())
+        lots.append({row.text(u"lot_no"_s), row.field(u"stock"_s).toDouble()});
+    return lots;
+}
+
+LotListSource LotListsOn(const QString& day, const QString& location) {
+    const bool kept = LotStockKept(location);
+    auto read = std::make_shared<QHash<QString, std::optional<QList<MaterialLot>>>>();
+    return [day, kept, read, location](const QString& product) -> std::optional<QList<MaterialLot>> {
+        if (auto known = read->constFind(product); known != read->constEnd()) return *known;
+        const std::optional<QList<MaterialLot>> list =
+            LoadLotList(kept ? KeptLotListQuery(product, day) : LotListQuery(product, day), location);
+        read->insert(product, list);
+        return list;
+    };
+}
+
+bool LotStockKept(const QString& location) {
+    return foundRow(DbSession::instance().dialect().lotStockKept(), location);
+}
+
+bool TempRealLotExists(const QString& location) {
+    return foundRow(DbSession::instance().dialect().tempRealLotExists(), location);
 }

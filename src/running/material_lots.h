@@ -7,6 +7,21 @@
 
 #include "database/db_types.h"
 
+// The columns of the job's material grid, in the order the bill of materials query returns them.
+namespace MaterialColumn {
+inline constexpr ColumnId kMaterialCode{u"제품코드"};
+inline constexpr ColumnId kCarName{u"차종명"};
+inline constexpr ColumnId kKind{u"구분"};
+inline constexpr ColumnId kPartNumber{u"품번"};
+inline constexpr ColumnId kRevision{u"Rev.No"};
+inline constexpr ColumnId kName{u"제품명"};
+inline constexpr ColumnId kUsage{u"usage"};
+inline constexpr ColumnId kLotNo{u"LOT NO"};
+inline constexpr ColumnId kLotStock{u"LOT재고"};
+inline constexpr ColumnId kInputQuantity{u"투입수량"};
+inline constexpr ColumnId kUnit{u"단위"};
+}  // namespace MaterialColumn
+
 // One row of the job's material grid: a material and one of its lots.
 struct MaterialRow {
     QString productCode;
@@ -53,5 +68,17 @@ DbStatement LotListQuery(const QString& productCode, const QString& today);
 // The same list from the lot stock the database keeps (Dialect::lotStockKept()): the lots with stock and the
 // lots with rows after the day, whatever the length of the material's history.
 DbStatement KeptLotListQuery(const QString& productCode, const QString& today);
-// The job's materials from the bill of materials, with or without the other party's temporary lot table.
+// The job's materials from the bill of materials, with or without the other party's temporary lot table; its
+// columns are the material grid's, in order.
 DbStatement BillOfMaterialsQuery(const QString& productCode, const QString& jobNumber, bool withTempRealLot);
+
+// The reads of the lot proposal, logged under `location` on failure (with the box and link check of every read).
+// A material's lots from either form of the lot list; nothing when the query failed.
+std::optional<QList<MaterialLot>> LoadLotList(const DbStatement& lotList, const QString& location);
+// The lot lists as of `day`, each material's read once: from the lot stock the database keeps where it keeps it
+// (asked once, now), else summed from the material's whole ledger.
+LotListSource LotListsOn(const QString& day, const QString& location);
+// Whether the database keeps each lot's stock (Dialect::lotStockKept()); false also when the check failed.
+bool LotStockKept(const QString& location);
+// Whether the other party's temporary lot table exists; false also when the check failed.
+bool TempRealLotExists(const QString& location);

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "database/db_session.h"
 #include "database/tables.h"
 
 using namespace Qt::StringLiterals;
@@ -15,13 +16,13 @@ const QString kEquipmentButtons =
 SELECT DISTINCT E.equipment_code AS equipment_code, E.equipment_name AS equipment_name
 FROM B_JAKUPJISI_MASTER A
 INNER JOIN B_EQUIPMENT E ON E.equipment_code = A.equipment_code
-WHERE E.ipaddress = ? AND A.end_yn = '2' AND A.jisi_date IS NOT NULL
+WHERE E.ipaddress = ? AND A.end_yn = ? AND A.jisi_date IS NOT NULL
 ORDER BY E.equipment_name)"_s;
 
 const QString kJob =
     uR"(
 SELECT {top1} A.seq AS [작업지시번호], A.jisi_date AS [지시일자], S.op_seq_sub AS [생산실적번호],
-       CASE WHEN A.juya_gubun = '0' THEN '야간' ELSE '주간' END AS [주야구분],
+       A.juya_gubun AS [주야구분],
        P.process_code AS [공정코드], P.process_name AS [공정명], S.equipment_code AS [설비코드],
        A.PRODUCT_CODE AS [제품코드], M.PUMBUN AS [품번], M.PRODUCT_NAME AS [품명],
        CASE WHEN {isnull}(A.ORDER_QTY, 0) - {isnull}(A.Qty, 0) >= 0
@@ -35,7 +36,7 @@ INNER JOIN P_SANGSAN_MASTER S ON A.seq = S.Seq
 LEFT JOIN B_PRODUCT_MASTER M ON M.product_code = A.PRODUCT_CODE
 LEFT JOIN B_EMPLOYEE EM ON EM.EMPLOYEE_NO = S.EMPLOYEE_NO
 LEFT JOIN B_PROCESS P ON P.process_code = A.process_code
-WHERE A.END_YN = '2' AND S.equipment_code = ? AND S.op_seq_sub = ?
+WHERE A.END_YN = ? AND S.equipment_code = ? AND S.op_seq_sub = ?
 ORDER BY S.idx DESC {limit1})"_s;
 
 const QString kTotals =
@@ -87,11 +88,11 @@ std::optional<qint64> minutesBetween(const QDateTime& start, const std::optional
 }  // namespace
 
 DbStatement EquipmentButtonsQuery(const QString& terminalIp) {
-    return DbStatement(kEquipmentButtons, {terminalIp});
+    return DbStatement(kEquipmentButtons, {terminalIp, StatusCode(WorkOrderStatus::Running)});
 }
 
 DbStatement JobQuery(const QString& equipmentCode, const QString& jobNumber) {
-    return DbStatement(kJob, {equipmentCode, jobNumber});
+    return DbStatement(kJob, {StatusCode(WorkOrderStatus::Running), equipmentCode, jobNumber});
 }
 
 DbStatement WorkOrderTotalsQuery(const QString& workOrderSeq) {
@@ -111,7 +112,7 @@ Job JobOf(const DbResult& row) {
     job.workOrderSeq = row.text(u"작업지시번호"_s);
     job.orderDate = QDate::fromString(row.text(u"지시일자"_s).trimmed(), kDateFormat);
     job.jobNumber = row.text(u"생산실적번호"_s);
-    job.shift = row.text(u"주야구분"_s);
+    job.shift = ShiftCaption(ShiftFromCode(row.text(u"주야구분"_s)));
     job.processCode = row.text(u"공정코드"_s);
     job.processName = row.text(u"공정명"_s);
     job.equipmentCode = row.text(u"설비코드"_s);
@@ -132,6 +133,31 @@ Job JobOf(const DbResult& row) {
     const QString end = row.text(u"종료시간"_s);
     if (!end.isEmpty()) job.endTime = timeOf(end);
     return job;
+}
+
+QList<MachineButton> LoadMachineButtons(const QString& terminalIp, const QString& location) {
+    QList<MachineButton> buttons;
+    std::optional<DbResult> rows = DbQuery(EquipmentButtonsQuery(terminalIp), location);
+    if (!rows) return buttons;
+    for (DbResult& row = *rows; !row.atEnd(); row.moveNext())
+        buttons.append({row.text(u"equipment_code"_s), row.text(u"equipment_name"_s)});
+    return buttons;
+}
+
+std::optional<Job> LoadJob(const QString& equipmentCode, const QString& jobNumber, const QString& location) {
+    const std::optional<DbResult> rows = DbQuery(JobQuery(equipmentCode, jobNumber), location);
+    if (!rows || rows->rowCount() == 0) return std::nullopt;
+    return JobOf(*rows);
+}
+
+OrderTotals LoadOrderTotals(const QString& workOrderSeq, const QString& location) {
+    const std::optional<DbResult> rows = DbQuery(WorkOrderTotalsQuery(workOrderSeq), location);
+    if (!rows || rows->rowCount() == 0) return {};
+    return {rows->field(u"ok_sum"_s).toLongLong(), rows->field(u"bad_sum"_s).toLongLong()};
+}
+
+QString LoadTitle(const QString& equipmentCode, const QString& location) {
+    return DbQueryValue(TitleQuery(equipmentCode), location).value_or(QString());
 }
 
 QString DateShown(const QDate& date) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -46,6 +47,18 @@ struct Job {
 // The job of the job query's current row.
 Job JobOf(const DbResult& row);
 
+// A machine of this terminal that runs a work order, as its button on the running screen carries it.
+struct MachineButton {
+    QString equipmentCode;
+    QString equipmentName;
+};
+
+// ok_sum and bad_sum of a work order's production results.
+struct OrderTotals {
+    qint64 good = 0;
+    qint64 bad = 0;
+};
+
 // The texts the running screen shows for the job's dates and times (empty for an invalid one).
 QString DateShown(const QDate& date);
 QString TimeShown(const QTime& time);
@@ -75,6 +88,16 @@ DbStatement SaveWorkerCount(const QString& jobNumber, qint32 workers);
 std::optional<qint64> ElapsedMinutes(const QString& startDate, const QString& startTime, const QString& endTime,
                                      const QDateTime& now);
 std::optional<qint64> ElapsedMinutes(const Job& job, const QDateTime& now);
+
+// The reads of the running screen, logged under `location` on failure (with the box and link check of every
+// read). The machines of this terminal that run a work order, by name; none when the query failed.
+QList<MachineButton> LoadMachineButtons(const QString& terminalIp, const QString& location);
+// The job running on the equipment; nothing when it does not run there or the query failed.
+std::optional<Job> LoadJob(const QString& equipmentCode, const QString& jobNumber, const QString& location);
+// The work order's totals; 0 and 0 when they cannot be read.
+OrderTotals LoadOrderTotals(const QString& workOrderSeq, const QString& location);
+// The name of the first process assigned to the equipment; empty when there is none or the query failed.
+QString LoadTitle(const QString& equipmentCode, const QString& location);
 
 // A count held as text on the screen, as a 32-bit whole number (0 when it is not one).
 qint32 CountOf(const QString& text);

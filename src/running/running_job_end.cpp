@@ -19,73 +19,59 @@ namespace {
 
 const QString kCaption = u"작업지시목록"_s;
 
-// The lot lists as of today, each material's read once for the proposal. Where the database keeps each lot's
-// stock, a list costs the material's lots in stock; elsewhere it sums the material's whole ledger.
-LotListSource lotListsOfToday() {
-    const QString today = DateText(TerminalClock::today());
-    const bool kept = DbExists(DbSession::instance().dialect().lotStockKept(), true, kCaption);
-    auto read = std::make_shared<QHash<QString, std::optional<QList<MaterialLot>>>>();
-    return [today, kept, read](const QString& product) -> std::optional<QList<MaterialLot>> {
-        if (auto known = read->constFind(product); known != read->constEnd()) return *known;
-        std::optional<QList<MaterialLot>> list;
-        const DbStatement query = kept ? KeptLotListQuery(product, today) : LotListQuery(product, today);
-        if (DbExists(query, false, kCaption)) {
-            list.emplace();
-            for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
-                list->append({r.text(u"lot_no"_s), r.field(u"stock"_s).toDouble()});
-        }
-        DbSession::instance().closeResult();
-        read->insert(product, list);
-        return list;
-    };
-}
-
+// In the order of the bill of materials query, whose rows are bound by position.
 const QList<GridColumn>& materialColumns() {
+    using namespace MaterialColumn;
     static const QList<GridColumn> columns = {
-        {.header = u"제품코드"_s, .width = 6, .hidden = true},
-        {.header = u"차종명"_s, .width = 12},
-        {.header = u"구분"_s, .width = 8},
-        {.header = u"품번"_s, .width = 32},
-        {.header = u"Rev.No"_s, .width = 8, .hidden = true},
-        {.header = u"품명"_s, .id = ColumnId(u"제품명"), .width = 35},
-        {.header = u"usage"_s, .width = 7, .align = GridAlign::Right},
-        {.header = u"LOT NO"_s, .width = 25, .popup = true},
-        CountColumn(u"LOT\n재고"_s, 12, 9, false, ColumnId(u"LOT재고")),
-        CountColumn(u"투입수량"_s, 12, 9, true),
-        {.header = u"단위"_s, .width = 6, .align = GridAlign::Centre},
+        {.header = u"제품코드"_s, .id = kMaterialCode, .width = 6, .hidden = true},
+        {.header = u"차종명"_s, .id = kCarName, .width = 12},
+        {.header = u"구분"_s, .id = kKind, .width = 8},
+        {.header = u"품번"_s, .id = kPartNumber, .width = 32},
+        {.header = u"Rev.No"_s, .id = kRevision, .width = 8, .hidden = true},
+        {.header = u"품명"_s, .id = kName, .width = 35},
+        {.header = u"usage"_s, .id = kUsage, .width = 7, .align = GridAlign::Right},
+        {.header = u"LOT NO"_s, .id = kLotNo, .width = 25, .popup = true},
+        CountColumn(u"LOT\n재고"_s, 12, 9, false, kLotStock),
+        CountColumn(u"투입수량"_s, 12, 9, true, kInputQuantity),
+        {.header = u"단위"_s, .id = kUnit, .width = 6, .align = GridAlign::Centre},
     };
     return columns;
 }
 
 }  // namespace
 
-void RunningJobScreen::lsGridInit() {
-    Spread.setUp(ListGrid(11));
-    Spread.setColumns(materialColumns());
+void RunningJobScreen::setUpMaterialGrid() {
+    materialGrid_.setUp(ListGrid(11));
+    materialGrid_.setColumns(materialColumns());
 }
 
-void RunningJobScreen::lsBottomQuery() {
+void RunningJobScreen::refreshMaterialLots() {
+    loadMaterialGrid();
+    proposeLots();
+}
+
+void RunningJobScreen::loadMaterialGrid() {
     // The other party's temporary lot table is read only while it exists.
-    const bool tempLots = DbExists(DbSession::instance().dialect().tempRealLotExists(), true, kCaption);
-    Spread.bindRows(BillOfMaterialsQuery(job_ ? job_->productCode : QString(), jobNumber(), tempLots),
-                     u"frm_S_dayReport"_s);
+    const bool tempLots = TempRealLotExists(kCaption);
+    materialGrid_.bindRows(BillOfMaterialsQuery(job_ ? job_->productCode : QString(), jobNumber(), tempLots),
+                           u"frm_S_dayReport"_s);
     const QList<MaterialRow> rows = materialRows();
     const QList<int> repeated = RepeatedMaterialRows(rows);
-    for (auto row = repeated.crbegin(); row != repeated.crend(); ++row) ss->deleteRows(*row);
+    for (auto row = repeated.crbegin(); row != repeated.crend(); ++row) materialView_->deleteRows(*row);
     const QList<MaterialRow> merged = OneRowPerMaterial(rows);
     for (int row = 1; row <= merged.size(); ++row) {
-        if (Spread.ValueWithColID(u"usage"_s, row).toDouble() != merged[row - 1].usage)
-            Spread.SetTextWithColID(u"usage"_s, row, QString::number(merged[row - 1].usage, 'g', 17));
+        if (materialGrid_.value(MaterialColumn::kUsage, row).toDouble() != merged[row - 1].usage)
+            materialGrid_.setText(MaterialColumn::kUsage, row, QString::number(merged[row - 1].usage, 'g', 17));
     }
 }
 
 QList<MaterialRow> RunningJobScreen::materialRows() {
     QList<MaterialRow> rows;
-    for (int row = 1; row <= Spread.rowCount(); ++row) {
+    for (int row = 1; row <= materialGrid_.rowCount(); ++row) {
         MaterialRow material;
-        material.productCode = Spread.TextWithColID(u"제품코드"_s, row);
-        material.usage = Spread.ValueWithColID(u"usage"_s, row).toDouble();
-        material.lotNo = Spread.TextWithColID(u"LOT NO"_s, row);
+        material.productCode = materialGrid_.text(MaterialColumn::kMaterialCode, row);
+        material.usage = materialGrid_.value(MaterialColumn::kUsage, row).toDouble();
+        material.lotNo = materialGrid_.text(MaterialColumn::kLotNo, row);
         rows.append(material);
     }
     return rows;
@@ -104,31 +90,31 @@ void RunningJobScreen::proposeLots() {
         proposalRefusal_ = u"자재 %1의 소요량이 범위를 벗어났습니다. BOM을 확인하십시오."_s.arg(material);
         return;
     }
-    showProposal(ProposeLots(rows, increase, lotListsOfToday()));
+    showProposal(ProposeLots(rows, increase, LotListsOn(DateText(TerminalClock::today()), kCaption)));
 }
 
 // Writes the proposed rows back into the grid, the continuation rows inserted below their material; every
 // row then carries its mark, "▶" for a new row and "√" for a recalculated one.
 void RunningJobScreen::showProposal(const QList<MaterialRow>& proposal) {
     int row = 0;
-    int blankColumn = Spread.columnOf(u"LOT NO"_s);
+    int blankColumn = materialGrid_.column(MaterialColumn::kLotNo);
     for (const MaterialRow& material : proposal) {
         if (material.continuation) {
-            Spread.setActiveCell(blankColumn, row);
-            Spread.copyRow(row, blankColumn);
+            materialGrid_.setActiveCell(blankColumn, row);
+            materialGrid_.copyRow(row, blankColumn);
         }
         ++row;
-        Spread.SetTextWithColID(u"LOT NO"_s, row, material.lotNo);
-        Spread.SetCellText(u"LOT재고"_s, row, material.lotStock);
-        Spread.SetValueWithColID(u"투입수량"_s, row, material.inputQuantity);
+        materialGrid_.setText(MaterialColumn::kLotNo, row, material.lotNo);
+        // The stock's cell is a number cell: an empty stock shows as 0.
+        materialGrid_.setValue(MaterialColumn::kLotStock, row,
+                               material.lotStock.isEmpty() ? u"0"_s : material.lotStock);
+        materialGrid_.setValue(MaterialColumn::kInputQuantity, row, material.inputQuantity);
         int key = 0;
-        Spread.markRowChanged(key, row, this);
+        materialGrid_.markRowChanged(key, row, this);
     }
 }
 
-// ---- job end
-
-void RunningJobScreen::btnEnd_Click() {
+void RunningJobScreen::endJob() {
     if (!job_) return;
     const Job job = *job_;
     // Summed wide: two counts near the top of their range must not read as no production.
@@ -146,7 +132,7 @@ void RunningJobScreen::btnEnd_Click() {
     input.processCode = job.processCode;
     input.productCode = job.productCode;
     input.productKind = job.productKind;
-    input.equipmentCode = lvEquipment_code;
+    input.equipmentCode = equipmentCode_;
     input.good = job.good;
     input.bad = job.bad;
     input.goodBaseline = job.goodBooked;
@@ -155,9 +141,10 @@ void RunningJobScreen::btnEnd_Click() {
     input.workers = job.workers;
     input.orderDate = job.orderDate;
     input.startTime = job.startTime;
-    for (int row = 1; row <= Spread.rowCount(); ++row) {
-        input.materials.append({Spread.TextWithColID(u"제품코드"_s, row), Spread.TextWithColID(u"LOT NO"_s, row),
-                                InputQuantityOf(Spread.ValueWithColID(u"투입수량"_s, row).toString())});
+    for (int row = 1; row <= materialGrid_.rowCount(); ++row) {
+        input.materials.append({materialGrid_.text(MaterialColumn::kMaterialCode, row),
+                                materialGrid_.text(MaterialColumn::kLotNo, row),
+                                InputQuantityOf(materialGrid_.value(MaterialColumn::kInputQuantity, row).toString())});
     }
     const QDateTime now = TerminalClock::now();
     input.today = now.date();
@@ -220,6 +207,6 @@ void RunningJobScreen::clearAfterJobEnd() {
     for (QLabel* count :
          {lblJisi_Cnt, static_cast<QLabel*>(lblBad_Cnt), static_cast<QLabel*>(lblOk_Cnt), lbl_okcnt2, lbl_badcnt2})
         count->setText(u"0"_s);
-    ss->setRowCount(0);
-    Timer2->stop();
+    materialView_->setRowCount(0);
+    totalsTimer_->stop();
 }

@@ -49,20 +49,20 @@ RunningJobScreen::RunningJobScreen(JobDialogs* dialogs, QWidget* parent) : QWidg
     FillScreen(this);
     buildControls();
 
-    Spread.attach(ss);
-    lsGridInit();
-    lsEquipmentButton();
+    materialGrid_.attach(materialView_);
+    setUpMaterialGrid();
+    showMachineButtons();
     btnDayReport->setColor(ButtonColor::Selected);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &RunningJobScreen::tick);
-    Timer1->start();
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(u"Timer2"_s);
-    Timer2->setInterval(5000);
-    connect(Timer2, &QTimer::timeout, this, &RunningJobScreen::refreshOrderTotals);
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setObjectName(u"Timer1"_s);
+    clockTimer_->setInterval(1000);
+    connect(clockTimer_, &QTimer::timeout, this, &RunningJobScreen::tick);
+    clockTimer_->start();
+    totalsTimer_ = new QTimer(this);
+    totalsTimer_->setObjectName(u"Timer2"_s);
+    totalsTimer_->setInterval(5000);
+    connect(totalsTimer_, &QTimer::timeout, this, &RunningJobScreen::refreshOrderTotals);
     clearJob();
     tick();
 }
@@ -157,14 +157,14 @@ void RunningJobScreen::buildControls() {
         layout_->place(bar[i], QRect(4 + i * barWidth, kButtonBarTop, barWidth - 6, 92), 30);
 
     const int buttonWidth = 1280 / kButtonColumns;
-    for (int i = 0; i < kEquipmentButtons; ++i) {
+    for (int i = 0; i < kMachineButtons; ++i) {
         auto* button = new TouchButton(u"btnEquipment2(%1)"_s.arg(i), QString(), this);
         layout_->place(button,
                        QRect((i % kButtonColumns) * buttonWidth + 2, kEquipmentTop + (i / kButtonColumns) * 54,
                              buttonWidth - 4, 50),
                        19);
-        connect(button, &QPushButton::clicked, this, [this, i] { btnEquipment2_Click(i); });
-        btnEquipment2[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, i] { chooseMachine(i); });
+        machineButtons_[i] = button;
     }
 
     lblseq = hiddenCarrier(u"lblseq"_s);
@@ -186,79 +186,75 @@ void RunningJobScreen::buildControls() {
     lblCar_code = hiddenCarrier(u"lblCar_code"_s);
 
     // The material grid works behind the fields: it is never shown.
-    ss = new GridWidget(this);
-    ss->setObjectName(u"ss"_s);
-    ss->hide();
+    materialView_ = new GridWidget(this);
+    materialView_->setObjectName(u"ss"_s);
+    materialView_->hide();
 
     connect(btnJakupJisi, &QPushButton::clicked, this, &RunningJobScreen::workOrderListRequested);
-    connect(btnExit, &QPushButton::clicked, this, &RunningJobScreen::btnExit_Click);
-    connect(btnBigadong, &QPushButton::clicked, this, &RunningJobScreen::btnBigadong_Click);
-    connect(btnEnd, &QPushButton::clicked, this, &RunningJobScreen::btnEnd_Click);
-    connect(btnProcess_test, &QPushButton::clicked, this, [this] {
-        if (dialogs_ && job_ && !job_->workOrderSeq.isEmpty()) dialogs_->openInspection(*job_, this);
-    });
-    connect(lblOk_Cnt, &TouchLabel::clicked, this, &RunningJobScreen::lblOk_Cnt_Click);
-    connect(lblBad_Cnt, &TouchLabel::clicked, this, &RunningJobScreen::lblBad_Cnt_Click);
-    connect(lblJakupsu, &TouchLabel::clicked, this, &RunningJobScreen::lblJakupsu_Click);
-    connect(lblEmployee_name, &TouchLabel::clicked, this, [this] { openJobDialog<WorkerDialog>(); });
-    connect(lblStTime, &TouchLabel::clicked, this, [this] { openJobDialog<StartTimeDialog>(); });
-    connect(lblEdTime, &TouchLabel::clicked, this, [this] { openJobDialog<EndTimeDialog>(); });
+    connect(btnExit, &QPushButton::clicked, this, &RunningJobScreen::confirmExit);
+    connect(btnBigadong, &QPushButton::clicked, this, &RunningJobScreen::openDowntime);
+    connect(btnEnd, &QPushButton::clicked, this, &RunningJobScreen::endJob);
+    connect(btnProcess_test, &QPushButton::clicked, this, &RunningJobScreen::openInspection);
+    connect(lblOk_Cnt, &TouchLabel::clicked, this, &RunningJobScreen::enterGoodCount);
+    connect(lblBad_Cnt, &TouchLabel::clicked, this, &RunningJobScreen::openDefects);
+    connect(lblJakupsu, &TouchLabel::clicked, this, &RunningJobScreen::enterWorkerCount);
+    connect(lblEmployee_name, &TouchLabel::clicked, this, &RunningJobScreen::chooseWorker);
+    connect(lblStTime, &TouchLabel::clicked, this, &RunningJobScreen::enterStartTime);
+    connect(lblEdTime, &TouchLabel::clicked, this, &RunningJobScreen::enterEndTime);
 }
 
 void RunningJobScreen::openJob(const QString& equipmentCode, const QString& workOrderSeq, const QString& processCode,
-                              const QString& jobNumber) {
+                               const QString& jobNumber) {
     show();
     raise();
     activateWindow();
-    lvEquipment_code = equipmentCode;
+    equipmentCode_ = equipmentCode;
     lblseq->setText(workOrderSeq);
     lblProcess_code->setText(processCode);
     if (!jobNumber.isEmpty()) {
         lblOp_seq_sub->setText(jobNumber);
         wantedJob_ = jobNumber;
     }
-    lsQuery();
+    reloadJob();
 }
 
-void RunningJobScreen::lsEquipmentButton() {
-    int filled = 0;
-    if (DbExists(EquipmentButtonsQuery(GetTerminalIp()), false, kCaption)) {
-        DbResult& rows = DbSession::instance().result();
-        for (; !rows.atEnd() && filled < kEquipmentButtons; rows.moveNext(), ++filled) {
-            btnEquipment2[filled]->setText(rows.text(u"equipment_name"_s));
-            btnEquipment2[filled]->setTag(rows.text(u"equipment_code"_s));
-            btnEquipment2[filled]->show();
+void RunningJobScreen::showMachineButtons() {
+    const QList<MachineButton> machines = LoadMachineButtons(GetTerminalIp(), kCaption);
+    for (int i = 0; i < kMachineButtons; ++i) {
+        TouchButton* button = machineButtons_[i];
+        if (i >= machines.size()) {
+            button->hide();
+            continue;
         }
+        button->setText(machines[i].equipmentName);
+        button->setTag(machines[i].equipmentCode);
+        button->show();
     }
-    DbSession::instance().closeResult();
-    for (int i = filled; i < kEquipmentButtons; ++i) btnEquipment2[i]->hide();
 }
 
-void RunningJobScreen::lsQuery() {
-    lsEquipmentButton();
+void RunningJobScreen::reloadJob() {
+    showMachineButtons();
     QString equipmentName;
-    for (TouchButton* button : btnEquipment2) {
-        const bool chosen = button->tag() == lvEquipment_code && button->isVisibleTo(this);
+    for (TouchButton* button : machineButtons_) {
+        const bool chosen = button->tag() == equipmentCode_ && button->isVisibleTo(this);
         button->setColor(chosen ? ButtonColor::Selected : ButtonColor::Unselected);
         if (chosen) equipmentName = button->text();
     }
 
-    if (DbExists(JobQuery(lvEquipment_code, wantedJob_), false, kCaption)) {
-        showJob(JobOf(DbSession::instance().result()));
-        DbSession::instance().closeResult();
+    if (const std::optional<Job> job = LoadJob(equipmentCode_, wantedJob_, kCaption)) {
+        showJob(*job);
         // The minutes shown are this job's from the first moment, never the last job's.
         lblMin->clear();
         tick();
         refreshOrderTotals();
-        Timer2->start();
+        totalsTimer_->start();
     } else {
-        DbSession::instance().closeResult();
         clearJob();
     }
-    lsBottomQuery();
-    proposeLots();
+    refreshMaterialLots();
 
-    const QString process = DbQueryValue(TitleQuery(lvEquipment_code), QString()).value_or(QString());
+    // The title's read is logged without a location.
+    const QString process = LoadTitle(equipmentCode_, QString());
     lblWC_name->setText(process + u" "_s + u"("_s + equipmentName + u")"_s);
 }
 
@@ -304,7 +300,7 @@ void RunningJobScreen::clearJob() {
           static_cast<QLabel*>(lblStTime), static_cast<QLabel*>(lblEdTime), lbl_jakupjisi_num, lblMin, lblPumbun,
           lblProduct_name, lblseq, lblOp_seq_sub, lblWC_code, lblProduct_code, lblProduct_Gubun, lblLotno})
         field->clear();
-    Timer2->stop();
+    totalsTimer_->stop();
 }
 
 void RunningJobScreen::updateProductionCount() {
@@ -337,14 +333,14 @@ void RunningJobScreen::setEndTime(const QTime& time) {
     lblEdTime->setText(EndTimeShown(job_->endTime));
 }
 
-void RunningJobScreen::btnEquipment2_Click(int index) {
-    for (TouchButton* button : btnEquipment2) button->setColor(ButtonColor::Unselected);
-    btnEquipment2[index]->setColor(ButtonColor::Selected);
-    lvEquipment_code = btnEquipment2[index]->tag();
-    lsQuery();
+void RunningJobScreen::chooseMachine(int index) {
+    for (TouchButton* button : machineButtons_) button->setColor(ButtonColor::Unselected);
+    machineButtons_[index]->setColor(ButtonColor::Selected);
+    equipmentCode_ = machineButtons_[index]->tag();
+    reloadJob();
 }
 
-void RunningJobScreen::btnExit_Click() {
+void RunningJobScreen::confirmExit() {
     if (ExitConfirmDialog::confirmExit(this)) QApplication::exit(0);
 }
 
@@ -359,35 +355,27 @@ void RunningJobScreen::tick() {
 
 void RunningJobScreen::refreshOrderTotals() {
     if (!job_ || job_->workOrderSeq.isEmpty()) return;
-    qint64 ok = 0;
-    qint64 bad = 0;
-    if (DbExists(WorkOrderTotalsQuery(job_->workOrderSeq), false, kCaption)) {
-        const DbResult& row = DbSession::instance().result();
-        ok = row.field(u"ok_sum"_s).toLongLong();
-        bad = row.field(u"bad_sum"_s).toLongLong();
-    }
-    DbSession::instance().closeResult();
-    job_->orderGood = ok;
-    job_->orderBad = bad;
-    lbl_okcnt2->setText(QString::number(ok));
-    lbl_badcnt2->setText(QString::number(bad));
+    const OrderTotals totals = LoadOrderTotals(job_->workOrderSeq, kCaption);
+    job_->orderGood = totals.good;
+    job_->orderBad = totals.bad;
+    lbl_okcnt2->setText(QString::number(totals.good));
+    lbl_badcnt2->setText(QString::number(totals.bad));
 }
 
-void RunningJobScreen::lblOk_Cnt_Click() {
+void RunningJobScreen::enterGoodCount() {
     if (!jobShown()) return;
     const std::optional<qint32> count = NumericKeypad::askCount(this);
     refreshOrderTotals();
-    Timer2->start();
+    totalsTimer_->start();
     if (!count) return;
     if (job_) job_->good = *count;
     lblOk_Cnt->setText(QString::number(*count));
     updateProductionCount();
-    lsBottomQuery();
-    proposeLots();
-    Timer2->stop();
+    refreshMaterialLots();
+    totalsTimer_->stop();
 }
 
-void RunningJobScreen::lblBad_Cnt_Click() {
+void RunningJobScreen::openDefects() {
     if (!jobShown()) return;
     if (dialogs_) {
         const std::optional<RunningJob::Job> opened = job_;
@@ -396,13 +384,12 @@ void RunningJobScreen::lblBad_Cnt_Click() {
         if (total && job_ && job_->jobNumber == opened->jobNumber) setDefectTotal(*total);
     }
     refreshOrderTotals();
-    Timer2->start();
+    totalsTimer_->start();
     updateProductionCount();
-    lsBottomQuery();
-    proposeLots();
+    refreshMaterialLots();
 }
 
-void RunningJobScreen::lblJakupsu_Click() {
+void RunningJobScreen::enterWorkerCount() {
     if (!jobShown()) return;
     // Refused here when the job end could not read it back.
     const std::optional<qint32> count = NumericKeypad::askCount(this, kLargestWorkerCount);
@@ -414,7 +401,35 @@ void RunningJobScreen::lblJakupsu_Click() {
     if (!saved) MessageDialog::showMessage(u"저장 실패"_s, this);
 }
 
-void RunningJobScreen::btnBigadong_Click() {
+void RunningJobScreen::openDowntime() {
     if (!jobShown()) return;
     if (dialogs_) dialogs_->openDowntime(job_, this);
+}
+
+void RunningJobScreen::openInspection() {
+    if (dialogs_ && job_ && !job_->workOrderSeq.isEmpty()) dialogs_->openInspection(*job_, this);
+}
+
+// The worker and time dialogs correct the shown job; they open only while one is shown, and what they report
+// belongs to the job they opened for.
+void RunningJobScreen::chooseWorker() {
+    if (!jobShown()) return;
+    WorkerDialog dialog(job_, this);
+    dialog.exec();
+    if (const std::optional<WorkerEntry::Worker> worker = dialog.chosenWorker())
+        setWorker(worker->name, worker->number);
+}
+
+void RunningJobScreen::enterStartTime() {
+    if (!jobShown()) return;
+    StartTimeDialog dialog(job_, this);
+    dialog.exec();
+    if (const std::optional<QTime> time = dialog.chosenTime()) setStartTime(*time);
+}
+
+void RunningJobScreen::enterEndTime() {
+    if (!jobShown()) return;
+    EndTimeDialog dialog(job_, this);
+    dialog.exec();
+    if (const std::optional<QTime> time = dialog.chosenTime()) setEndTime(*time);
 }

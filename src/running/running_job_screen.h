@@ -17,8 +17,8 @@ class JobDialogs;
 
 // The screen of the job in progress: the job's fields, its counts, and the way to defects, downtime,
 // inspections, corrections and the job end. The job is a value filled once from the job query; the labels
-// show it and are never read back. The dialogs opened from here take the job from the screen and change it
-// through the screen's setters, which re-show the labels concerned.
+// show it and are never read back. The dialogs opened from here take a copy of the job and report what they
+// saved or chose; the screen applies it and re-shows the labels concerned.
 class RunningJobScreen : public QWidget {
     Q_OBJECT
   public:
@@ -30,32 +30,71 @@ class RunningJobScreen : public QWidget {
     void openJob(const QString& equipmentCode, const QString& workOrderSeq, const QString& processCode,
                  const QString& jobNumber);
 
-    void lsQuery();
-    void lsEquipmentButton();
-    // The material grid of the job's bill of materials and its proposed lots.
-    void lsGridInit();
-    void lsBottomQuery();
-    void proposeLots();
-    // The clock, the elapsed minutes and the production count (Timer1's tick).
-    void tick();
-    // The work order totals (Timer2's tick).
-    void refreshOrderTotals();
     bool jobShown() const { return job_ && !job_->jobNumber.isEmpty(); }
     // The job shown; nothing when there is none.
     const std::optional<RunningJob::Job>& job() const { return job_; }
     // The shown job's number (Op_seq_sub); empty without a job.
     QString jobNumber() const { return job_ ? job_->jobNumber : QString(); }
 
-    // The changes the dialogs make to the shown job; without a job they change nothing.
+    // Reads the material grid from the bill of materials again and proposes the lots for the counts shown, as
+    // every count change does.
+    void refreshMaterialLots();
+
+    static constexpr int kMachineButtons = 14;
+
+  signals:
+    // The operator went back to the work order list.
+    void workOrderListRequested();
+
+  private:
+    void buildControls();
+    QLabel* addField(const QString& caption, QLabel* value, QRect area, int valueFontPixels, bool touch);
+    QLabel* hiddenCarrier(const QString& name);
+    void reloadJob();
+    void showMachineButtons();
+    void chooseMachine(int index);
+    void clearJob();
+    void showJob(const RunningJob::Job& job);
+    // The clock, the elapsed minutes and the production count (each second).
+    void tick();
+    // The work order totals (every five seconds while a job is shown).
+    void refreshOrderTotals();
+    void updateProductionCount();
+    void confirmExit();
+    void enterGoodCount();
+    void enterWorkerCount();
+    void openDefects();
+    void openDowntime();
+    void openInspection();
+    void chooseWorker();
+    void enterStartTime();
+    void enterEndTime();
     void setDefectTotal(qint64 total);
     void setWorker(const QString& name, const QString& number);
     void setStartTime(const QTime& time);
     void setEndTime(const QTime& time);
 
-    static constexpr int kEquipmentButtons = 14;
+    // The material grid and its lots (running_job_end.cpp).
+    void setUpMaterialGrid();
+    void loadMaterialGrid();
+    void proposeLots();
+    QList<MaterialRow> materialRows();
+    void showProposal(const QList<MaterialRow>& proposal);
+    void endJob();
+    void clearAfterJobEnd();
 
-    QString lvEquipment_code;
+    DesignLayout* layout_;
+    JobDialogs* dialogs_;
+    std::optional<RunningJob::Job> job_;
+    QString equipmentCode_;
+    // The job number the next query looks for: the one handed over, then the one shown.
+    QString wantedJob_;
+    // A job end has cleared the screen: nothing is proposed until the screen is queried again.
+    bool jobEnded_ = false;
+    // Why the last lot proposal was refused; empty when it was made. The job end books nothing while set.
+    QString proposalRefusal_;
 
+    // The controls, named as the plant names them (their objectNames).
     TouchButton* btnJakupJisi;
     TouchButton* btnDayReport;
     TouchButton* btnExit;
@@ -66,7 +105,8 @@ class RunningJobScreen : public QWidget {
     TouchButton* btnProcess_test;
     TouchButton* btnBigadong;
     TouchButton* btnEnd;
-    std::array<TouchButton*, kEquipmentButtons> btnEquipment2{};
+    // The machines of this terminal that run a work order (btnEquipment2(0) ... (13)).
+    std::array<TouchButton*, kMachineButtons> machineButtons_{};
 
     // Visible job fields.
     QLabel* lblJakupdate;
@@ -85,7 +125,7 @@ class RunningJobScreen : public QWidget {
     TouchLabel* lblOk_Cnt;
     TouchLabel* lblBad_Cnt;
 
-    // Job carriers, never shown.
+    // Job carriers, never shown; support and the plant's checks read them by name.
     QLabel* lblseq;
     QLabel* lblOp_seq_sub;
     QLabel* lblProcess_code;
@@ -104,47 +144,9 @@ class RunningJobScreen : public QWidget {
     QLabel* lblStandard;
     QLabel* lblCar_code;
 
-    GridWidget* ss;
-    GridBinding Spread;
-    QTimer* Timer1;
-    QTimer* Timer2;
-
-  signals:
-    // The operator went back to the work order list.
-    void workOrderListRequested();
-
-  private:
-    void buildControls();
-    QLabel* addField(const QString& caption, QLabel* value, QRect area, int valueFontPixels, bool touch);
-    QLabel* hiddenCarrier(const QString& name);
-    void clearJob();
-    void showJob(const RunningJob::Job& job);
-    void btnEquipment2_Click(int index);
-    void btnExit_Click();
-    void lblOk_Cnt_Click();
-    void lblBad_Cnt_Click();
-    void lblJakupsu_Click();
-    void btnBigadong_Click();
-    void updateProductionCount();
-    QList<MaterialRow> materialRows();
-    void showProposal(const QList<MaterialRow>& proposal);
-    void btnEnd_Click();
-    void clearAfterJobEnd();
-    // The worker and time dialogs correct the shown job; they open only while one is shown.
-    template <typename Dialog>
-    void openJobDialog() {
-        if (!jobShown()) return;
-        Dialog dialog(this, this);
-        dialog.exec();
-    }
-
-    DesignLayout* layout_;
-    JobDialogs* dialogs_;
-    std::optional<RunningJob::Job> job_;
-    // The job number the next query looks for: the one handed over, then the one shown.
-    QString wantedJob_;
-    // A job end has cleared the screen: nothing is proposed until the screen is queried again.
-    bool jobEnded_ = false;
-    // Why the last lot proposal was refused; empty when it was made. The job end books nothing while set.
-    QString proposalRefusal_;
+    // The material grid (ss) works behind the fields and is never shown.
+    GridWidget* materialView_;
+    GridBinding materialGrid_;
+    QTimer* clockTimer_;   // Timer1
+    QTimer* totalsTimer_;  // Timer2
 };

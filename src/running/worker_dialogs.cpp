@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "grid/grid_presets.h"
-#include "running/running_job_screen.h"
 #include "running/time_entry.h"
 #include "running/worker_entry.h"
 #include "touch/colours.h"
@@ -73,16 +72,17 @@ void paintPictures(QPushButton* confirm, QPushButton* cancel) {
 
 }  // namespace
 
-WorkerDialog::WorkerDialog(RunningJobScreen* job, QWidget* parent) : QDialog(parent), job_(job) {
+WorkerDialog::WorkerDialog(const std::optional<RunningJob::Job>& job, QWidget* parent)
+    : QDialog(parent), jobNumber_(job ? job->jobNumber : QString()) {
     setupDialog(this, u"frm_S_employee"_s, kEmployeeSize);
     setWindowTitle(u"작업자 선택"_s);
     fillBackground(this, QApplication::palette().color(QPalette::ToolTipBase));
     layout_ = new DesignLayout(this, kEmployeeSize);
     buildControls();
-    Spread.attach(ss);
+    employeeGrid_.attach(employeeView_);
     declareGrid();
     fitGridColumns();
-    lsQuery();
+    listEmployees();
 }
 
 void WorkerDialog::buildControls() {
@@ -96,8 +96,8 @@ void WorkerDialog::buildControls() {
     txtemployee_no->setObjectName(u"txtemployee_no"_s);
     cmd_query[0] = new TouchButton(u"cmd_query(0)"_s, u"조회"_s, this);
     cmd_query[0]->setAutoDefault(false);
-    ss = new GridWidget(this);
-    ss->setObjectName(u"ss"_s);
+    employeeView_ = new GridWidget(this);
+    employeeView_->setObjectName(u"ss"_s);
     cmdSave = pictureButton(u"cmdSave"_s, this);
     Command14 = pictureButton(u"Command14"_s, this);
 
@@ -107,23 +107,25 @@ void WorkerDialog::buildControls() {
     layout_->place(lblNo_caption, QRect(12, 72, 150, 52), 19);
     layout_->place(txtemployee_no, QRect(168, 72, 270, 52), 22);
     layout_->place(cmd_query[0], QRect(446, 12, 129, 112), 26);
-    layout_->place(ss, QRect(12, 136, 563, 500));
+    layout_->place(employeeView_, QRect(12, 136, 563, 500));
     layout_->place(cmdSave, QRect(12, 650, 276, 102));
     layout_->place(Command14, QRect(299, 650, 276, 102));
 
-    connect(cmd_query[0], &QPushButton::clicked, this, &WorkerDialog::lsQuery);
-    connect(txtemployee_name, &QLineEdit::returnPressed, this, &WorkerDialog::lsQuery);
-    connect(txtemployee_no, &QLineEdit::returnPressed, this, &WorkerDialog::lsQuery);
-    connect(cmdSave, &QPushButton::clicked, this, &WorkerDialog::cmdSave_Click);
+    connect(cmd_query[0], &QPushButton::clicked, this, &WorkerDialog::listEmployees);
+    connect(txtemployee_name, &QLineEdit::returnPressed, this, &WorkerDialog::listEmployees);
+    connect(txtemployee_no, &QLineEdit::returnPressed, this, &WorkerDialog::listEmployees);
+    connect(cmdSave, &QPushButton::clicked, this, &WorkerDialog::save);
     connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void WorkerDialog::declareGrid() {
-    Spread.setUp(PickerGrid(3, 45));
-    Spread.setColumns({
-        {.header = u"idx"_s, .hidden = true},
-        {.header = u"사번"_s, .width = 25, .align = GridAlign::Centre},
-        {.header = u"작업자명"_s, .width = 25, .align = GridAlign::Centre},
+    using namespace WorkerEntry;
+    // In the order of the employee query, whose rows are bound by position.
+    employeeGrid_.setUp(PickerGrid(3, 45));
+    employeeGrid_.setColumns({
+        {.header = u"idx"_s, .id = kEmployeeIdx, .hidden = true},
+        {.header = u"사번"_s, .id = kEmployeeNo, .width = 25, .align = GridAlign::Centre},
+        {.header = u"작업자명"_s, .id = kEmployeeName, .width = 25, .align = GridAlign::Centre},
     });
 }
 
@@ -131,40 +133,39 @@ void WorkerDialog::declareGrid() {
 // horizontal one; the grid's fonts shrink with its zoom where the dialog is too narrow for them.
 void WorkerDialog::fitGridColumns() {
     const double scale = ScreenScale(this);
-    ss->setZoom(scale);
+    employeeView_->setZoom(scale);
     double chars = 0;
-    for (int col = 0; col <= ss->columnCount(); ++col) {
-        if (!ss->isColHidden(col)) chars += ss->colWidth(col);
+    for (int col = 0; col <= employeeView_->columnCount(); ++col) {
+        if (!employeeView_->isColHidden(col)) chars += employeeView_->colWidth(col);
     }
-    const int needed = ss->charsToPixels(chars) + int(kScrollBarPixels * scale);
-    const int available = ss->width() - 4;  // the grid's frame
-    if (needed > available) ss->setZoom(scale * available / needed);
+    const int needed = employeeView_->charsToPixels(chars) + int(kScrollBarPixels * scale);
+    const int available = employeeView_->width() - 4;  // the grid's frame
+    if (needed > available) employeeView_->setZoom(scale * available / needed);
 }
 
 // The first employee is the active row once the list fills, so confirming without a touch takes it.
-void WorkerDialog::lsQuery() {
-    if (Spread.bindRows(WorkerEntry::EmployeeQuery(txtemployee_name->text(), txtemployee_no->text()), objectName()) >
-        0)
-        Spread.setActiveCell(Spread.columnOf(u"작업자명"_s), 1);
+void WorkerDialog::listEmployees() {
+    const DbStatement employees = WorkerEntry::EmployeeQuery(txtemployee_name->text(), txtemployee_no->text());
+    if (employeeGrid_.bindRows(employees, objectName()) > 0)
+        employeeGrid_.setActiveCell(employeeGrid_.column(WorkerEntry::kEmployeeName), 1);
 }
 
-void WorkerDialog::cmdSave_Click() {
+void WorkerDialog::save() {
     // Without a job shown there is no row to give the worker to.
-    if (!job_->jobShown()) {
+    if (jobNumber_.isEmpty()) {
         reject();
         return;
     }
     // Without a chosen employee the job keeps its worker; the operator may search again or close.
-    const int row = Spread.activeRow();
-    if (row < 1 || row > Spread.rowCount()) return;
-    const QString name = Spread.TextWithColID(u"작업자명"_s, row);
-    const QString number = Spread.TextWithColID(u"사번"_s, row);
-    const QString job = job_->jobNumber();
-    const bool saved = DbExecute(WorkerEntry::SaveWorker(job, number), windowTitle());
-    LogSave(u"worker change"_s, job, saved, u"worker "_s + number);
+    const int row = employeeGrid_.activeRow();
+    if (row < 1 || row > employeeGrid_.rowCount()) return;
+    const WorkerEntry::Worker worker{employeeGrid_.text(WorkerEntry::kEmployeeName, row),
+                                     employeeGrid_.text(WorkerEntry::kEmployeeNo, row)};
+    const bool saved = DbExecute(WorkerEntry::SaveWorker(jobNumber_, worker.number), windowTitle());
+    LogSave(u"worker change"_s, jobNumber_, saved, u"worker "_s + worker.number);
     if (!saved) MessageDialog::showMessage(u"저장 실패"_s, this);
     // Taken even when the save failed: the job end writes the worker again.
-    job_->setWorker(name, number);
+    chosen_ = worker;
     accept();
 }
 
@@ -173,8 +174,8 @@ void WorkerDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-TimeKeypadDialog::TimeKeypadDialog(RunningJobScreen* job, Apply apply, const Texts& texts, QWidget* parent)
-    : QDialog(parent), job_(job), apply_(apply), texts_(texts) {
+TimeKeypadDialog::TimeKeypadDialog(const std::optional<RunningJob::Job>& job, const Texts& texts, QWidget* parent)
+    : QDialog(parent), jobShown_(job && !job->jobNumber.isEmpty()), texts_(texts) {
     setupDialog(this, texts.name, kTimeSize);
     setWindowTitle(texts.caption);
     fillBackground(this, QColor(kDialogBackground));
@@ -204,7 +205,7 @@ TimeKeypadDialog::TimeKeypadDialog(RunningJobScreen* job, Apply apply, const Tex
     Command14 = pictureButton(u"Command14"_s, this);
     layout_->place(cmdSave, QRect(10, 446, 276, 80));
     layout_->place(Command14, QRect(296, 446, 276, 80));
-    connect(cmdSave, &QPushButton::clicked, this, &TimeKeypadDialog::cmdSave_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &TimeKeypadDialog::save);
     connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -223,8 +224,8 @@ QPushButton* TimeKeypadDialog::addKey(const QString& name, const QString& text, 
     return key;
 }
 
-void TimeKeypadDialog::cmdSave_Click() {
-    if (!job_->jobShown()) {
+void TimeKeypadDialog::save() {
+    if (!jobShown_) {
         reject();
         return;
     }
@@ -235,7 +236,7 @@ void TimeKeypadDialog::cmdSave_Click() {
         if (texts_.clearAfterRefusal) display_->clear();
         return;
     }
-    (job_->*apply_)(QTime::fromString(entry, u"HH:mm"_s));
+    chosen_ = QTime::fromString(entry, u"HH:mm"_s);
     accept();
 }
 
@@ -244,22 +245,20 @@ void TimeKeypadDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-StartTimeDialog::StartTimeDialog(RunningJobScreen* job, QWidget* parent)
-    : TimeKeypadDialog(job, &RunningJobScreen::setStartTime,
+StartTimeDialog::StartTimeDialog(const std::optional<RunningJob::Job>& job, QWidget* parent)
+    : TimeKeypadDialog(job,
                        {.name = u"frm_S_starttime"_s,
                         .caption = u"시작시간"_s,
                         .displayName = u"lblStarttime"_s,
                         .refusal = u"시작시간이 잘못 입력되었습니다."_s,
                         .clearAfterRefusal = true},
-                       parent),
-      lblStarttime(display()) {}
+                       parent) {}
 
-EndTimeDialog::EndTimeDialog(RunningJobScreen* job, QWidget* parent)
-    : TimeKeypadDialog(job, &RunningJobScreen::setEndTime,
+EndTimeDialog::EndTimeDialog(const std::optional<RunningJob::Job>& job, QWidget* parent)
+    : TimeKeypadDialog(job,
                        {.name = u"frm_S_endtime"_s,
                         .caption = u"종료시간"_s,
                         .displayName = u"lblEndtime"_s,
                         .refusal = u"종료시간이 잘못 입력되었습니다."_s,
                         .clearAfterRefusal = false},
-                       parent),
-      lblEndtime(display()) {}
+                       parent) {}

@@ -6,31 +6,24 @@
 #include <QPushButton>
 #include <QTime>
 #include <array>
+#include <optional>
 
 #include "grid/grid_binding.h"
+#include "running/running_job.h"
+#include "running/worker_entry.h"
 #include "touch/touch_button.h"
 
 class DesignLayout;
-class RunningJobScreen;
 
 // Chooses the job's worker from the employees, narrowed by name and number, and saves the choice at once.
+// After exec(), chosenWorker() is the worker the job now has (also when the save failed: the job end writes
+// the worker again); nothing when the dialog was closed, nothing was chosen or there was no job.
 class WorkerDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit WorkerDialog(RunningJobScreen* job, QWidget* parent = nullptr);
+    explicit WorkerDialog(const std::optional<RunningJob::Job>& job, QWidget* parent = nullptr);
 
-    // Binds the employees matching the filter texts to the grid.
-    void lsQuery();
-
-    QLabel* lblName_caption;
-    QLineEdit* txtemployee_name;
-    QLabel* lblNo_caption;
-    QLineEdit* txtemployee_no;
-    std::array<TouchButton*, 1> cmd_query{};
-    GridWidget* ss;
-    GridBinding Spread;
-    QPushButton* cmdSave;
-    QPushButton* Command14;
+    const std::optional<WorkerEntry::Worker>& chosenWorker() const { return chosen_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -39,22 +32,33 @@ class WorkerDialog : public QDialog {
     void buildControls();
     void declareGrid();
     void fitGridColumns();
-    void cmdSave_Click();
+    // Binds the employees matching the filter texts to the grid.
+    void listEmployees();
+    void save();
 
-    RunningJobScreen* job_;
+    QString jobNumber_;
+    std::optional<WorkerEntry::Worker> chosen_;
     DesignLayout* layout_;
+
+    QLabel* lblName_caption;
+    QLineEdit* txtemployee_name;
+    QLabel* lblNo_caption;
+    QLineEdit* txtemployee_no;
+    std::array<TouchButton*, 1> cmd_query{};
+    GridWidget* employeeView_;  // ss
+    GridBinding employeeGrid_;
+    QPushButton* cmdSave;
+    QPushButton* Command14;
 };
 
-// The twin time keypads of the running screen: an entry typed as hh:mm that, when it is a valid time,
-// replaces one time of the running screen's job. Nothing reaches the database from here.
+// The twin time keypads of the running screen: an entry typed as hh:mm that, when it is a valid time, becomes
+// chosenTime() after exec(), for the screen to take as one time of its job. Nothing reaches the database from
+// here.
 class TimeKeypadDialog : public QDialog {
     Q_OBJECT
   public:
-    std::array<QPushButton*, 10> cmdNum{};
-    QPushButton* cmdBackSpace;
-    QPushButton* cmdSave;
-    QPushButton* Command14;
-    QLabel* lblCaption;
+    // Nothing when the dialog was closed or there was no job.
+    const std::optional<QTime>& chosenTime() const { return chosen_; }
 
   protected:
     struct Texts {
@@ -64,33 +68,35 @@ class TimeKeypadDialog : public QDialog {
         QString refusal;
         bool clearAfterRefusal;
     };
-    using Apply = void (RunningJobScreen::*)(const QTime&);
-    TimeKeypadDialog(RunningJobScreen* job, Apply apply, const Texts& texts, QWidget* parent);
-    QLabel* display() const { return display_; }
+    TimeKeypadDialog(const std::optional<RunningJob::Job>& job, const Texts& texts, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
 
   private:
     QPushButton* addKey(const QString& name, const QString& text, int row, int column);
-    void cmdSave_Click();
+    void save();
 
-    RunningJobScreen* job_;
-    Apply apply_;
+    bool jobShown_;
     Texts texts_;
-    QLabel* display_;
+    std::optional<QTime> chosen_;
     DesignLayout* layout_;
+
+    std::array<QPushButton*, 10> cmdNum{};
+    QPushButton* cmdBackSpace;
+    QPushButton* cmdSave;
+    QPushButton* Command14;
+    QLabel* lblCaption;
+    QLabel* display_;  // lblStarttime or lblEndtime
 };
 
 class StartTimeDialog : public TimeKeypadDialog {
     Q_OBJECT
   public:
-    explicit StartTimeDialog(RunningJobScreen* job, QWidget* parent = nullptr);
-    QLabel* lblStarttime;
+    explicit StartTimeDialog(const std::optional<RunningJob::Job>& job, QWidget* parent = nullptr);
 };
 
 class EndTimeDialog : public TimeKeypadDialog {
     Q_OBJECT
   public:
-    explicit EndTimeDialog(RunningJobScreen* job, QWidget* parent = nullptr);
-    QLabel* lblEndtime;
+    explicit EndTimeDialog(const std::optional<RunningJob::Job>& job, QWidget* parent = nullptr);
 };

@@ -9,7 +9,7 @@ namespace {
 // The ESCAPE clause reads alike on both servers; ! has no meaning of its own to either.
 const QString kEmployees =
     uR"(
-SELECT idx, employee_no, employee_name
+SELECT idx AS [idx], employee_no AS [사번], employee_name AS [작업자명]
 FROM B_EMPLOYEE
 WHERE (? = 0 OR employee_name LIKE ? ESCAPE '!')
   AND (? = 0 OR employee_no LIKE ? ESCAPE '!')

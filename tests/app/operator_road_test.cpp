@@ -82,41 +82,42 @@ TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
     QTest::mouseClick(Control(list, u"btnStart"_s), Qt::LeftButton);
 
     RunningJobScreen* job = windows.running();
-    ASSERT_EQ(job->lblOp_seq_sub->text(), u"20240510001001"_s);
+    ASSERT_EQ(Control<QLabel>(job, u"lblOp_seq_sub"_s)->text(), u"20240510001001"_s);
     EXPECT_TRUE(job->isVisible());
     EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s).toString(), u"2"_s);
-    EXPECT_EQ(job->lblStTime->text(), u"09:00"_s);
+    EXPECT_EQ(Control<QLabel>(job, u"lblStTime"_s)->text(), u"09:00"_s);
 
     TypeOnNextKeypad(u"100"_s);
-    QTest::mouseClick(job->lblOk_Cnt, Qt::LeftButton);
-    EXPECT_EQ(job->lblJakup_Cnt->text(), u"100"_s);
-    EXPECT_EQ(ShownRows(job->Spread, {u"제품코드"_s, u"LOT NO"_s, u"투입수량"_s}),
+    QTest::mouseClick(Control(job, u"lblOk_Cnt"_s), Qt::LeftButton);
+    EXPECT_EQ(Control<QLabel>(job, u"lblJakup_Cnt"_s)->text(), u"100"_s);
+    using namespace MaterialColumn;
+    EXPECT_EQ(ShownRows(job, {kMaterialCode, kLotNo, kInputQuantity}),
               QStringList({u"M1 | A | 100"_s, u"M1 | B | 100"_s}));
 
-    ASSERT_TRUE(inDialog<DefectDialog>(job->lblBad_Cnt, [](DefectDialog* dialog) {
+    ASSERT_TRUE(inDialog<DefectDialog>(Control(job, u"lblBad_Cnt"_s), [](DefectDialog* dialog) {
         EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1, Digits(u"3"_s));
         QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
     }));
-    EXPECT_EQ(job->lblBad_Cnt->text(), u"3"_s);
-    EXPECT_EQ(job->lblJakup_Cnt->text(), u"103"_s);
-    EXPECT_EQ(ShownRows(job->Spread, {u"LOT NO"_s, u"투입수량"_s}), QStringList({u"A | 100"_s, u"B | 106"_s}));
+    EXPECT_EQ(Control<QLabel>(job, u"lblBad_Cnt"_s)->text(), u"3"_s);
+    EXPECT_EQ(Control<QLabel>(job, u"lblJakup_Cnt"_s)->text(), u"103"_s);
+    EXPECT_EQ(ShownRows(job, {kLotNo, kInputQuantity}), QStringList({u"A | 100"_s, u"B | 106"_s}));
 
     job->resize(1280, 1024);
     SaveScreenshot(job, u"frm_S_dayReport.png"_s);
     TypeOnNextKeypad(u"2"_s);
-    QTest::mouseClick(job->lblJakupsu, Qt::LeftButton);
+    QTest::mouseClick(Control(job, u"lblJakupsu"_s), Qt::LeftButton);
     EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 2);
 
-    ASSERT_TRUE(inDialog<DowntimeDialog>(job->btnBigadong, [](DowntimeDialog* dialog) {
+    ASSERT_TRUE(inDialog<DowntimeDialog>(Control(job, u"btnBigadong"_s), [](DowntimeDialog* dialog) {
         EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"분"_s), 1, Digits(u"15"_s));
         QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
     }));
     EXPECT_EQ(db.sql().rows(u"SELECT Bigadong_Code, Min FROM P_BIGADONG"_s), QStringList({u"BG01 | 15"_s}));
 
     TerminalClock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(10, 15)));
-    job->tick();
-    EXPECT_EQ(job->lblMin->text(), u"75분"_s);
-    EXPECT_EQ(MessageOfNextTouch(job->btnEnd), u"저장이 완료되었습니다."_s);
+    QMetaObject::invokeMethod(Control<QTimer>(job, u"Timer1"_s), "timeout");
+    EXPECT_EQ(Control<QLabel>(job, u"lblMin"_s)->text(), u"75분"_s);
+    EXPECT_EQ(MessageOfNextTouch(Control(job, u"btnEnd"_s)), u"저장이 완료되었습니다."_s);
 
     EXPECT_EQ(db.sql().rows(u"SELECT CULGO_TYPE, lot_no, IPGO_SU, CULGO_SU FROM S_PRODUCT_STORE "
                             "WHERE CULGO_TYPE IS NOT NULL ORDER BY idx"_s),
@@ -127,11 +128,11 @@ TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
               QStringList({u"3 | 100 | 100 | 3"_s}));
     EXPECT_EQ(db.sql().rows(u"SELECT Qty, Bad_Qty, Etime, Min, employee_Su FROM P_SANGSAN_MASTER"_s),
               QStringList({u"100 | 3 | 10:15 | 75 | 2"_s}));
-    EXPECT_TRUE(job->lblOp_seq_sub->text().isEmpty());
-    EXPECT_EQ(job->lblOk_Cnt->text(), u"0"_s);
-    EXPECT_EQ(job->Spread.rowCount(), 0);
+    EXPECT_TRUE(Control<QLabel>(job, u"lblOp_seq_sub"_s)->text().isEmpty());
+    EXPECT_EQ(Control<QLabel>(job, u"lblOk_Cnt"_s)->text(), u"0"_s);
+    EXPECT_EQ(Grid(job)->rowCount(), 0);
 
-    QTest::mouseClick(job->btnJakupJisi, Qt::LeftButton);
+    QTest::mouseClick(Control(job, u"btnJakupJisi"_s), Qt::LeftButton);
     EXPECT_EQ(CellText(list, ListColumn::kStatus, 1), u"완료"_s);
 }
 
@@ -198,19 +199,19 @@ TEST_F(OperatorRoadTest, DiagnosticsLogTellsEachSaveOfTheJobAndNoSecret) {
     Grid(list)->setActiveCell(2, 1);
     QTest::mouseClick(Control(list, u"btnStart"_s), Qt::LeftButton);
     RunningJobScreen* job = windows.running();
-    const QString jobNumber = job->lblOp_seq_sub->text();
+    const QString jobNumber = Control<QLabel>(job, u"lblOp_seq_sub"_s)->text();
     ASSERT_FALSE(jobNumber.isEmpty());
 
     db.sql().exec(u"CREATE TRIGGER refuse_defects BEFORE INSERT ON P_BADQTY "
                   "BEGIN SELECT RAISE(ABORT, 'defects refused by the test'); END"_s);
-    ASSERT_TRUE(inDialog<DefectDialog>(job->lblBad_Cnt, [](DefectDialog* dialog) {
+    ASSERT_TRUE(inDialog<DefectDialog>(Control(job, u"lblBad_Cnt"_s), [](DefectDialog* dialog) {
         EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1, Digits(u"3"_s));
         QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
     }));
     db.sql().exec(u"DROP TRIGGER refuse_defects"_s);
     TypeOnNextKeypad(u"10"_s);
-    QTest::mouseClick(job->lblOk_Cnt, Qt::LeftButton);
-    EXPECT_EQ(MessageOfNextTouch(job->btnEnd), u"저장이 완료되었습니다."_s);
+    QTest::mouseClick(Control(job, u"lblOk_Cnt"_s), Qt::LeftButton);
+    EXPECT_EQ(MessageOfNextTouch(Control(job, u"btnEnd"_s)), u"저장이 완료되었습니다."_s);
     StopDiagnosticsLog();
     SetConfigForTests(TerminalConfig());
 

@@ -221,11 +221,11 @@ TEST_F(ScreenSizes, RunningJobAndItsDialogs) {
     check(&defects, u"frm_S_badqty"_s);
     DowntimeDialog downtime(screen.job(), &screen);
     check(&downtime, u"frm_S_bigadong2"_s);
-    WorkerDialog workers(&screen, &screen);
+    WorkerDialog workers(screen.job(), &screen);
     check(&workers, u"frm_S_employee"_s);
-    StartTimeDialog start(&screen, &screen);
+    StartTimeDialog start(screen.job(), &screen);
     check(&start, u"frm_S_starttime"_s);
-    EndTimeDialog end(&screen, &screen);
+    EndTimeDialog end(screen.job(), &screen);
     check(&end, u"frm_S_endtime"_s);
 }
 
@@ -311,7 +311,7 @@ TEST_F(ScreenSizes, BoxesAreForFingers) {
 // A touch field shows the finger on it, as the touch buttons do, and lets go with it.
 TEST_F(ScreenSizes, TouchFieldShowsThePress) {
     RunningJobScreen& screen = runningJob();
-    QLabel* field = screen.lblJakupsu;
+    QLabel* field = Control<QLabel>(&screen, u"lblJakupsu"_s);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
     const QColor pressed(0x27, 0x3F, 0xC5);
     const QPoint edge(1, field->height() / 2);

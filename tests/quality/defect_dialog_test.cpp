@@ -74,7 +74,7 @@ TEST_F(DefectDialogTest, SavedQuantitiesReachTheTablesAndTheRunningScreen) {
         QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
         if (dialog->isVisible()) dialog->reject();
     });
-    QTest::mouseClick(job.lblBad_Cnt, Qt::LeftButton);
+    QTest::mouseClick(Control(&job, u"lblBad_Cnt"_s), Qt::LeftButton);
     ASSERT_TRUE(opened);
 
     EXPECT_EQ(defectRows(),
@@ -84,8 +84,8 @@ TEST_F(DefectDialogTest, SavedQuantitiesReachTheTablesAndTheRunningScreen) {
                       "Employee_no, Last_Date, Last_Time, User_Id FROM P_BADQTY WHERE ProcessBad_code = 'BD03'"_s),
         QStringList{u" |  | 20250301002 | P010 | R001 | W1001 |  |  | 2025-03-01 | 102030 | "_s});
     EXPECT_EQ(jobDefects(), u"9"_s);
-    EXPECT_EQ(job.lblBad_Cnt->text(), u"9"_s);
-    EXPECT_EQ(job.lblJakup_Cnt->text(), u"129"_s);
+    EXPECT_EQ(Control<QLabel>(&job, u"lblBad_Cnt"_s)->text(), u"9"_s);
+    EXPECT_EQ(Control<QLabel>(&job, u"lblJakup_Cnt"_s)->text(), u"129"_s);
     EXPECT_TRUE(notifier.boxes().isEmpty()) << notifier.texts().join(u'\n').toStdString();
 }
 
@@ -107,7 +107,7 @@ TEST_F(DefectDialogTest, RemarkStillBeingTypedIsSaved) {
                             {kJob}),
               (QStringList{u"BD01 | 3 | "_s, u"BD02 | 5 | dent 2mm"_s}));
     EXPECT_EQ(jobDefects(), u"8"_s);
-    EXPECT_EQ(job.lblBad_Cnt->text(), u"8"_s);
+    EXPECT_EQ(Control<QLabel>(&job, u"lblBad_Cnt"_s)->text(), u"8"_s);
 }
 
 TEST_F(DefectDialogTest, CancelledOrOversizedKeypadLeavesTheCell) {
@@ -150,7 +150,7 @@ TEST_F(DefectDialogTest, TotalTooLargeForACountIsRefused) {
               (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 2,000,000,000 | "_s, u"크랙 | 2,000,000,000 | "_s}));
     EXPECT_EQ(defectRows().size(), 2);
     EXPECT_EQ(jobDefects(), u"5"_s);
-    EXPECT_EQ(job.lblBad_Cnt->text(), u"5"_s);
+    EXPECT_EQ(Control<QLabel>(&job, u"lblBad_Cnt"_s)->text(), u"5"_s);
 }
 
 // The total is written last: a failure there must take the rows written before it back with it.
@@ -171,14 +171,14 @@ TEST_F(DefectDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
               (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 3 | "_s, u"크랙 | 0 | "_s}));
     EXPECT_FALSE(notifier.boxes().isEmpty()) << "the database's error is shown";
     EXPECT_EQ(defectRows(), before);
-    EXPECT_EQ(job.lblBad_Cnt->text(), u"5"_s);
+    EXPECT_EQ(Control<QLabel>(&job, u"lblBad_Cnt"_s)->text(), u"5"_s);
 
     QTest::mouseClick(dialog.Command14, Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(defectRows(), before);
     EXPECT_EQ(jobDefects(), u"5"_s);
-    EXPECT_EQ(job.lblBad_Cnt->text(), u"5"_s);
+    EXPECT_EQ(Control<QLabel>(&job, u"lblBad_Cnt"_s)->text(), u"5"_s);
 }
 
 // The job's stored total was 5; with no codes for its process the screen and the job both go to 0.
@@ -193,11 +193,11 @@ TEST_F(DefectDialogTest, ProcessWithoutCodesSetsTheJobsTotalToZero) {
         QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
         if (dialog->isVisible()) dialog->reject();
     });
-    QTest::mouseClick(job.lblBad_Cnt, Qt::LeftButton);
+    QTest::mouseClick(Control(&job, u"lblBad_Cnt"_s), Qt::LeftButton);
 
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(jobDefects(), u"0"_s);
-    EXPECT_EQ(job.lblBad_Cnt->text(), u"0"_s);
+    EXPECT_EQ(Control<QLabel>(&job, u"lblBad_Cnt"_s)->text(), u"0"_s);
 }
 
 // Rows of no job (an empty job number) must neither be listed nor written.

@@ -66,7 +66,7 @@ TEST_F(DowntimeDialogTest, SavedMinutesReachTheTable) {
         QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
         if (dialog->isVisible()) dialog->reject();
     });
-    QTest::mouseClick(job.btnBigadong, Qt::LeftButton);
+    QTest::mouseClick(Control(&job, u"btnBigadong"_s), Qt::LeftButton);
     ASSERT_TRUE(opened);
 
     // The row without a code is not listed and stays as it was.

@@ -26,6 +26,7 @@
 #include "database/demo_database.h"
 #include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
+#include "support/screen_driver.h"
 #include "support/test_support.h"
 #include "viewer/image_viewer.h"
 #include "touch/message_dialogs.h"
@@ -274,7 +275,7 @@ TEST_F(InspectionScreenTest, OpensWithTheJobAndTheItemsOfTheActiveStandard) {
 TEST_F(InspectionScreenTest, ProductWithoutStandardIsRefusedAndNothingOpens) {
     addRunningJob(u"S2"_s, u"F2"_s, u"1"_s, u"20240510002001"_s);
     job.openJob(u"R001"_s, u"S2"_s, u"P010"_s, u"20240510002001"_s);
-    ASSERT_EQ(job.lblProduct_code->text(), u"F2"_s);
+    ASSERT_EQ(Control<QLabel>(&job, u"lblProduct_code"_s)->text(), u"F2"_s);
     QString message;
     onNextMessage(&message);
     EXPECT_EQ(open(), nullptr);
@@ -716,7 +717,7 @@ TEST_F(InspectionScreenTest, OpeningAndClosingAgainAndAgainLeavesNothingBehind) 
     if (!HeapInUse()) GTEST_SKIP() << "measures the heap through glibc";
     // The running screen's button, a look at the screen, then 취소, as the operator does it.
     const auto openAndClose = [this] {
-        QTest::mouseClick(job.btnProcess_test, Qt::LeftButton);
+        QTest::mouseClick(Control(&job, u"btnProcess_test"_s), Qt::LeftButton);
         auto* screen = job.findChild<InspectionScreen*>();
         if (!screen || !QTest::qWaitForWindowExposed(screen)) return false;
         QCoreApplication::processEvents();

@@ -59,7 +59,7 @@ class QualityTest : public ::testing::Test {
         using namespace Qt::StringLiterals;
         screen = std::make_unique<RunningJobScreen>(&QualityJobDialogs());
         screen->openJob(u"R001"_s, kWorkOrder, u"P010"_s, kJob);
-        EXPECT_EQ(screen->lblOp_seq_sub->text(), kJob) << "the fixture's job is shown";
+        EXPECT_EQ(Control<QLabel>(screen.get(), u"lblOp_seq_sub"_s)->text(), kJob) << "the fixture's job is shown";
         return *screen;
     }
 

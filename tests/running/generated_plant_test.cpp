@@ -16,12 +16,7 @@ using LotListOf = DbStatement (*)(const QString& productCode, const QString& tod
 
 // A material's lots as the screen reads them (a failed query would show a box, which the test looks for).
 QList<MaterialLot> ReadLots(LotListOf list, const QString& product, const QString& today) {
-    QList<MaterialLot> lots;
-    if (DbExists(list(product, today), false, u"x"_s))
-        for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
-            lots.append({r.text(u"lot_no"_s), r.field(u"stock"_s).toDouble()});
-    DbSession::instance().closeResult();
-    return lots;
+    return LoadLotList(list(product, today), u"x"_s).value_or(QList<MaterialLot>());
 }
 
 QStringList Shown(const QList<MaterialLot>& lots) {
@@ -43,12 +38,13 @@ TEST(GeneratedPlant, KeptLotStockGivesTheLedgersListsAndProposals) {
     RecordingNotifier boxes;
     DbSession::instance().useSqliteFile(file);
     ASSERT_TRUE(DbOpen());
-    ASSERT_TRUE(DbExists(DbSession::instance().dialect().lotStockKept(), true, u"x"_s));
+    ASSERT_TRUE(LotStockKept(u"x"_s));
 
     QStringList materials;
-    if (DbExists(DbStatement(u"SELECT DISTINCT PRODUCT_CODE FROM S_PRODUCT_STORE ORDER BY 1"_s), false, u"x"_s))
-        for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext()) materials.append(r.field(0).toString());
-    DbSession::instance().closeResult();
+    const std::optional<DbResult> codes =
+        DbQuery(DbStatement(u"SELECT DISTINCT PRODUCT_CODE FROM S_PRODUCT_STORE ORDER BY 1"_s), u"x"_s);
+    ASSERT_TRUE(codes);
+    for (const QVariantList& row : codes->rows()) materials.append(row.value(0).toString());
     ASSERT_GT(materials.size(), 100);
 
     int lotsCompared = 0;
@@ -75,7 +71,8 @@ TEST(GeneratedPlant, KeptLotStockGivesTheLedgersListsAndProposals) {
         const QList<MaterialRow> kept = ProposeLots(rows, increase, source(KeptLotListQuery));
         ASSERT_EQ(kept.size(), summed.size()) << increase;
         for (qsizetype i = 0; i < kept.size(); ++i)
-            EXPECT_EQ(kept[i].productCode + u" "_s + kept[i].lotNo + u" "_s + kept[i].lotStock + u" "_s + kept[i].inputQuantity,
+            EXPECT_EQ(kept[i].productCode + u" "_s + kept[i].lotNo + u" "_s + kept[i].lotStock + u" "_s +
+                          kept[i].inputQuantity,
                       summed[i].productCode + u" "_s + summed[i].lotNo + u" "_s + summed[i].lotStock + u" "_s +
                           summed[i].inputQuantity);
     }

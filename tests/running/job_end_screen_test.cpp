@@ -7,10 +7,10 @@
 #include "quality/defect_dialog.h"
 #include "app/quality_dialogs.h"
 #include "running/running_job_screen.h"
+#include "running_screen_driver.h"
 #include "platform/clock.h"
 #include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
-#include "support/screen_driver.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -20,6 +20,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kJob = u"20240510001001"_s;
+// The quantity column of the defect dialog's grid.
+constexpr ColumnId kDefectQuantity{u"수량"};
 
 // A work-in-process product W1 made from the material M1 (2 a piece), which has 500 in stock in lot K-01
 // and 300 in lot K-02; its job on R001 runs since 08:00 with nothing counted yet.
@@ -62,30 +64,32 @@ class JobEndScreenTest : public ::testing::Test {
     void open() {
         screen.openJob(u"R001"_s, u"20240510001"_s, u"P010"_s, kJob);
         ASSERT_TRUE(screen.jobShown());
-        screen.tick();  // as a second passes on the floor
+        TickClock(&screen);  // as a second passes on the floor
     }
     void enterGood(const QString& count) {
         TypeOnNextKeypad(count);
-        QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
+        QTest::mouseClick(Control(&screen, u"lblOk_Cnt"_s), Qt::LeftButton);
     }
     // The defect dialog of the running screen: the quantity of its one code, then 등록.
     void saveDefects(const QString& count) {
         OnNextModal([&](QWidget* shown) {
             auto* dialog = qobject_cast<DefectDialog*>(shown);
             if (!dialog) return;
-            EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1, Digits(count));
-            QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+            GridWidget* grid = Grid(dialog);
+            EnterOnKeypad(grid, ColumnNumber(grid, kDefectQuantity), 1, Digits(count));
+            QTest::mouseClick(Control(dialog, u"cmdSave"_s), Qt::LeftButton);
             if (dialog->isVisible()) dialog->reject();
         });
-        QTest::mouseClick(screen.lblBad_Cnt, Qt::LeftButton);
+        QTest::mouseClick(Control(&screen, u"lblBad_Cnt"_s), Qt::LeftButton);
     }
-    QString endJob() { return MessageOfNextTouch(screen.btnEnd); }
+    QString endJob() { return MessageOfNextTouch(Control(&screen, u"btnEnd"_s)); }
 
     int issued() {
         return db.sql()
-            .scalar(u"SELECT COALESCE(SUM(CULGO_SU), 0) FROM S_PRODUCT_STORE WHERE CULGO_TYPE = '재공품소모' "
-                    "AND CULGO_NO_SUB = ?"_s,
-                    {kJob})
+            .scalar(
+                u"SELECT COALESCE(SUM(CULGO_SU), 0) FROM S_PRODUCT_STORE WHERE CULGO_TYPE = '재공품소모' "
+                "AND CULGO_NO_SUB = ?"_s,
+                {kJob})
             .toInt();
     }
     QString status() { return db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s).toString(); }
@@ -99,7 +103,8 @@ class JobEndScreenTest : public ::testing::Test {
                            "S_PRODUCT_STORE ORDER BY REG_DATE, idx"_s)) {
             const QStringList cells = row.split(u" | "_s);
             const qint64 expected = balance.value(cells[0]) + cells[1].toLongLong() - cells[2].toLongLong();
-            if (cells[3].toLongLong() != expected) breaks << row + u" (expected "_s + QString::number(expected) + u")"_s;
+            if (cells[3].toLongLong() != expected)
+                breaks << row + u" (expected "_s + QString::number(expected) + u")"_s;
             balance[cells[0]] = cells[3].toLongLong();
         }
         return breaks;
@@ -125,8 +130,7 @@ class JobEndScreenTest : public ::testing::Test {
 TEST_F(JobEndScreenTest, TemporaryLotsOfTheJobIssueTheRequirementOnce) {
     db.sql().exec(
         u"CREATE TABLE [##TEMP_REAL_LOT] (product_code TEXT, op_seq_sub TEXT, lot_no TEXT, lot_su NUMERIC)"_s);
-    db.sql().exec(u"INSERT INTO [##TEMP_REAL_LOT] VALUES ('M1', ?, 'T-1', 150), ('M1', ?, 'T-2', 150)"_s,
-                  {kJob, kJob});
+    db.sql().exec(u"INSERT INTO [##TEMP_REAL_LOT] VALUES ('M1', ?, 'T-1', 150), ('M1', ?, 'T-2', 150)"_s, {kJob, kJob});
     open();
     enterGood(u"100"_s);
     EXPECT_EQ(endJob(), u"저장이 완료되었습니다."_s);
@@ -153,7 +157,7 @@ TEST_F(JobEndScreenTest, SavedDefectsConsumeMaterialWithOrWithoutAReopen) {
         ASSERT_EQ(db.sql().scalar(u"SELECT Bad_Qty FROM P_SANGSAN_MASTER"_s).toInt(), 3);
         if (reopen) {
             open();
-            EXPECT_EQ(screen.lblBad_Cnt->text(), u"3"_s);
+            EXPECT_EQ(FieldText(&screen, u"lblBad_Cnt"_s), u"3"_s);
             enterGood(u"10"_s);  // the good count waits on the screen until the end: entered again
         }
         EXPECT_EQ(endJob(), u"저장이 완료되었습니다."_s);
@@ -172,7 +176,7 @@ TEST_F(JobEndScreenTest, CountLoweredBelowTheBookedOneIsRefused) {
     EXPECT_EQ(endJob(), u"양품 수량은 이미 등록된 수량(50)보다 적을 수 없습니다."_s);
     EXPECT_EQ(status(), u"2"_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_PRODUCT_STORE"_s).toInt(), 2) << "only the two receipts";
-    EXPECT_EQ(screen.lblOp_seq_sub->text(), kJob) << "the operator corrects the count and ends again";
+    EXPECT_EQ(FieldText(&screen, u"lblOp_seq_sub"_s), kJob) << "the operator corrects the count and ends again";
 
     enterGood(u"60"_s);
     EXPECT_EQ(endJob(), u"저장이 완료되었습니다."_s);
@@ -189,8 +193,7 @@ TEST_F(JobEndScreenTest, RefusedEndNamesTheFieldAndWritesNothing) {
         const char* change;
         QString message;
     } cases[] = {
-        {"worker count empty", "UPDATE P_SANGSAN_MASTER SET employee_Su = NULL",
-         u"작업 인원이 입력되지 않았습니다."_s},
+        {"worker count empty", "UPDATE P_SANGSAN_MASTER SET employee_Su = NULL", u"작업 인원이 입력되지 않았습니다."_s},
         {"no start date", "UPDATE P_SANGSAN_MASTER SET Sdate = ''",
          u"경과시간을 알 수 없습니다. 시작일자와 시작시간을 확인하십시오."_s},
         {"start after now", "UPDATE P_SANGSAN_MASTER SET Stime = '11:30'",
@@ -207,11 +210,11 @@ TEST_F(JobEndScreenTest, RefusedEndNamesTheFieldAndWritesNothing) {
             SaveScreenshot(dialog, u"job_end_refusal_%1.png"_s.arg(&c - cases));
             QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
         });
-        QTest::mouseClick(screen.btnEnd, Qt::LeftButton);
+        QTest::mouseClick(Control(&screen, u"btnEnd"_s), Qt::LeftButton);
         EXPECT_EQ(shown, c.message) << c.name;
         EXPECT_EQ(status(), u"2"_s) << c.name;
         EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt(), 0) << c.name;
-        EXPECT_EQ(screen.lblOk_Cnt->text(), u"10"_s) << c.name;
+        EXPECT_EQ(FieldText(&screen, u"lblOk_Cnt"_s), u"10"_s) << c.name;
     }
 }
 
@@ -230,16 +233,16 @@ TEST_F(JobEndScreenTest, UsageBeyondRangeRefusesTheEndNamingTheMaterial) {
 
 // The minutes shown and stored are the job's own: never those of the job shown before it.
 TEST_F(JobEndScreenTest, MinutesAreThoseOfTheJobShown) {
-    EXPECT_EQ(screen.lblMin->text(), u"120분"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblMin"_s), u"120분"_s);
     db.sql().exec(u"UPDATE P_SANGSAN_MASTER SET Sdate = ''"_s);
     open();
-    EXPECT_EQ(screen.lblMin->text(), u""_s) << "unknown, not the 120 of before";
+    EXPECT_EQ(FieldText(&screen, u"lblMin"_s), u""_s) << "unknown, not the 120 of before";
 
     // A night job with its end time entered: start 21:00 yesterday, end 05:00 today.
     db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET juya_gubun = '0'"_s);
     db.sql().exec(u"UPDATE P_SANGSAN_MASTER SET Sdate = '2024-05-09', Stime = '21:00', Etime = '05:00'"_s);
     open();
-    EXPECT_EQ(screen.lblMin->text(), u"480분"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblMin"_s), u"480분"_s);
     SaveScreenshot(&screen, u"frm_S_dayReport_night_job.png"_s);
     enterGood(u"10"_s);
     EXPECT_EQ(endJob(), u"저장이 완료되었습니다."_s);

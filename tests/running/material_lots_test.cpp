@@ -70,12 +70,11 @@ TEST(LotProposal, AMaterialIsProposedOnceWithItsUsagesAdded) {
     EXPECT_EQ(RepeatedMaterialRows(rows), QList<int>({2, 4, 5, 6}));
     EXPECT_EQ(RepeatedMaterialRows({material(u"M1"_s, 2)}), QList<int>());
     QStringList merged;
-    for (const MaterialRow& row : OneRowPerMaterial(rows)) merged << row.productCode + u" "_s + QString::number(row.usage);
+    for (const MaterialRow& row : OneRowPerMaterial(rows))
+        merged << row.productCode + u" "_s + QString::number(row.usage);
     EXPECT_EQ(merged, QStringList({u"M1 5"_s, u"M2 1"_s}));
 
-    const auto lots = [](const QString&) {
-        return std::optional<QList<MaterialLot>>({{u"A"_s, 10}, {u"B"_s, 5}});
-    };
+    const auto lots = [](const QString&) { return std::optional<QList<MaterialLot>>({{u"A"_s, 10}, {u"B"_s, 5}}); };
     EXPECT_EQ(shown(ProposeLots(OneRowPerMaterial({material(u"M"_s, 2), material(u"M"_s, 1)}), 10, lots)),
               QStringList({u"M A:10"_s, u"M B:5"_s, u"M 0:15"_s}));
 }
@@ -88,9 +87,8 @@ TEST(LotProposal, QuantitiesBeyondRangeRefuseOrAreBounded) {
         double usage;
         QString refused;
     } cases[] = {
-        {1, 1e300, u"M"_s},         {1, infinity, u"M"_s}, {1, std::nan(""), u"M"_s},
-        {100, 3e7, u"M"_s},         {-100, 3e7, u"M"_s},   {100, 2e7, u""_s},
-        {0, 1e300, u""_s},          {1, 2, u""_s},
+        {1, 1e300, u"M"_s},  {1, infinity, u"M"_s}, {1, std::nan(""), u"M"_s}, {100, 3e7, u"M"_s},
+        {-100, 3e7, u"M"_s}, {100, 2e7, u""_s},     {0, 1e300, u""_s},         {1, 2, u""_s},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MaterialBeyondRange({material(u"M"_s, c.usage)}, c.increase), c.refused)
@@ -109,10 +107,8 @@ using LotListOf = DbStatement (*)(const QString& productCode, const QString& tod
 // A material's lot list as "lot=stock" texts, read by the session through either form of the list.
 QStringList ReadLots(LotListOf list, const QString& product, const QString& today) {
     QStringList out;
-    if (DbExists(list(product, today), false, u"x"_s))
-        for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
-            out.append(r.text(u"lot_no"_s) + u"="_s + QString::number(r.field(u"stock"_s).toDouble(), 'g', 17));
-    DbSession::instance().closeResult();
+    for (const MaterialLot& lot : LoadLotList(list(product, today), u"x"_s).value_or(QList<MaterialLot>()))
+        out.append(lot.lotNo + u"="_s + QString::number(lot.stock, 'g', 17));
     return out;
 }
 
@@ -140,7 +136,7 @@ TEST_F(LotListTest, AdvanceStockFirstThenByNumberOnlyWithStockUpToToday) {
     const QStringList expected = {u"Z-선진행재고=10"_s, u"0=7"_s, u"K-01=40"_s, u"K-02=100"_s};
     EXPECT_EQ(ReadLots(LotListQuery, u"M"_s, u"2024-05-10"_s), expected);
     EXPECT_EQ(ReadLots(KeptLotListQuery, u"M"_s, u"2024-05-10"_s), expected);
-    EXPECT_TRUE(DbExists(DbSession::instance().dialect().lotStockKept(), true, u"x"_s));
+    EXPECT_TRUE(LotStockKept(u"x"_s));
 }
 
 // The lot stock the database keeps must give exactly the lists the ledger's sums give, whatever the ledger
@@ -151,15 +147,19 @@ TEST_F(LotListTest, KeptStockGivesTheLedgersListsOnAGeneratedLedger) {
     std::mt19937 random(20261215);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     const QStringList materials = {u"M1"_s, u"M2"_s, u"M3"_s, u"m1"_s, u"M5"_s, u"M6"_s};
-    const QVariantList lotNumbers = {QVariant(), u""_s, u"0"_s, u"L-001"_s, u"L-002"_s, u"L-010"_s, u"l-001"_s,
-                                     u"A-선진행재고"_s, u"선진행재고-B"_s, u"L-003 "_s};
-    const QVariantList dates = {u"2024-04-01"_s, u"2024-05-09"_s, u"2024-05-10"_s, u"2024-05-11"_s,
-                                u"2024-06-30"_s, u"2024-05-10 23:59"_s, u""_s, QVariant()};
+    const QVariantList lotNumbers = {QVariant(),        u""_s,      u"0"_s,     u"L-001"_s,
+                                     u"L-002"_s,        u"L-010"_s, u"l-001"_s, u"A-선진행재고"_s,
+                                     u"선진행재고-B"_s, u"L-003 "_s};
+    const QVariantList dates = {u"2024-04-01"_s, u"2024-05-09"_s,       u"2024-05-10"_s, u"2024-05-11"_s,
+                                u"2024-06-30"_s, u"2024-05-10 23:59"_s, u""_s,           QVariant()};
     auto quantity = [&]() -> QVariant {
         switch (pick(6)) {
-            case 0: return QVariant();
-            case 1: return pick(40) / 2.0;
-            default: return pick(300);
+            case 0:
+                return QVariant();
+            case 1:
+                return pick(40) / 2.0;
+            default:
+                return pick(300);
         }
     };
     QSqlDatabase ledger = db.sql().db();
@@ -176,14 +176,23 @@ TEST_F(LotListTest, KeptStockGivesTheLedgersListsOnAGeneratedLedger) {
     for (int i = 0; i < 300; ++i) {
         const int row = 1 + pick(3000);
         switch (pick(5)) {
-            case 0: db.sql().exec(u"UPDATE S_PRODUCT_STORE SET IPGO_SU = ? WHERE idx = ?"_s, {quantity(), row}); break;
-            case 1: db.sql().exec(u"UPDATE S_PRODUCT_STORE SET lot_no = ? WHERE idx = ?"_s,
-                                  {lotNumbers[pick(lotNumbers.size())], row}); break;
-            case 2: db.sql().exec(u"UPDATE S_PRODUCT_STORE SET REG_DATE = ? WHERE idx = ?"_s,
-                                  {dates[pick(dates.size())], row}); break;
-            case 3: db.sql().exec(u"UPDATE S_PRODUCT_STORE SET PRODUCT_CODE = ?, CULGO_SU = ? WHERE idx = ?"_s,
-                                  {materials[pick(materials.size())], quantity(), row}); break;
-            default: db.sql().exec(u"DELETE FROM S_PRODUCT_STORE WHERE idx = ?"_s, {row});
+            case 0:
+                db.sql().exec(u"UPDATE S_PRODUCT_STORE SET IPGO_SU = ? WHERE idx = ?"_s, {quantity(), row});
+                break;
+            case 1:
+                db.sql().exec(u"UPDATE S_PRODUCT_STORE SET lot_no = ? WHERE idx = ?"_s,
+                              {lotNumbers[pick(lotNumbers.size())], row});
+                break;
+            case 2:
+                db.sql().exec(u"UPDATE S_PRODUCT_STORE SET REG_DATE = ? WHERE idx = ?"_s,
+                              {dates[pick(dates.size())], row});
+                break;
+            case 3:
+                db.sql().exec(u"UPDATE S_PRODUCT_STORE SET PRODUCT_CODE = ?, CULGO_SU = ? WHERE idx = ?"_s,
+                              {materials[pick(materials.size())], quantity(), row});
+                break;
+            default:
+                db.sql().exec(u"DELETE FROM S_PRODUCT_STORE WHERE idx = ?"_s, {row});
         }
     }
     // The balance shift of a job end touches no quantity.
@@ -194,8 +203,8 @@ TEST_F(LotListTest, KeptStockGivesTheLedgersListsOnAGeneratedLedger) {
     for (const QString& today : {u"2024-04-30"_s, u"2024-05-10"_s, u"2024-05-11"_s, u"2030-01-01"_s}) {
         for (const QString& product : materials + QStringList{u"none"_s}) {
             const QStringList expected = ReadLots(LotListQuery, product, today);
-            EXPECT_EQ(ReadLots(KeptLotListQuery, product, today), expected) << product.toStdString() << " on "
-                                                                              << today.toStdString();
+            EXPECT_EQ(ReadLots(KeptLotListQuery, product, today), expected)
+                << product.toStdString() << " on " << today.toStdString();
             lotsSeen += int(expected.size());
         }
     }
@@ -205,10 +214,9 @@ TEST_F(LotListTest, KeptStockGivesTheLedgersListsOnAGeneratedLedger) {
 
 // A database whose lot stock is missing or no longer kept (a trigger dropped) is read from the ledger.
 TEST_F(LotListTest, LotStockCountsAsKeptOnlyWithTableAndEveryTrigger) {
-    const DbStatement kept = DbSession::instance().dialect().lotStockKept();
-    EXPECT_TRUE(DbExists(kept, true, u"x"_s));
+    EXPECT_TRUE(LotStockKept(u"x"_s));
     db.sql().exec(u"DROP TRIGGER TR_S_PRODUCT_STORE_lot_stock_update"_s);
-    EXPECT_FALSE(DbExists(kept, true, u"x"_s));
+    EXPECT_FALSE(LotStockKept(u"x"_s));
 }
 
 TEST_F(LotListTest, MaterialsComeFromTheChildrenOfTheProductsNode) {
@@ -228,14 +236,15 @@ TEST_F(LotListTest, MaterialsComeFromTheChildrenOfTheProductsNode) {
             db.sql().exec(
                 u"INSERT INTO [##TEMP_REAL_LOT] VALUES ('M1', 'J1', 'T-1', 30), ('M1', 'J1', 'T-2', NULL), "
                 "('M1', 'J9', 'T-9', 1)"_s);
-        const bool exists = DbExists(DbSession::instance().dialect().tempRealLotExists(), true, u"x"_s);
+        const bool exists = TempRealLotExists(u"x"_s);
         EXPECT_EQ(exists, temp);
         materials.clear();
-        if (DbExists(BillOfMaterialsQuery(u"F"_s, u"J1"_s, exists), false, u"x"_s))
-            for (DbResult& r = DbSession::instance().result(); !r.atEnd(); r.moveNext())
-                materials.append(r.field(0).toString() + u" "_s + r.field(6).toString() + u" "_s +
-                                 r.field(7).toString() + u" "_s + r.field(8).toString());
-        DbSession::instance().closeResult();
+        const std::optional<DbResult> rows = DbQuery(BillOfMaterialsQuery(u"F"_s, u"J1"_s, exists), u"x"_s);
+        ASSERT_TRUE(rows);
+        using namespace MaterialColumn;
+        for (DbResult r = *rows; !r.atEnd(); r.moveNext())
+            materials.append(r.text(kMaterialCode) + u" "_s + r.text(kUsage) + u" "_s + r.text(kLotNo) + u" "_s +
+                             r.text(kLotStock));
         materials.sort();
         if (temp)
             EXPECT_EQ(materials, QStringList({u"M1 2.5 T-1 30"_s, u"M1 2.5 T-2 0"_s, u"M2 4  0"_s}));

@@ -3,14 +3,14 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "running/running_job.h"
 #include "app/quality_dialogs.h"
+#include "running/running_job.h"
 #include "running/running_job_screen.h"
+#include "running_screen_driver.h"
 #include "platform/clock.h"
 #include "database/db_session.h"
 #include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
-#include "support/screen_driver.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -87,24 +87,40 @@ class RunningJobTest : public ::testing::Test {
 TEST_F(RunningJobTest, OpeningAJobFillsItsFields) {
     RunningJobScreen screen{&QualityJobDialogs()};
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
-    EXPECT_EQ(screen.lblOp_seq_sub->text(), u"20240510001001"_s);
-    EXPECT_EQ(screen.lbl_jakupjisi_num->text(), u"S1"_s);
-    EXPECT_EQ(screen.lbl_juya->text(), u"주간"_s);
-    EXPECT_EQ(screen.lblJisi_Cnt->text(), u"65"_s);
-    EXPECT_EQ(screen.lblOk_Cnt->text(), u"12"_s);
-    EXPECT_EQ(screen.lblBad_Cnt->text(), u"3"_s);
-    EXPECT_EQ(screen.lblBad_Cnt2->text(), u"0"_s) << "no end has booked the stored defects yet";
-    EXPECT_EQ(screen.lblJakup_Cnt->text(), u"15"_s);
-    EXPECT_EQ(screen.lblEmployee_name->text(), u"김하늘"_s);
-    EXPECT_EQ(screen.lblProduct_Gubun->text(), u"완제품"_s);
-    EXPECT_EQ(screen.lblWC_name->text(), u"프레스 (프레스 1호기)"_s);
-    EXPECT_EQ(screen.lbl_okcnt2->text(), u"12"_s);
-    EXPECT_TRUE(screen.Timer2->isActive());
-    EXPECT_EQ(screen.btnEquipment2[0]->color(), ButtonColor::Selected);
-    EXPECT_FALSE(screen.btnEquipment2[1]->isVisibleTo(&screen)) << "R002 runs no work order";
+    EXPECT_EQ(FieldText(&screen, u"lblOp_seq_sub"_s), u"20240510001001"_s);
+    EXPECT_EQ(FieldText(&screen, u"lbl_jakupjisi_num"_s), u"S1"_s);
+    EXPECT_EQ(FieldText(&screen, u"lbl_juya"_s), u"주간"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblJisi_Cnt"_s), u"65"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblOk_Cnt"_s), u"12"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblBad_Cnt"_s), u"3"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblBad_Cnt2"_s), u"0"_s) << "no end has booked the stored defects yet";
+    EXPECT_EQ(FieldText(&screen, u"lblJakup_Cnt"_s), u"15"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblEmployee_name"_s), u"김하늘"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblProduct_Gubun"_s), u"완제품"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblWC_name"_s), u"프레스 (프레스 1호기)"_s);
+    EXPECT_EQ(FieldText(&screen, u"lbl_okcnt2"_s), u"12"_s);
+    EXPECT_TRUE(TotalsRefreshing(&screen));
+    EXPECT_EQ(Control<TouchButton>(&screen, u"btnEquipment2(0)"_s)->color(), ButtonColor::Selected);
+    EXPECT_FALSE(Control(&screen, u"btnEquipment2(1)"_s)->isVisibleTo(&screen)) << "R002 runs no work order";
 
-    screen.tick();
-    EXPECT_EQ(screen.lblMin->text(), u"90분"_s);
+    TickClock(&screen);
+    EXPECT_EQ(FieldText(&screen, u"lblMin"_s), u"90분"_s);
+}
+
+// The material grid takes the bill of materials query's rows by position: both forms of the query name their
+// columns as the grid does, in the same order.
+TEST_F(RunningJobTest, MaterialGridColumnsAreThoseOfTheBillOfMaterialsQuery) {
+    RunningJobScreen screen{&QualityJobDialogs()};
+    const QStringList gridColumns = ColumnIds(Grid(&screen));
+    ASSERT_EQ(gridColumns.size(), 11);
+    db.sql().exec(
+        u"CREATE TABLE [##TEMP_REAL_LOT] (product_code TEXT, op_seq_sub TEXT, lot_no TEXT, lot_su NUMERIC)"_s);
+    for (const bool withTempLots : {false, true}) {
+        const std::optional<DbResult> rows =
+            DbQuery(BillOfMaterialsQuery(u"F1"_s, u"20240510001001"_s, withTempLots), u"x"_s);
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->columns(), gridColumns) << (withTempLots ? "with" : "without") << " temporary lots";
+    }
 }
 
 TEST_F(RunningJobTest, RemainingQuantityNeverCountsBelowZeroOnceOverproduced) {
@@ -117,7 +133,7 @@ TEST_F(RunningJobTest, RemainingQuantityNeverCountsBelowZeroOnceOverproduced) {
     for (const auto& c : cases) {
         db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET QTY = ?, bad_QTY = ?"_s, {c.qty, c.bad});
         screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
-        EXPECT_EQ(screen.lblJisi_Cnt->text(), c.remaining) << c.qty;
+        EXPECT_EQ(FieldText(&screen, u"lblJisi_Cnt"_s), c.remaining) << c.qty;
     }
 }
 
@@ -125,11 +141,11 @@ TEST_F(RunningJobTest, JobOfAnotherEquipmentClearsTheScreen) {
     RunningJobScreen screen{&QualityJobDialogs()};
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
     screen.openJob(u"R002"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
-    EXPECT_TRUE(screen.lblOp_seq_sub->text().isEmpty());
-    EXPECT_EQ(screen.lblOk_Cnt->text(), u"0"_s);
-    EXPECT_TRUE(screen.lblPumbun->text().isEmpty());
-    EXPECT_FALSE(screen.Timer2->isActive());
-    EXPECT_EQ(screen.lblWC_name->text(), u"프레스 ()"_s) << "no button carries R002";
+    EXPECT_TRUE(FieldText(&screen, u"lblOp_seq_sub"_s).isEmpty());
+    EXPECT_EQ(FieldText(&screen, u"lblOk_Cnt"_s), u"0"_s);
+    EXPECT_TRUE(FieldText(&screen, u"lblPumbun"_s).isEmpty());
+    EXPECT_FALSE(TotalsRefreshing(&screen));
+    EXPECT_EQ(FieldText(&screen, u"lblWC_name"_s), u"프레스 ()"_s) << "no button carries R002";
 }
 
 TEST_F(RunningJobTest, CountsByTouch) {
@@ -138,25 +154,25 @@ TEST_F(RunningJobTest, CountsByTouch) {
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
 
     TypeOnNextKeypad(u"120"_s);
-    QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
-    EXPECT_EQ(screen.lblOk_Cnt->text(), u"120"_s);
-    EXPECT_EQ(screen.lblJakup_Cnt->text(), u"123"_s);
-    EXPECT_FALSE(screen.Timer2->isActive());
+    QTest::mouseClick(Control(&screen, u"lblOk_Cnt"_s), Qt::LeftButton);
+    EXPECT_EQ(FieldText(&screen, u"lblOk_Cnt"_s), u"120"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblJakup_Cnt"_s), u"123"_s);
+    EXPECT_FALSE(TotalsRefreshing(&screen));
     EXPECT_EQ(db.sql().scalar(u"SELECT Qty FROM P_SANGSAN_MASTER"_s).toInt(), 12) << "the good count waits for the end";
 
     TypeOnNextKeypad(u"5"_s, false);
-    QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
-    EXPECT_EQ(screen.lblOk_Cnt->text(), u"120"_s);
-    EXPECT_TRUE(screen.Timer2->isActive()) << "the totals refresh also after a cancel";
+    QTest::mouseClick(Control(&screen, u"lblOk_Cnt"_s), Qt::LeftButton);
+    EXPECT_EQ(FieldText(&screen, u"lblOk_Cnt"_s), u"120"_s);
+    EXPECT_TRUE(TotalsRefreshing(&screen)) << "the totals refresh also after a cancel";
 
     TypeOnNextKeypad(u"3"_s);
-    QTest::mouseClick(screen.lblJakupsu, Qt::LeftButton);
-    EXPECT_EQ(screen.lblJakupsu->text(), u"3"_s);
+    QTest::mouseClick(Control(&screen, u"lblJakupsu"_s), Qt::LeftButton);
+    EXPECT_EQ(FieldText(&screen, u"lblJakupsu"_s), u"3"_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 3);
 
     TypeOnNextKeypad(u"99999999999"_s);
-    QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
-    EXPECT_EQ(screen.lblOk_Cnt->text(), u"120"_s) << "a count beyond 32 bits is refused";
+    QTest::mouseClick(Control(&screen, u"lblOk_Cnt"_s), Qt::LeftButton);
+    EXPECT_EQ(FieldText(&screen, u"lblOk_Cnt"_s), u"120"_s) << "a count beyond 32 bits is refused";
     EXPECT_EQ(boxes.boxes().size(), 1);
 }
 
@@ -174,9 +190,9 @@ TEST_F(RunningJobTest, WorkerCountThatCannotBeSavedSaysSo) {
         });
         QTest::mouseClick(keypad->findChild<QPushButton*>(u"Command13"_s), Qt::LeftButton);
     });
-    QTest::mouseClick(screen.lblJakupsu, Qt::LeftButton);
+    QTest::mouseClick(Control(&screen, u"lblJakupsu"_s), Qt::LeftButton);
     EXPECT_EQ(message, u"저장 실패"_s);
-    EXPECT_EQ(screen.lblJakupsu->text(), u"4"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblJakupsu"_s), u"4"_s);
 }
 
 // The worker count has one range where it is entered, stored and read back by the job end.
@@ -185,17 +201,18 @@ TEST_F(RunningJobTest, WorkerCountBeyondItsRangeIsRefusedWhereItIsEntered) {
     screen.show();
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
     TypeOnNextKeypad(u"32768"_s);
-    QTest::mouseClick(screen.lblJakupsu, Qt::LeftButton);
+    QTest::mouseClick(Control(&screen, u"lblJakupsu"_s), Qt::LeftButton);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].title, u"입력오류"_s);
     EXPECT_TRUE(boxes.boxes()[0].text.contains(u"32767 이하"_s)) << boxes.boxes()[0].text.toStdString();
-    EXPECT_EQ(screen.lblJakupsu->text(), u"2"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblJakupsu"_s), u"2"_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 2);
 
     TypeOnNextKeypad(u"32767"_s);
-    QTest::mouseClick(screen.lblJakupsu, Qt::LeftButton);
+    QTest::mouseClick(Control(&screen, u"lblJakupsu"_s), Qt::LeftButton);
     EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 32767);
-    EXPECT_EQ(MessageOfNextTouch(screen.btnEnd), u"저장이 완료되었습니다."_s) << "the end reads it back";
+    EXPECT_EQ(MessageOfNextTouch(Control(&screen, u"btnEnd"_s)), u"저장이 완료되었습니다."_s)
+        << "the end reads it back";
     EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 32767);
 }
 
@@ -203,9 +220,9 @@ TEST_F(RunningJobTest, NoJobShownTouchesDoNothing) {
     RunningJobScreen screen{&QualityJobDialogs()};
     screen.show();
     screen.openJob(u"R002"_s, u"S1"_s, u"P010"_s, QString());
-    QTest::mouseClick(screen.lblOk_Cnt, Qt::LeftButton);
-    QTest::mouseClick(screen.lblJakupsu, Qt::LeftButton);
-    EXPECT_EQ(screen.lblOk_Cnt->text(), u"0"_s);
+    QTest::mouseClick(Control(&screen, u"lblOk_Cnt"_s), Qt::LeftButton);
+    QTest::mouseClick(Control(&screen, u"lblJakupsu"_s), Qt::LeftButton);
+    EXPECT_EQ(FieldText(&screen, u"lblOk_Cnt"_s), u"0"_s);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -217,13 +234,13 @@ TEST_F(RunningJobTest, FailedJobEndKeepsEveryValue) {
     RunningJobScreen screen{&QualityJobDialogs()};
     screen.show();
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
-    screen.tick();
+    TickClock(&screen);
     db.sql().exec(u"DROP TABLE S_LOT_HISTORY"_s);
     db.sql().exec(u"ALTER TABLE S_PRODUCT_STORE RENAME TO S_PRODUCT_STORE_GONE"_s);
-    EXPECT_EQ(MessageOfNextTouch(screen.btnEnd), u"저장 실패"_s);
-    EXPECT_EQ(screen.lblOp_seq_sub->text(), u"20240510001001"_s);
-    EXPECT_EQ(screen.lblOk_Cnt->text(), u"12"_s);
-    EXPECT_EQ(screen.lblMin->text(), u"90분"_s);
+    EXPECT_EQ(MessageOfNextTouch(Control(&screen, u"btnEnd"_s)), u"저장 실패"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblOp_seq_sub"_s), u"20240510001001"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblOk_Cnt"_s), u"12"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblMin"_s), u"90분"_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s).toString(), u"2"_s);
 }
 
@@ -232,7 +249,7 @@ TEST_F(RunningJobTest, JobEndNeedsAProductionCount) {
     screen.show();
     db.sql().exec(u"UPDATE P_SANGSAN_MASTER SET Qty = 0, Bad_Qty = 0"_s);
     screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
-    EXPECT_EQ(MessageOfNextTouch(screen.btnEnd), u"생산수량이 0입니다."_s);
+    EXPECT_EQ(MessageOfNextTouch(Control(&screen, u"btnEnd"_s)), u"생산수량이 0입니다."_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s).toString(), u"2"_s);
 }
 

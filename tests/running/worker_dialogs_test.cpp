@@ -12,6 +12,7 @@
 #include "running/time_entry.h"
 #include "running/worker_dialogs.h"
 #include "running/worker_entry.h"
+#include "running_screen_driver.h"
 #include "platform/clock.h"
 #include "database/db_session.h"
 #include "database/terminal_identity.h"
@@ -107,7 +108,7 @@ void press(QWidget* dialog, const QString& button) {
 // Touches a row of the employee grid, as the operator chooses a worker.
 void touchRow(GridWidget* grid, int row) {
     GridView* view = grid->view();
-    const QModelIndex cell = view->model()->index(row - 1, grid->columnOf(u"작업자명"_s) - 1);
+    const QModelIndex cell = view->model()->index(row - 1, ColumnNumber(grid, WorkerEntry::kEmployeeName) - 1);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
 }
 
@@ -169,11 +170,11 @@ TEST_F(WorkerDialogsTest, ChosenWorkerIsSavedAtOnce) {
         touchRow(grid, 1);
         press(dialog, u"cmdSave"_s);
     });
-    QTest::mouseClick(screen.lblEmployee_name, Qt::LeftButton);
+    QTest::mouseClick(Control(&screen, u"lblEmployee_name"_s), Qt::LeftButton);
 
     EXPECT_EQ(listed, 1);
-    EXPECT_EQ(screen.lblEmployee_name->text(), u"박%진"_s);
-    EXPECT_EQ(screen.lblemployee_no->text(), u"E_3"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblEmployee_name"_s), u"박%진"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblemployee_no"_s), u"E_3"_s);
     EXPECT_EQ(storedWorker(), u"E_3"_s);
     EXPECT_EQ(storedWorker(u""_s), u"E4"_s);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -196,10 +197,10 @@ TEST_F(WorkerDialogsTest, ConfirmWithoutATouchTakesTheFirstListedEmployee) {
             stayedOpen = QApplication::activeModalWidget() == dialog;
             if (stayedOpen) press(dialog, u"Command14"_s);
         });
-        QTest::mouseClick(screen.lblEmployee_name, Qt::LeftButton);
+        QTest::mouseClick(Control(&screen, u"lblEmployee_name"_s), Qt::LeftButton);
         EXPECT_FALSE(stayedOpen) << "confirm closes the dialog";
-        EXPECT_EQ(screen.lblEmployee_name->text(), c.name);
-        EXPECT_EQ(screen.lblemployee_no->text(), c.number);
+        EXPECT_EQ(FieldText(&screen, u"lblEmployee_name"_s), c.name);
+        EXPECT_EQ(FieldText(&screen, u"lblemployee_no"_s), c.number);
         EXPECT_EQ(storedWorker(), c.number);
     }
 }
@@ -213,17 +214,17 @@ TEST_F(WorkerDialogsTest, WorkerStaysWhenNothingIsChosenOrTheDialogIsClosed) {
         openAfterConfirm = QApplication::activeModalWidget() == dialog;
         press(dialog, u"Command14"_s);
     });
-    QTest::mouseClick(screen.lblEmployee_name, Qt::LeftButton);
+    QTest::mouseClick(Control(&screen, u"lblEmployee_name"_s), Qt::LeftButton);
     EXPECT_TRUE(openAfterConfirm) << "confirming an empty list keeps the dialog open";
 
     OnNextModal([&](QWidget* dialog) {
         touchRow(dialog->findChild<GridWidget*>(u"ss"_s), 2);
         press(dialog, u"Command14"_s);
     });
-    QTest::mouseClick(screen.lblEmployee_name, Qt::LeftButton);
+    QTest::mouseClick(Control(&screen, u"lblEmployee_name"_s), Qt::LeftButton);
 
-    EXPECT_EQ(screen.lblEmployee_name->text(), u"김하늘"_s);
-    EXPECT_EQ(screen.lblemployee_no->text(), u"E1"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblEmployee_name"_s), u"김하늘"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblemployee_no"_s), u"E1"_s);
     EXPECT_EQ(storedWorker(), u"E1"_s);
 }
 
@@ -240,31 +241,33 @@ TEST_F(WorkerDialogsTest, WorkerThatCannotBeSavedIsShownAndReported) {
         });
         press(dialog, u"cmdSave"_s);
     });
-    QTest::mouseClick(screen.lblEmployee_name, Qt::LeftButton);
+    QTest::mouseClick(Control(&screen, u"lblEmployee_name"_s), Qt::LeftButton);
     EXPECT_EQ(message, u"저장 실패"_s);
-    EXPECT_EQ(screen.lblEmployee_name->text(), u"김_솔"_s);
-    EXPECT_EQ(screen.lblemployee_no->text(), u"E2"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblEmployee_name"_s), u"김_솔"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblemployee_no"_s), u"E2"_s);
 }
 
 TEST_F(WorkerDialogsTest, WithoutAJobNothingIsWritten) {
     screen.openJob(u"R002"_s, u"S1"_s, u"P010"_s, QString());
     ASSERT_FALSE(screen.jobShown());
-    WorkerDialog employee(&screen, &screen);
+    WorkerDialog employee(screen.job(), &screen);
     OnNextModal([&](QWidget* dialog) {
         touchRow(dialog->findChild<GridWidget*>(u"ss"_s), 2);
         press(dialog, u"cmdSave"_s);
     });
     employee.exec();
-    StartTimeDialog start(&screen, &screen);
+    EXPECT_FALSE(employee.chosenWorker());
+    StartTimeDialog start(screen.job(), &screen);
     OnNextModal([&](QWidget* dialog) {
         pressKeys(dialog, u"0745"_s);
         press(dialog, u"cmdSave"_s);
     });
     start.exec();
+    EXPECT_FALSE(start.chosenTime());
     EXPECT_EQ(storedWorker(u""_s), u"E4"_s);
     EXPECT_EQ(storedWorker(), u"E1"_s);
-    EXPECT_TRUE(screen.lblEmployee_name->text().isEmpty());
-    EXPECT_TRUE(screen.lblStTime->text().isEmpty());
+    EXPECT_TRUE(FieldText(&screen, u"lblEmployee_name"_s).isEmpty());
+    EXPECT_TRUE(FieldText(&screen, u"lblStTime"_s).isEmpty());
 }
 
 TEST_F(WorkerDialogsTest, ValidStartTimeReplacesTheShownStart) {
@@ -275,34 +278,34 @@ TEST_F(WorkerDialogsTest, ValidStartTimeReplacesTheShownStart) {
         saveShot(dialog, u"frm_S_starttime"_s);
         press(dialog, u"cmdSave"_s);
     });
-    QTest::mouseClick(screen.lblStTime, Qt::LeftButton);
+    QTest::mouseClick(Control(&screen, u"lblStTime"_s), Qt::LeftButton);
 
     EXPECT_TRUE(shownWhenOpened.isEmpty());
-    EXPECT_EQ(screen.lblStTime->text(), u"07:45"_s);
+    EXPECT_EQ(FieldText(&screen, u"lblStTime"_s), u"07:45"_s);
     EXPECT_EQ(storedStart(), u"08:00"_s) << "the start time reaches the database with the job end";
-    QMetaObject::invokeMethod(screen.Timer1, "timeout");
-    EXPECT_EQ(screen.lblMin->text(), u"105분"_s);
+    TickClock(&screen);
+    EXPECT_EQ(FieldText(&screen, u"lblMin"_s), u"105분"_s);
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 TEST_F(WorkerDialogsTest, RefusedTimeKeepsTheDialogOpenForCorrection) {
     const struct {
-        TouchLabel* label;
+        QString label;
         QString display;
         QString refused;
         QString entryAfterRefusal;
         QString correction;
         QString text;
     } cases[] = {
-        {screen.lblStTime, u"lblStarttime"_s, u"2410"_s, u""_s, u"0650"_s, u"시작시간이 잘못 입력되었습니다."_s},
-        {screen.lblEdTime, u"lblEndtime"_s, u"1775"_s, u"17:75"_s, u"<<30"_s, u"종료시간이 잘못 입력되었습니다."_s},
-        {screen.lblEdTime, u"lblEndtime"_s, u"1"_s, u"1"_s, u"<1730"_s, u"종료시간이 잘못 입력되었습니다."_s},
-        {screen.lblStTime, u"lblStarttime"_s, u""_s, u""_s, u"0650"_s, u"시작시간이 잘못 입력되었습니다."_s},
+        {u"lblStTime"_s, u"lblStarttime"_s, u"2410"_s, u""_s, u"0650"_s, u"시작시간이 잘못 입력되었습니다."_s},
+        {u"lblEdTime"_s, u"lblEndtime"_s, u"1775"_s, u"17:75"_s, u"<<30"_s, u"종료시간이 잘못 입력되었습니다."_s},
+        {u"lblEdTime"_s, u"lblEndtime"_s, u"1"_s, u"1"_s, u"<1730"_s, u"종료시간이 잘못 입력되었습니다."_s},
+        {u"lblStTime"_s, u"lblStarttime"_s, u""_s, u""_s, u"0650"_s, u"시작시간이 잘못 입력되었습니다."_s},
     };
     for (const auto& c : cases) {
         screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
         boxes.clear();
-        const QString before = c.label->text();
+        const QString before = FieldText(&screen, c.label);
         QString shownAfterRefusal;
         QString screenAfterRefusal;
         bool openAfterRefusal = false;
@@ -311,11 +314,11 @@ TEST_F(WorkerDialogsTest, RefusedTimeKeepsTheDialogOpenForCorrection) {
             press(dialog, u"cmdSave"_s);
             openAfterRefusal = QApplication::activeModalWidget() == dialog;
             shownAfterRefusal = dialog->findChild<QLabel*>(c.display)->text();
-            screenAfterRefusal = c.label->text();
+            screenAfterRefusal = FieldText(&screen, c.label);
             pressKeys(dialog, c.correction);
             press(dialog, u"cmdSave"_s);
         });
-        QTest::mouseClick(c.label, Qt::LeftButton);
+        QTest::mouseClick(Control(&screen, c.label), Qt::LeftButton);
 
         const std::string which = c.display.toStdString() + " " + c.refused.toStdString();
         EXPECT_TRUE(openAfterRefusal) << which;
@@ -325,7 +328,8 @@ TEST_F(WorkerDialogsTest, RefusedTimeKeepsTheDialogOpenForCorrection) {
         EXPECT_EQ(boxes.boxes()[0].title, u"입력오류"_s);
         EXPECT_EQ(boxes.boxes()[0].text, c.text);
         EXPECT_EQ(boxes.boxes()[0].icon, BoxIcon::Critical);
-        EXPECT_TRUE(TimeEntry::IsValidTime(c.label->text())) << which << " then " << c.correction.toStdString();
+        EXPECT_TRUE(TimeEntry::IsValidTime(FieldText(&screen, c.label)))
+            << which << " then " << c.correction.toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << which;
     }
     EXPECT_EQ(storedStart(), u"08:00"_s);
@@ -337,17 +341,26 @@ TEST_F(WorkerDialogsTest, DayShiftEndTimeStopsTheMinutes) {
         saveShot(dialog, u"frm_S_endtime"_s);
         press(dialog, u"cmdSave"_s);
     });
-    QTest::mouseClick(screen.lblEdTime, Qt::LeftButton);
-    EXPECT_EQ(screen.lblEdTime->text(), u"17:30"_s);
-    QMetaObject::invokeMethod(screen.Timer1, "timeout");
-    EXPECT_EQ(screen.lblMin->text(), u"570분"_s);
+    QTest::mouseClick(Control(&screen, u"lblEdTime"_s), Qt::LeftButton);
+    EXPECT_EQ(FieldText(&screen, u"lblEdTime"_s), u"17:30"_s);
+    TickClock(&screen);
+    EXPECT_EQ(FieldText(&screen, u"lblMin"_s), u"570분"_s);
 
     OnNextModal([&](QWidget* dialog) {
         pressKeys(dialog, u"1800"_s);
         press(dialog, u"Command14"_s);
     });
-    QTest::mouseClick(screen.lblEdTime, Qt::LeftButton);
-    EXPECT_EQ(screen.lblEdTime->text(), u"17:30"_s) << "closing changes nothing";
+    QTest::mouseClick(Control(&screen, u"lblEdTime"_s), Qt::LeftButton);
+    EXPECT_EQ(FieldText(&screen, u"lblEdTime"_s), u"17:30"_s) << "closing changes nothing";
+}
+
+// The employee grid takes the employee query's rows by position.
+TEST_F(WorkerDialogsTest, EmployeeGridColumnsAreThoseOfTheEmployeeQuery) {
+    WorkerDialog employee(screen.job(), &screen);
+    const std::optional<DbResult> rows = DbQuery(WorkerEntry::EmployeeQuery(u""_s, u""_s), u"x"_s);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->columns(), ColumnIds(Grid(&employee)));
+    EXPECT_EQ(rows->columns().size(), 3);
 }
 
 // Every caption and key text whole, and the colours as drawn, on the terminal's screen and on smaller and
@@ -355,9 +368,9 @@ TEST_F(WorkerDialogsTest, DayShiftEndTimeStopsTheMinutes) {
 TEST_F(WorkerDialogsTest, DialogsShowTheirTextWholeAtEveryScreenSize) {
     for (const QSize size : {QSize(1280, 1024), QSize(1024, 768), QSize(1920, 1080)}) {
         screen.resize(size);
-        WorkerDialog employee(&screen, &screen);
-        StartTimeDialog start(&screen, &screen);
-        EndTimeDialog end(&screen, &screen);
+        WorkerDialog employee(screen.job(), &screen);
+        StartTimeDialog start(screen.job(), &screen);
+        EndTimeDialog end(screen.job(), &screen);
         const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
         for (QDialog* dialog : std::initializer_list<QDialog*>{&employee, &start, &end}) {
             dialog->show();
@@ -376,17 +389,17 @@ TEST_F(WorkerDialogsTest, DialogsShowTheirTextWholeAtEveryScreenSize) {
             }
             if (size.width() == 1024) saveShot(dialog, dialog->objectName() + u"_1024x768"_s);
             if (dialog == &employee) {
-                EXPECT_FALSE(employee.ss->view()->horizontalScrollBar()->isVisible()) << at << ": names cut off";
+                EXPECT_FALSE(Grid(&employee)->view()->horizontalScrollBar()->isVisible()) << at << ": names cut off";
             }
             dialog->hide();
         }
 
         const QImage picture = start.grab().toImage();
         EXPECT_EQ(picture.pixelColor(3, 3), QColor(0x13, 0x96, 0xE3)) << at;
-        const QPoint caption = start.lblCaption->geometry().topLeft() + QPoint(3, 3);
+        const QPoint caption = Control(&start, u"lblCaption"_s)->geometry().topLeft() + QPoint(3, 3);
         EXPECT_EQ(picture.pixelColor(caption), QColor(0x00, 0x80, 0x00)) << at;
-        EXPECT_EQ(start.lblCaption->text(), u"시작시간"_s);
-        EXPECT_EQ(end.lblCaption->text(), u"종료시간"_s);
+        EXPECT_EQ(FieldText(&start, u"lblCaption"_s), u"시작시간"_s);
+        EXPECT_EQ(FieldText(&end, u"lblCaption"_s), u"종료시간"_s);
     }
 }
 

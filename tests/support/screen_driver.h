@@ -136,6 +136,17 @@ inline QStringList ShownRows(const GridBinding& spread, const QStringList& colum
     return rows;
 }
 
+// The named columns of every row of a screen's grid, joined by " | ".
+inline QStringList ShownRows(const QObject* screen, std::initializer_list<ColumnId> columns) {
+    QStringList rows;
+    for (int row = 1; row <= Grid(screen)->rowCount(); ++row) {
+        QStringList cells;
+        for (const ColumnId& column : columns) cells.append(CellText(screen, column, row));
+        rows.append(cells.join(QStringLiteral(" | ")));
+    }
+    return rows;
+}
+
 inline void SaveScreenshot(QWidget* window, const QString& name) {
     if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
         window->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + QStringLiteral("/") + name);
