@@ -20,6 +20,27 @@
 #include "support/screen_driver.h"
 #include "support/test_support.h"
 
+// The number of a screen's grid column.
+inline int ColumnOf(const QObject* screen, ColumnId column) {
+    return Grid(screen)->columnOf(column.text());
+}
+
+// Puts a text into a cell of a screen's grid as a keyboard would.
+inline void FillCell(const QObject* screen, ColumnId column, int row, const QString& text) {
+    Grid(screen)->setText(ColumnOf(screen, column), row, text);
+}
+
+// The given columns of every row of a screen's grid, joined by " | ".
+inline QStringList ShownCells(const QObject* screen, const QList<ColumnId>& columns) {
+    QStringList rows;
+    for (int row = 1; row <= Grid(screen)->rowCount(); ++row) {
+        QStringList cells;
+        for (const ColumnId column : columns) cells.append(CellText(screen, column, row));
+        rows.append(cells.join(QStringLiteral(" | ")));
+    }
+    return rows;
+}
+
 // A small plant with one running job (R001, process P010, product W1001) that the running job screen shows.
 class QualityTest : public ::testing::Test {
   protected:
@@ -59,12 +80,27 @@ class QualityTest : public ::testing::Test {
         using namespace Qt::StringLiterals;
         screen = std::make_unique<RunningJobScreen>(&QualityJobDialogs());
         screen->openJob(u"R001"_s, kWorkOrder, u"P010"_s, kJob);
-        EXPECT_EQ(screen->lblOp_seq_sub->text(), kJob) << "the fixture's job is shown";
+        EXPECT_EQ(Control<QLabel>(screen.get(), u"lblOp_seq_sub"_s)->text(), kJob) << "the fixture's job is shown";
         return *screen;
+    }
+
+    // Touches a control of the running screen and works the dialog it opens; a dialog left open is closed.
+    // True when such a dialog opened.
+    template <typename Dialog, typename Act>
+    bool throughRunningScreen(const QString& touched, Act act) {
+        bool opened = false;
+        OnNextModal([&](QWidget* shown) {
+            auto* dialog = qobject_cast<Dialog*>(shown);
+            if (!dialog) return;
+            opened = true;
+            act(dialog);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        QTest::mouseClick(Control(screen.get(), touched), Qt::LeftButton);
+        return opened;
     }
 
     RecordingNotifier notifier;
     TestDatabase db;
     std::unique_ptr<RunningJobScreen> screen;
 };
-

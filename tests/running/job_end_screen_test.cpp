@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "quality/defect_dialog.h"
+#include "quality/defect_entry.h"
 #include "quality/job_dialogs.h"
 #include "running/running_job_screen.h"
 #include "runtime/clock.h"
@@ -73,8 +74,8 @@ class JobEndScreenTest : public ::testing::Test {
         OnNextModal([&](QWidget* shown) {
             auto* dialog = qobject_cast<DefectDialog*>(shown);
             if (!dialog) return;
-            EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1, Digits(count));
-            QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+            EnterOnKeypad(Grid(dialog), Grid(dialog)->columnOf(DefectEntry::kQuantity.text()), 1, Digits(count));
+            QTest::mouseClick(Control(dialog, u"cmdSave"_s), Qt::LeftButton);
             if (dialog->isVisible()) dialog->reject();
         });
         QTest::mouseClick(screen.lblBad_Cnt, Qt::LeftButton);
