@@ -60,6 +60,16 @@ TEST_F(DefectDialogTest, ListsTheProcessCodesWithTheJobsQuantities) {
     EXPECT_FALSE(EnterOnKeypad(Grid(&dialog), ColumnOf(&dialog, kDefectName), 1, {})) << "the name";
 }
 
+// The grid is filled by position: the query must name the grid's columns in the grid's order.
+TEST_F(DefectDialogTest, QueryNamesTheGridsColumnsInOrder) {
+    RunningJobScreen& job = showJob();
+    DefectDialog dialog(job.job(), &job);
+    const QStringList columns =
+        Texts({kIdx, kJobNumber, kProcessCode, kProductCode, kDefectCode, kDefectName, kQuantity, kRemark});
+    EXPECT_EQ(ColumnIds(&dialog), columns);
+    EXPECT_EQ(QueryColumns(Query(kJob, u"P010"_s, u"W1001"_s)), columns);
+}
+
 // The operator's road: the defect count of the running screen, the keypad on three rows, 등록.
 TEST_F(DefectDialogTest, SavedQuantitiesReachTheTablesAndTheRunningScreen) {
     RunningJobScreen& job = showJob();

@@ -54,9 +54,18 @@ TEST_F(DowntimeDialogTest, ListsEveryCodeWithTheJobsMinutes) {
     EXPECT_FALSE(EnterOnKeypad(Grid(&dialog), ColumnOf(&dialog, kDowntimeName), 2, {})) << "the name";
 }
 
+// The grid is filled by position: the query must name the grid's columns in the grid's order.
+TEST_F(DowntimeDialogTest, QueryNamesTheGridsColumnsInOrder) {
+    RunningJobScreen& job = showJob();
+    DowntimeDialog dialog(job.job(), &job);
+    const QStringList columns = Texts({kIdx, kJobNumber, kProductCode, kDowntimeCode, kDowntimeName, kMinutes});
+    EXPECT_EQ(ColumnIds(&dialog), columns);
+    EXPECT_EQ(QueryColumns(Query(kJob, u"W1001"_s)), columns);
+}
+
 // The operator's road: "비가동 등록" on the running screen, the keypad on two rows, 등록.
 TEST_F(DowntimeDialogTest, SavedMinutesReachTheTable) {
-    RunningJobScreen& job = showJob();
+    showJob();
     ASSERT_TRUE(throughRunningScreen<DowntimeDialog>(u"btnBigadong"_s, [&](DowntimeDialog* dialog) {
         EnterOnKeypad(Grid(dialog), minutesColumn(*dialog), 1, Digits(u"15"_s));
         EnterOnKeypad(Grid(dialog), minutesColumn(*dialog), 2, Digits(u"0"_s));

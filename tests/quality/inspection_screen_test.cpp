@@ -272,6 +272,25 @@ TEST_F(InspectionScreenTest, OpensWithTheJobAndTheItemsOfTheActiveStandard) {
     saveShot(screen, u"frm_S_jajutest_new"_s);
 }
 
+// Both grids are filled by position: each query must name its grid's columns in the grid's order.
+TEST_F(InspectionScreenTest, QueriesNameTheGridsColumnsInOrder) {
+    InspectionScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    QList<ColumnId> items{kItemNumber, kItemType, kItemCode, kItemName, kSpec,
+                          kSpecMin,    kSpecMax,  kUnit,     kGauge,    kSampleCount};
+    items.append(QList<ColumnId>(std::begin(kSamples), std::end(kSamples)));
+    items.append({kCheck, kVerdict, kRemark, kInspectorNumber, kInputComplete, kInspectorName});
+    ASSERT_EQ(items.size(), 25);
+    EXPECT_EQ(ColumnIds(screen), Texts(items));
+    EXPECT_EQ(QueryColumns(ItemsQuery(u"F1"_s, u"QS-1"_s, 1, u"S1"_s)), Texts(items));
+    EXPECT_EQ(Grid(screen)->headerRowCount(), 2);
+
+    InspectorDialog inspectors(screen);
+    const QStringList employees = Texts({kEmployeeIdx, kEmployeeNumber, kEmployeeName});
+    EXPECT_EQ(ColumnIds(&inspectors), employees);
+    EXPECT_EQ(QueryColumns(InspectorListQuery()), employees);
+}
+
 TEST_F(InspectionScreenTest, ProductWithoutStandardIsRefusedAndNothingOpens) {
     addRunningJob(u"S2"_s, u"F2"_s, u"1"_s, u"20240510002001"_s);
     job.openJob(u"R001"_s, u"S2"_s, u"P010"_s, u"20240510002001"_s);

@@ -15,6 +15,7 @@
 #include "quality/job_dialogs.h"
 #include "running/running_job_screen.h"
 #include "runtime/clock.h"
+#include "runtime/db_session.h"
 #include "runtime/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
@@ -39,6 +40,27 @@ inline QStringList ShownCells(const QObject* screen, const QList<ColumnId>& colu
         rows.append(cells.join(QStringLiteral(" | ")));
     }
     return rows;
+}
+
+// The column ids of a screen's grid, in column order.
+inline QStringList ColumnIds(const QObject* screen) {
+    QStringList ids;
+    GridWidget* grid = Grid(screen);
+    for (int col = 1; col <= grid->columnCount(); ++col) ids.append(grid->columnId(col));
+    return ids;
+}
+
+inline QStringList Texts(const QList<ColumnId>& columns) {
+    QStringList texts;
+    for (const ColumnId column : columns) texts.append(column.text());
+    return texts;
+}
+
+// The column names a query's result carries, in order; none when it fails.
+inline QStringList QueryColumns(const DbStatement& query) {
+    const std::optional<DbResult> result = DbQuery(query, QStringLiteral("column check"));
+    EXPECT_TRUE(result.has_value());
+    return result ? result->columns() : QStringList();
 }
 
 // A small plant with one running job (R001, process P010, product W1001) that the running job screen shows.
