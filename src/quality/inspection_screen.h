@@ -36,7 +36,6 @@ class InspectionScreen : public QWidget {
         QString shift;  // the shift caption as the job shows it
     };
     void setSubject(const Subject& subject);
-    const Subject& subject() const { return subject_; }
     // The running job's fields the inspection shows besides its subject.
     void showJobFields(const RunningJob::Job& job);
     // The overall verdict the screen opens with, before any value is judged.
