@@ -6,8 +6,8 @@
 #include "bench_driver.h"
 #include "grid/grid_widget.h"
 #include "plant_generator.h"
-#include "quality/defect_dialog.h"
-#include "quality/downtime_dialog.h"
+#include "quality/defect_entry.h"
+#include "quality/downtime_entry.h"
 #include "quality/inspection_screen.h"
 #include "app/quality_dialogs.h"
 #include "app/main_windows.h"
@@ -130,7 +130,8 @@ void BenchRun::enterFirstValue(InspectionScreen* screen) {
                 Problem(u"no key "_s + key + u" on the inspection keypad"_s);
         }
     });
-    TouchCell(screen->ss, screen->Spread.columnOf(u"x1"_s), 1);
+    auto* grid = screen->findChild<GridWidget*>(u"ss"_s);
+    TouchCell(grid, grid->columnOf(Inspection::kSamples[0].text()), 1);
 }
 
 void BenchRun::saveInspection(RunningJobScreen* job) {
@@ -138,7 +139,7 @@ void BenchRun::saveInspection(RunningJobScreen* job) {
     if (!screen) return Problem(u"the inspection screen did not open"_s);
     enterFirstValue(screen);
     OnMessage(kSaved);
-    Click(screen->btn_Savejaju);
+    Click(screen->findChild<QWidget*>(u"btn_Savejaju"_s));
 }
 
 // One job of the line from the list to its end. The actions that do not depend on the product are timed on the
@@ -174,19 +175,19 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
     });
     measure(withMaterials(u"defect save"_s, line), record, [&] {
         OnModal(u"frm_S_badqty"_s, [](QWidget* shown) {
-            auto* dialog = static_cast<DefectDialog*>(shown);
+            auto* grid = shown->findChild<GridWidget*>(u"ss"_s);
             OnKeypad(u"3"_s);
-            TouchCell(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1);
-            Click(dialog->cmdSave);
+            TouchCell(grid, grid->columnOf(DefectEntry::kQuantity.text()), 1);
+            Click(shown->findChild<QWidget*>(u"cmdSave"_s));
         });
         Click(control(job, u"lblBad_Cnt"_s));
     });
     timedIf(allActions, u"downtime save"_s, [&] {
         OnModal(u"frm_S_bigadong2"_s, [](QWidget* shown) {
-            auto* dialog = static_cast<DowntimeDialog*>(shown);
+            auto* grid = shown->findChild<GridWidget*>(u"ss"_s);
             OnKeypad(u"10"_s);
-            TouchCell(dialog->ss, dialog->Spread.columnOf(u"분"_s), 1);
-            Click(dialog->cmdSave);
+            TouchCell(grid, grid->columnOf(DowntimeEntry::kMinutes.text()), 1);
+            Click(shown->findChild<QWidget*>(u"cmdSave"_s));
         });
         Click(control(job, u"btnBigadong"_s));
     });
@@ -206,7 +207,7 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
         Settle();
         measure(u"inspection save"_s, record, [&] {
             OnMessage(kSaved);
-            Click(screen->btn_Savejaju);
+            Click(screen->findChild<QWidget*>(u"btn_Savejaju"_s));
         });
         // The middle and last pieces are saved into the inspection stored at the first.
         Click(control(job, u"btnProcess_test"_s));
@@ -221,7 +222,7 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
         Settle();
         measure(u"inspection save, stored inspection"_s, record, [&] {
             OnMessage(kSaved);
-            Click(screen->btn_Savejaju);
+            Click(screen->findChild<QWidget*>(u"btn_Savejaju"_s));
         });
     }
     measure(withMaterials(u"job end"_s, line), record, [&] {

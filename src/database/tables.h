@@ -78,6 +78,8 @@ inline const QString InputComplete = QStringLiteral("1");
 inline const QString InputIncomplete = QStringLiteral("0");
 inline const QString InspectionPassed = QStringLiteral("1");
 inline const QString InspectionFailed = QStringLiteral("0");
+// Q_CHOJUNGJONGTEST_RESULT.process_test_select: the terminal never marks an inspection as selected.
+inline const QString InspectionNotSelected = QStringLiteral("0");
 // Q_CHOJUNGJONGTEST_RESULT_SUB.process_test_result_sub
 inline const QString ItemPassed = QStringLiteral("합격");
 inline const QString ItemFailed = QStringLiteral("불합격");

@@ -15,9 +15,9 @@ namespace {
 // of the job shows an empty idx and quantity 0.
 const QString kQuery =
     uR"(
-SELECT B.idx AS [IDX], ? AS [생산실적순번], ? AS [공정코드], ? AS [제품코드],
-       A.ProcessBad_code AS [공정불량코드], A.PROCESSBAD_NAME AS [공정불량명],
-       {isnull}(B.Bad_Qty, 0) AS [불량수량], {isnull}(B.Bigo, '') AS [비고]
+SELECT B.idx AS [idx], ? AS [생산실적순번], ? AS [공정코드], ? AS [제품코드],
+       A.ProcessBad_code AS [부적합코드], A.PROCESSBAD_NAME AS [부적합명],
+       {isnull}(B.Bad_Qty, 0) AS [수량], {isnull}(B.Bigo, '') AS [비고]
 FROM B_PROCESSBAD A
 LEFT JOIN P_BADQTY B ON B.ProcessBad_code = A.ProcessBad_code AND B.Op_seq_sub = ?
 LEFT JOIN B_PROCESSBAD1 C ON C.processbad_code = A.ProcessBad_code

@@ -11,6 +11,16 @@
 // quantities stored for the job, and the save that writes them and the job's defect total.
 namespace DefectEntry {
 
+// The grid's columns, in the order the query names them.
+inline constexpr ColumnId kIdx{u"idx"};
+inline constexpr ColumnId kJobNumber{u"생산실적순번"};
+inline constexpr ColumnId kProcessCode{u"공정코드"};
+inline constexpr ColumnId kProductCode{u"제품코드"};
+inline constexpr ColumnId kDefectCode{u"부적합코드"};
+inline constexpr ColumnId kDefectName{u"부적합명"};
+inline constexpr ColumnId kQuantity{u"수량"};
+inline constexpr ColumnId kRemark{u"비고"};
+
 // The grid's columns in the order the query fills them.
 DbStatement Query(const QString& jobNumber, const QString& processCode, const QString& productCode);
 

@@ -3,119 +3,70 @@
 #include <QLabel>
 
 #include "grid/grid_presets.h"
-#include "quality/entry_dialog.h"
-#include "quality/row_action.h"
+#include "quality/downtime_entry.h"
 #include "platform/clock.h"
-#include "database/db_session.h"
-#include "touch/design_layout.h"
-#include "platform/diagnostics.h"
-#include "touch/touch_button.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString kName = u"frm_S_bigadong2"_s;
-constexpr QSize kWindow(7815, 9060);
-const QString kMinutes = u"분"_s;
-
-}  // namespace
+using namespace DowntimeEntry;
 
 DowntimeDialog::DowntimeDialog(const std::optional<RunningJob::Job>& job, QWidget* parent)
-    : QDialog(parent), shown_(job) {
-    buildControls();
-    Spread.attach(ss);
-    copyJob();
-    lsGridInit();
-    lsQuery();
+    : EntryDialog({.name = u"frm_S_bigadong2"_s,
+                   .window = QSize(7815, 9060),
+                   .grid = QRect(120, 240, 7560, 6840),
+                   .saveKeyLeft = 3120,
+                   .amount = kMinutes},
+                  job, parent) {
+    showJobFields();
+    setUpColumns();
+    if (!jobNumber().isEmpty()) loadRows(Query(jobNumber(), job->productCode));
 }
 
-void DowntimeDialog::buildControls() {
-    DesignLayout* layout = EntryDialog::Setup(this, kName, kWindow);
-    ss = new GridWidget(this);
-    ss->setObjectName(u"ss"_s);
-    layout->placeTwips(ss, 120, 240, 7560, 6840);
-    ss->setZoom(EntryDialog::Zoom(this, kWindow));
-    cmdSave = EntryDialog::AddKey(this, layout, u"cmdSave"_s, u"등록"_s, 3120, 7320);
-    Command14 = EntryDialog::AddKey(this, layout, u"Command14"_s, u"닫기"_s, 5460, 7320);
-
-    const auto hidden = [this](const QString& name) {
-        auto* label = new QLabel(this);
+// The running screen's job as it was when the dialog opened, in hidden fields of the plant's names; the save
+// uses the copy itself.
+void DowntimeDialog::showJobFields() {
+    const auto hidden = [this](const QString& name, const QString& text) {
+        auto* label = new QLabel(text, this);
         label->setObjectName(name);
         label->hide();
-        return label;
     };
-    lblProduct_code = hidden(u"lblProduct_code"_s);
-    lblOp_seq_sub = hidden(u"lblOp_seq_sub"_s);
-    lblprocess_code = hidden(u"lblprocess_code"_s);
-    lblEquipment_code = hidden(u"lblEquipment_code"_s);
-    lblEmployee_su = hidden(u"lblEmployee_su"_s);
-
-    connect(ss, &GridWidget::Click, this, &DowntimeDialog::ss_Click);
-    connect(cmdSave, &QPushButton::clicked, this, &DowntimeDialog::cmdSave_Click);
-    connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
+    const RunningJob::Job shown = job().value_or(RunningJob::Job{});
+    hidden(u"lblProduct_code"_s, shown.productCode);
+    hidden(u"lblOp_seq_sub"_s, shown.jobNumber);
+    hidden(u"lblprocess_code"_s, shown.processCode);
+    hidden(u"lblEquipment_code"_s, shown.equipmentCode);
+    hidden(u"lblEmployee_su"_s, job() ? RunningJob::WorkersShown(shown.workers) : QString());
 }
 
-void DowntimeDialog::copyJob() {
-    if (!shown_) return;
-    lblProduct_code->setText(shown_->productCode);
-    lblOp_seq_sub->setText(shown_->jobNumber);
-    lblprocess_code->setText(shown_->processCode);
-    lblEquipment_code->setText(shown_->equipmentCode);
-    lblEmployee_su->setText(RunningJob::WorkersShown(shown_->workers));
-}
-
-void DowntimeDialog::lsGridInit() {
-    Spread.setUp(DialogGrid(6));
-    Spread.setColumns({
-        {.header = u"idx"_s, .maxLength = 60, .hidden = true},
-        {.header = u"생산실적순번"_s, .width = 15, .hidden = true},
-        {.header = u"제품코드"_s, .width = 8, .hidden = true},
-        {.header = u"비가동코드"_s, .width = 10, .align = GridAlign::Centre, .hidden = true},
-        {.header = u"비가동명"_s, .width = 25},
+void DowntimeDialog::setUpColumns() {
+    grid().setUp(DialogGrid(6));
+    grid().setColumns({
+        {.header = kIdx.text(), .maxLength = 60, .hidden = true},
+        {.header = kJobNumber.text(), .width = 15, .hidden = true},
+        {.header = kProductCode.text(), .width = 8, .hidden = true},
+        {.header = kDowntimeCode.text(), .width = 10, .align = GridAlign::Centre, .hidden = true},
+        {.header = kDowntimeName.text(), .width = 25},
         // Ten nines: the grid takes every 32-bit count the keypad can deliver.
-        CountColumn(kMinutes, 15, 10, true),
+        CountColumn(kMinutes.text(), 15, 10, true),
     });
 }
 
-void DowntimeDialog::lsQuery() {
-    // Without a job the empty job number would match stray rows that belong to no job.
-    if (!shown_ || shown_->jobNumber.isEmpty()) return;
-    Spread.bindRows(DowntimeEntry::Query(shown_->jobNumber, shown_->productCode), kName);
-}
-
-void DowntimeDialog::ss_Click(int col, int row) {
-    EntryDialog::EnterAmount(this, Spread, kMinutes, col, row);
-}
-
-QList<DowntimeEntry::Row> DowntimeDialog::gridRows() const {
-    QList<DowntimeEntry::Row> rows;
-    for (int row = 1; row <= Spread.rowCount(); ++row) {
-        rows.append({
-            .idx = Spread.TextWithColID(u"idx"_s, row),
-            .jobNumber = Spread.TextWithColID(u"생산실적순번"_s, row),
-            .productCode = Spread.TextWithColID(u"제품코드"_s, row),
-            .downtimeCode = Spread.TextWithColID(u"비가동코드"_s, row),
-            .minutes = AmountOf(Spread.ValueWithColID(kMinutes, row)),
-            .minutesShown = Spread.TextWithColID(kMinutes, row),
-        });
-    }
-    return rows;
-}
-
-void DowntimeDialog::cmdSave_Click() {
-    const QString jobNumber = shown_ ? shown_->jobNumber : QString();
-    if (jobNumber.isEmpty()) {
-        EntryDialog::RefuseWithoutJob();
-        return;
-    }
+void DowntimeDialog::save() {
+    const QList<Row> rows = readRows([this](int row) {
+        return Row{
+            .idx = grid().text(kIdx, row),
+            .jobNumber = grid().text(kJobNumber, row),
+            .productCode = grid().text(kProductCode, row),
+            .downtimeCode = grid().text(kDowntimeCode, row),
+            .minutes = amountAt(row),
+            .minutesShown = amountShownAt(row),
+        };
+    });
     // A worker count not entered, or beyond 32 bits, is written as 0.
-    const DowntimeEntry::Job job{.equipmentCode = shown_->equipmentCode,
-                                 .workers = shown_->workers ? RunningJob::CountOf(*shown_->workers) : 0};
-    const std::optional<QList<DbStatement>> statements =
-        DowntimeEntry::BuildSave(gridRows(), job, TerminalClock::now());
+    const Job written{.equipmentCode = job()->equipmentCode,
+                      .workers = job()->workers ? RunningJob::CountOf(*job()->workers) : 0};
+    const std::optional<QList<DbStatement>> statements = BuildSave(rows, written, TerminalClock::now());
     if (!statements) {
-        EntryDialog::RefuseTooLarge(u"비가동 시간(분)이"_s);
+        RefuseTooLarge(u"비가동 시간(분)이"_s);
         return;
     }
     // Without downtime codes there is nothing to write, and closing is all a save can do.
@@ -123,8 +74,5 @@ void DowntimeDialog::cmdSave_Click() {
         accept();
         return;
     }
-    const bool saved = DbExecuteBatch(*statements, kName);
-    LogSave(u"downtime save"_s, jobNumber, saved, u"equipment "_s + job.equipmentCode);
-    if (!saved) return;
-    accept();
+    write(*statements, u"downtime save"_s, u"equipment "_s + written.equipmentCode);
 }

@@ -15,7 +15,7 @@ namespace {
 const QString kQuery =
     uR"(
 SELECT C.idx AS [idx], ? AS [생산실적순번], ? AS [제품코드], A.bigadong_code AS [비가동코드],
-       B.bigadong_name AS [비가동명], {isnull}(C.Min, 0) AS [비가동시간]
+       B.bigadong_name AS [비가동명], {isnull}(C.Min, 0) AS [분]
 FROM B_BIGADONG A
 INNER JOIN B_BIGADONG B ON B.bigadong_code = A.bigadong_code
 LEFT JOIN P_BIGADONG C ON C.Bigadong_Code = A.bigadong_code AND C.Op_seq_sub = ?

@@ -12,6 +12,14 @@
 // and the save that writes one row per code.
 namespace DowntimeEntry {
 
+// The grid's columns, in the order the query names them.
+inline constexpr ColumnId kIdx{u"idx"};
+inline constexpr ColumnId kJobNumber{u"생산실적순번"};
+inline constexpr ColumnId kProductCode{u"제품코드"};
+inline constexpr ColumnId kDowntimeCode{u"비가동코드"};
+inline constexpr ColumnId kDowntimeName{u"비가동명"};
+inline constexpr ColumnId kMinutes{u"분"};
+
 // The grid's columns in the order the query fills them.
 DbStatement Query(const QString& jobNumber, const QString& productCode);
 

@@ -1,31 +1,32 @@
 #include "quality/entry_dialog.h"
 
-#include <QDialog>
 #include <algorithm>
 #include <limits>
 
-#include "grid/grid_binding.h"
 #include "keypads/numeric_keypad.h"
-#include "running/running_job_screen.h"
+#include "quality/row_action.h"
 #include "touch/colours.h"
+#include "database/db_session.h"
 #include "touch/design_layout.h"
+#include "platform/diagnostics.h"
 #include "platform/notifier.h"
 #include "touch/touch_button.h"
 #include "touch/terminal_look.h"
 
 using namespace Qt::StringLiterals;
 
-namespace EntryDialog {
-
 namespace {
 
 constexpr int kKeyWidth = 2220;
 constexpr int kKeyHeight = 1500;
+constexpr int kKeyGap = 120;
 constexpr int kKeyFontPixels = 36;
 
 }  // namespace
 
-DesignLayout* Setup(QDialog* dialog, const QString& name, QSize twips) {
+namespace DialogWindow {
+
+DesignLayout* SetUp(QDialog* dialog, const QString& name, QSize twips) {
     dialog->setObjectName(name);
     dialog->setWindowTitle(name);
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -50,20 +51,66 @@ TouchButton* AddKey(QDialog* dialog, DesignLayout* layout, const QString& name, 
     return key;
 }
 
-void EnterAmount(QWidget* dialog, GridBinding& spread, const QString& amountColumn, int col, int row) {
-    if (row < 1 || row > spread.rowCount() || col != spread.columnOf(amountColumn)) return;
-    if (const std::optional<qint32> count = NumericKeypad::askCount(dialog))
-        spread.SetValueWithColID(amountColumn, row, *count);
+}  // namespace DialogWindow
+
+EntryDialog::EntryDialog(const Design& design, const std::optional<RunningJob::Job>& job, QWidget* parent)
+    : QDialog(parent), job_(job), amount_(design.amount) {
+    layout_ = DialogWindow::SetUp(this, design.name, design.window);
+    ss_ = new GridWidget(this);
+    ss_->setObjectName(u"ss"_s);
+    layout_->placeTwips(ss_, design.grid.x(), design.grid.y(), design.grid.width(), design.grid.height());
+    ss_->setZoom(DialogWindow::Zoom(this, design.window));
+    spread_.attach(ss_);
+    // The keys stand one gap apart, two gaps below the grid.
+    const int keyTop = design.grid.y() + design.grid.height() + 2 * kKeyGap;
+    TouchButton* saveKey = DialogWindow::AddKey(this, layout_, u"cmdSave"_s, u"등록"_s, design.saveKeyLeft, keyTop);
+    TouchButton* closeKey = DialogWindow::AddKey(this, layout_, u"Command14"_s, u"닫기"_s,
+                                                 design.saveKeyLeft + kKeyWidth + kKeyGap, keyTop);
+
+    connect(ss_, &GridWidget::Click, this, &EntryDialog::enterAmount);
+    connect(saveKey, &QPushButton::clicked, this, &EntryDialog::saveTouched);
+    connect(closeKey, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void RefuseWithoutJob() {
-    ShowMessage(BoxIcon::Warning, u"알림"_s, u"진행 중인 작업이 없어 저장할 수 없습니다."_s);
+void EntryDialog::loadRows(const DbStatement& query) {
+    if (jobNumber().isEmpty()) return;
+    spread_.bindRows(query, objectName());
 }
 
-void RefuseTooLarge(const QString& what) {
+qint64 EntryDialog::amountAt(int row) const {
+    return AmountOf(spread_.value(amount_, row));
+}
+
+QString EntryDialog::amountShownAt(int row) const {
+    return spread_.text(amount_, row);
+}
+
+// A touch on a data cell of the amount column opens the numeric keypad; the count it returns becomes the cell's
+// value. A cancelled keypad, or digits too large for a count (refused with a message by the keypad), leave the
+// cell as it was. Touches elsewhere do nothing.
+void EntryDialog::enterAmount(int col, int row) {
+    if (row < 1 || row > spread_.rowCount() || col != spread_.column(amount_)) return;
+    if (const std::optional<qint32> count = NumericKeypad::askCount(this)) spread_.setValue(amount_, row, *count);
+}
+
+void EntryDialog::saveTouched() {
+    // Saving writes only for a job: a dialog opened while the running screen showed none refuses.
+    if (jobNumber().isEmpty()) {
+        ShowMessage(BoxIcon::Warning, u"알림"_s, u"진행 중인 작업이 없어 저장할 수 없습니다."_s);
+        return;
+    }
+    save();
+}
+
+void EntryDialog::RefuseTooLarge(const QString& what) {
     ShowMessage(
         BoxIcon::Warning, u"입력오류"_s,
         u"%1 너무 큽니다.\n%2 이하가 되도록 고쳐 주십시오."_s.arg(what).arg(std::numeric_limits<qint32>::max()));
 }
 
-}  // namespace EntryDialog
+bool EntryDialog::write(const QList<DbStatement>& statements, const QString& what, const QString& detail) {
+    const bool saved = DbExecuteBatch(statements, objectName());
+    LogSave(what, jobNumber(), saved, detail);
+    if (saved) accept();
+    return saved;
+}

@@ -11,11 +11,11 @@ namespace {
 
 const QString kStandard =
     uR"(
-SELECT {top1} process_test_num FROM Q_CHOJUNGJONGTEST_STD WHERE product_code = ? AND reg_yn = '1' {limit1})"_s;
+SELECT {top1} process_test_num FROM Q_CHOJUNGJONGTEST_STD WHERE product_code = ? AND reg_yn = ? {limit1})"_s;
 
 const QString kStoredRecord =
     uR"(
-SELECT {top1} process_num, process_test_result FROM Q_CHOJUNGJONGTEST_RESULT
+SELECT {top1} process_num AS [number], process_test_result AS [result] FROM Q_CHOJUNGJONGTEST_RESULT
 WHERE product_code = ? AND SEQ = ? {limit1})"_s;
 
 const QString kStoredStandard =
@@ -42,7 +42,7 @@ SELECT SS.process_test_num_sub AS [세부출하검사번호], TT.testlist_type_n
        {isnull}(RS.process_check, '') AS [검사확인], {isnull}(RS.process_test_result_sub, '') AS [판정],
        {isnull}(RS.contents_sub, '') AS [비고],
        CASE WHEN ET.EMPLOYEE_NO IS NULL THEN {isnull}(EW.EMPLOYEE_NO, '') ELSE ET.EMPLOYEE_NO END AS [검사자사번],
-       {isnull}(RH.process_test_check, '0') AS [등록완료유무],
+       {isnull}(RH.process_test_check, ?) AS [등록완료유무],
        CASE WHEN ET.EMPLOYEE_NO IS NULL THEN EW.employee_name ELSE ET.employee_name END AS [검사자]
 FROM B_PRODUCT_MASTER PM
 INNER JOIN Q_CHOJUNGJONGTEST_STD SH ON SH.product_code = PM.product_code
@@ -60,13 +60,15 @@ LEFT JOIN B_EMPLOYEE EW ON EW.EMPLOYEE_NO = WO.EMPLOYEE_No
 WHERE SH.product_code = ? AND SH.process_test_num = ?
 ORDER BY SS.sortby)"_s;
 
-const QString kInspectors = u"SELECT idx, employee_no, employee_Name FROM B_EMPLOYEE ORDER BY employee_Name"_s;
+const QString kInspectors =
+    u"SELECT idx AS [idx], employee_no AS [사번], employee_Name AS [작업자명] FROM B_EMPLOYEE ORDER BY employee_Name"_s;
 
 // The stored head of the work order and shift, locked until the save ends, so that two terminals saving the
 // same inspection do not both insert it.
 const QString kStoredHead =
     uR"(
-SELECT process_num, process_test_num, process_test_date FROM Q_CHOJUNGJONGTEST_RESULT {lock}
+SELECT process_num AS [number], process_test_num AS [standard], process_test_date AS [date]
+FROM Q_CHOJUNGJONGTEST_RESULT {lock}
 WHERE product_code = ? AND process_juya = ? AND seq = ?)"_s;
 
 // The day's numbers carry the day in their head: a night shift saved today under an earlier day's number
@@ -81,14 +83,14 @@ const QString kInsertHead =
 INSERT INTO Q_CHOJUNGJONGTEST_RESULT (prod_no, seq, product_code, process_test_num, process_test_check,
     process_test_result, process_test_select, process_test_su, process_tester_id, lot_no, process_test_date,
     process_pass_su, process_bad_su, process_num, process_juya, bigo, last_date, last_time, user_id)
-VALUES ('', ?, ?, ?, ?, ?, '0', ?, ?, '', ?, ?, ?, ?, ?, '', ?, ?, ''))"_s;
+VALUES ('', ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, '', ?, ?, ''))"_s;
 
 // Keyed by work order, product and shift, the key of the stored-head look-up. The save runs only when the stored
 // head is under the standard saved against (or under none), so a head never moves away from its items.
 const QString kUpdateHead =
     uR"(
 UPDATE Q_CHOJUNGJONGTEST_RESULT SET process_test_num = ?, process_test_check = ?, process_test_result = ?,
-    process_test_select = '0', process_test_su = ?, process_tester_id = ?, lot_no = '', process_pass_su = ?,
+    process_test_select = ?, process_test_su = ?, process_tester_id = ?, lot_no = '', process_pass_su = ?,
     process_bad_su = ?, bigo = '', last_date = ?, last_time = ?, user_id = ''
 WHERE product_code = ? AND process_juya = ? AND seq = ?)"_s;
 
@@ -158,20 +160,11 @@ QString ResultFlag(const Record& r) {
 }
 
 QList<DbStatement> InsertStatements(const Record& record, const QString& number, const QDateTime& now) {
-    const QVariantList head{record.seq,
-                            record.productCode,
-                            record.standardNumber,
-                            CheckFlag(record),
-                            ResultFlag(record),
-                            record.inspectedQty,
-                            record.inspectorNo,
-                            DateText(record.date),
-                            PassQty(record),
-                            BadQty(record),
-                            number,
-                            record.shiftCode,
-                            DateText(now.date()),
-                            StampTime(now.time())};
+    const QVariantList head{record.seq,          record.productCode,   record.standardNumber,
+                            CheckFlag(record),   ResultFlag(record),   Code::InspectionNotSelected,
+                            record.inspectedQty, record.inspectorNo,   DateText(record.date),
+                            PassQty(record),     BadQty(record),       number,
+                            record.shiftCode,    DateText(now.date()), StampTime(now.time())};
     QList<DbStatement> statements{Written(kInsertHead, head)};
     for (const Item& item : record.items)
         statements << Written(kInsertItem, ItemRow(record, item, number, DateText(record.date), now));
@@ -181,9 +174,19 @@ QList<DbStatement> InsertStatements(const Record& record, const QString& number,
 // The stored head's number and date, not the screen's: the screen's date is the day it is saved again.
 QList<DbStatement> UpdateStatements(const Record& record, const QString& storedNumber, const QString& storedDate,
                                     const QDateTime& now) {
-    const QVariantList head{record.standardNumber, CheckFlag(record),  ResultFlag(record), record.inspectedQty,
-                            record.inspectorNo,    PassQty(record),    BadQty(record),     DateText(now.date()),
-                            StampTime(now.time()), record.productCode, record.shiftCode,   record.seq};
+    const QVariantList head{record.standardNumber,
+                            CheckFlag(record),
+                            ResultFlag(record),
+                            Code::InspectionNotSelected,
+                            record.inspectedQty,
+                            record.inspectorNo,
+                            PassQty(record),
+                            BadQty(record),
+                            DateText(now.date()),
+                            StampTime(now.time()),
+                            record.productCode,
+                            record.shiftCode,
+                            record.seq};
     QList<DbStatement> statements{Written(kUpdateHead, head)};
     for (const Item& item : record.items) {
         QVariantList changed = Samples(item);
@@ -201,12 +204,18 @@ int ShiftCode(const QString& shiftCaption) {
     return shiftCaption == ShiftCaption(Shift::Day) ? 1 : 0;
 }
 
-DbStatement StandardQuery(const QString& productCode) {
-    return DbStatement(kStandard, {productCode});
+std::optional<QString> ActiveStandard(const QString& productCode, const QString& location) {
+    return DbQueryValue(DbStatement(kStandard, {productCode, Code::ActiveStandard}), location);
 }
 
-DbStatement StoredRecordQuery(const QString& productCode, const QString& seq) {
-    return DbStatement(kStoredRecord, {productCode, seq});
+std::optional<StoredInspection> LoadStoredInspection(const QString& productCode, const QString& seq,
+                                                     const QString& location) {
+    const std::optional<DbResult> stored = DbQuery(DbStatement(kStoredRecord, {productCode, seq}), location);
+    if (!stored) return std::nullopt;
+    if (stored->atEnd()) return StoredInspection{};
+    const QString number = stored->text(u"number"_s);
+    return StoredInspection{.number = number,
+                            .passes = number.isEmpty() || StoredResultPasses(stored->text(u"result"_s))};
 }
 
 bool StoredResultPasses(const QString& storedResult) {
@@ -214,12 +223,13 @@ bool StoredResultPasses(const QString& storedResult) {
     return number && *number != 0;
 }
 
-DbStatement StoredStandardQuery(const QString& productCode, int shiftCode, const QString& seq) {
-    return DbStatement(kStoredStandard, {productCode, shiftCode, seq});
+std::optional<QString> StoredStandard(const QString& productCode, int shiftCode, const QString& seq,
+                                      const QString& location) {
+    return DbQueryValue(DbStatement(kStoredStandard, {productCode, shiftCode, seq}), location);
 }
 
 DbStatement ItemsQuery(const QString& productCode, const QString& standardNumber, int shiftCode, const QString& seq) {
-    return DbStatement(kItems, {shiftCode, seq, seq, seq, productCode, standardNumber});
+    return DbStatement(kItems, {Code::InputIncomplete, shiftCode, seq, seq, seq, productCode, standardNumber});
 }
 
 DbStatement InspectorListQuery() {
@@ -236,20 +246,19 @@ SaveOutcome Save(DbSession& session, const Record& record, const QDateTime& now)
         if (!stored) return false;
         QList<DbStatement> statements;
         if (stored->rowCount() > 0) {
-            const QVariantList& head = stored->rows().first();
-            const QString storedStandard = head.value(1).toString();
+            const QString storedStandard = stored->text(u"standard"_s);
             anotherStandard = !storedStandard.isEmpty() && storedStandard != record.standardNumber;
             if (anotherStandard) return false;
-            const QString storedDate = head.value(2).toString();
-            statements = UpdateStatements(record, head.value(0).toString(),
+            const QString storedDate = stored->text(u"date"_s);
+            statements = UpdateStatements(record, stored->text(u"number"_s),
                                           storedDate.isEmpty() ? DateText(record.date) : storedDate, now);
         } else {
             QString number = record.number;
             if (number.isEmpty()) {
                 const QString prefix = DatePrefix(record.date);
-                const std::optional<QString> next =
-                    TakeDayNumber(tx, DbStatement(kHighestNumber, QVariantList{DateText(record.date)} + DayKeyRange(record.date)),
-                                  prefix);
+                const std::optional<QString> next = TakeDayNumber(
+                    tx, DbStatement(kHighestNumber, QVariantList{DateText(record.date)} + DayKeyRange(record.date)),
+                    prefix);
                 numberingFailed = !next && !tx.failed();
                 if (!next) return false;
                 number = *next;

@@ -19,21 +19,65 @@ inline const QString kCaption = QStringLiteral("자주검사등록");
 // process_juya of a shift caption: 1 for exactly "주간", else 0.
 int ShiftCode(const QString& shiftCaption);
 
-// process_test_num of the product's active standard.
-DbStatement StandardQuery(const QString& productCode);
-// process_num and process_test_result of a stored inspection of the work order (any shift, first found).
-DbStatement StoredRecordQuery(const QString& productCode, const QString& seq);
+// The inspection grid's 25 columns, in the order the items query names them.
+inline constexpr ColumnId kItemNumber{u"세부출하검사번호"};
+inline constexpr ColumnId kItemType{u"유형명"};
+inline constexpr ColumnId kItemCode{u"검사항목코드"};
+inline constexpr ColumnId kItemName{u"항목명"};
+inline constexpr ColumnId kSpec{u"기준"};
+inline constexpr ColumnId kSpecMin{u"MIN"};
+inline constexpr ColumnId kSpecMax{u"MAX"};
+inline constexpr ColumnId kUnit{u"단위"};
+inline constexpr ColumnId kGauge{u"검사구"};
+inline constexpr ColumnId kSampleCount{u"시료수"};
+// Nine samples in three rounds of first, middle and last piece.
+inline constexpr ColumnId kSamples[9] = {ColumnId(u"x1"), ColumnId(u"x2"), ColumnId(u"x3"),
+                                         ColumnId(u"x4"), ColumnId(u"x5"), ColumnId(u"x6"),
+                                         ColumnId(u"x7"), ColumnId(u"x8"), ColumnId(u"x9")};
+inline constexpr ColumnId kCheck{u"검사확인"};
+inline constexpr ColumnId kVerdict{u"판정"};
+inline constexpr ColumnId kRemark{u"비고"};
+inline constexpr ColumnId kInspectorNumber{u"검사자사번"};
+inline constexpr ColumnId kInputComplete{u"등록완료유무"};
+inline constexpr ColumnId kInspectorName{u"검사자"};
+
+// The inspector list's columns, in the order its query names them.
+inline constexpr ColumnId kEmployeeIdx{u"idx"};
+inline constexpr ColumnId kEmployeeNumber{u"사번"};
+inline constexpr ColumnId kEmployeeName{u"작업자명"};
+
+// Each read below has logged and shown its failure under `location` and returns nothing then.
+
+// process_test_num of the product's active standard; empty when it has none.
+std::optional<QString> ActiveStandard(const QString& productCode, const QString& location);
+
+// A stored inspection of the work order (any shift, first found): its number, and whether its overall result
+// preselects a pass. Without one the number is empty and a pass is preselected.
+struct StoredInspection {
+    QString number;
+    bool passes = true;
+};
+std::optional<StoredInspection> LoadStoredInspection(const QString& productCode, const QString& seq,
+                                                     const QString& location);
 // A stored overall result preselects a pass when it is a number other than 0.
 bool StoredResultPasses(const QString& storedResult);
 
-// process_test_num of the work order's stored inspection of the shift: the standard it goes on under.
-DbStatement StoredStandardQuery(const QString& productCode, int shiftCode, const QString& seq);
+// process_test_num of the work order's stored inspection of the shift: the standard it goes on under; empty when
+// the shift has none.
+std::optional<QString> StoredStandard(const QString& productCode, int shiftCode, const QString& seq,
+                                      const QString& location);
 
 // The grid's 25 columns for the product's standard, with the values stored for the work order and shift,
 // ordered by the standard's sort order.
 DbStatement ItemsQuery(const QString& productCode, const QString& standardNumber, int shiftCode, const QString& seq);
-// idx, employee_no, employee_Name of every employee, by name.
+// idx, number and name of every employee, by name.
 DbStatement InspectorListQuery();
+
+// The inspector an inspection is saved with.
+struct Inspector {
+    QString number;
+    QString name;
+};
 
 // One grid row as it is saved.
 struct Item {

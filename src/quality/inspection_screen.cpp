@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <algorithm>
 
 #include "grid/grid_presets.h"
@@ -24,6 +25,7 @@
 #include "touch/message_dialogs.h"
 
 using namespace Qt::StringLiterals;
+using namespace Inspection;
 
 namespace {
 
@@ -37,23 +39,12 @@ constexpr int kFieldStep = 54;
 constexpr int kCaptionWidth = 170;
 constexpr int kFieldFontPixels = 24;
 
-const QString kVerdict = u"판정"_s;
-const QString kFirstSample = u"x1"_s;
-const QString kLastSample = u"x9"_s;
-const QString kLastKeypadColumn = u"검사확인"_s;
 const QString kSaved = u"저장이 완료되었습니다."_s;
 const QString kSaveFailed = u"저장 실패"_s;
 const QString kStoredUnderAnotherStandard = u"이 검사는 다른 기준서로 저장되어 있습니다.\n화면을 닫고 다시 여십시오."_s;
 
 QRect fieldRow(int row, int left, int width) {
     return QRect(left, kFieldTop + row * kFieldStep, width, kFieldHeight);
-}
-
-constexpr ColumnId kSamples[9] = {ColumnId(u"x1"), ColumnId(u"x2"), ColumnId(u"x3"), ColumnId(u"x4"), ColumnId(u"x5"),
-                                  ColumnId(u"x6"), ColumnId(u"x7"), ColumnId(u"x8"), ColumnId(u"x9")};
-
-ColumnId sampleId(int index) {
-    return kSamples[index];
 }
 
 QDateEdit* dateField(const QString& name, QWidget* parent) {
@@ -105,16 +96,16 @@ InspectionScreen::InspectionScreen(QWidget* owner) : QWidget(owner, Qt::Window |
     placeWindow();
     buildControls();
 
-    Spread.attach(ss);
+    spread_.attach(ss);
     MapInspectionShare(Config());
-    lsGridInit();
+    setUpColumns();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &InspectionScreen::tick);
+    auto* clock = new QTimer(this);
+    clock->setObjectName(u"Timer1"_s);
+    clock->setInterval(1000);
+    connect(clock, &QTimer::timeout, this, &InspectionScreen::tick);
     tick();
-    Timer1->start();
+    clock->start();
 }
 
 void InspectionScreen::placeWindow() {
@@ -177,8 +168,8 @@ void InspectionScreen::buildControls() {
     ss = new GridWidget(this);
     ss->setObjectName(u"ss"_s);
     layout_->place(ss, QRect(4, 344, 1272, 552));
-    connect(ss, &GridWidget::Click, this, &InspectionScreen::ss_Click);
-    connect(ss, &GridWidget::Change, this, &InspectionScreen::ss_Change);
+    connect(ss, &GridWidget::Click, this, &InspectionScreen::enterSampleOnKeypad);
+    connect(ss, &GridWidget::Change, this, &InspectionScreen::judgeChangedSample);
 
     buildBottomBar();
 
@@ -219,14 +210,14 @@ void InspectionScreen::buildFields() {
     addField(u"검사자"_s, lbl_employee, fieldRow(4, left, half));
     lbljuya = value(u"lbljuya"_s);
     addField(u"주/야"_s, lbljuya, fieldRow(4, right, half));
-    connect(lbl_employee, &TouchLabel::clicked, this, &InspectionScreen::lbl_employee_Click);
+    connect(lbl_employee, &TouchLabel::clicked, this, &InspectionScreen::chooseInspector);
 
     // 3885 x 3240 twips, the placeholder drawn at twice the size so that it stays sharp when scaled up.
     imgProduct = new TouchLabel(u"imgProduct"_s, this);
     imgProduct->setScaledContents(true);
     imgProduct->setPixmap(ProductPicturePlaceholder(QSize(2 * Twips(3885), 2 * Twips(3240))));
     layout_->placeTwips(imgProduct, 15195, 1050, 3885, 3240);
-    connect(imgProduct, &TouchLabel::clicked, this, &InspectionScreen::imgProduct_Click);
+    connect(imgProduct, &TouchLabel::clicked, this, &InspectionScreen::showProductPicture);
 }
 
 void InspectionScreen::buildBottomBar() {
@@ -243,52 +234,52 @@ void InspectionScreen::buildBottomBar() {
     layout_->place(optNotpass, QRect(224, 912, 220, 76), 30);
     layout_->place(optCheck, QRect(480, 912, 220, 76), 30);
 
-    btn_Savejaju = new TouchButton(u"btn_Savejaju"_s, u"등     록"_s, this);
-    btnExit = new TouchButton(u"btnExit"_s, u"취      소"_s, this);
-    layout_->place(btn_Savejaju, QRect(820, 904, 224, 90), 32);
-    layout_->place(btnExit, QRect(1052, 904, 224, 90), 32);
-    connect(btn_Savejaju, &QPushButton::clicked, this, &InspectionScreen::btn_Savejaju_Click);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    auto* saveKey = new TouchButton(u"btn_Savejaju"_s, u"등     록"_s, this);
+    auto* exitKey = new TouchButton(u"btnExit"_s, u"취      소"_s, this);
+    layout_->place(saveKey, QRect(820, 904, 224, 90), 32);
+    layout_->place(exitKey, QRect(1052, 904, 224, 90), 32);
+    connect(saveKey, &QPushButton::clicked, this, &InspectionScreen::save);
+    connect(exitKey, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void InspectionScreen::lsGridInit() {
-    Spread.setUp({.columns = 25, .rowHeight = 40, .fontSize = 15, .bold = false, .headerRows = 2});
+void InspectionScreen::setUpColumns() {
+    spread_.setUp({.columns = 25, .rowHeight = 40, .fontSize = 15, .bold = false, .headerRows = 2});
     // Text cells of up to 60 characters, captioned in the second header row, under the group headings.
     const auto column = [&](int col, GridColumn c) {
         c.maxLength = 60;
         c.headerRow = GridAddress::HeaderRow2;
-        Spread.setColumn(col, c);
+        spread_.setColumn(col, c);
     };
     constexpr int centre = GridAlign::Centre;
-    column(1, {.header = u"세부출하검사번호"_s, .width = 20, .hidden = true});
-    column(2, {.header = u"유형명"_s, .width = 12});
-    column(3, {.header = u"검사항목코드"_s, .width = 10, .align = centre, .hidden = true});
-    column(4, {.header = u"항목명"_s, .width = 15});
-    column(5, {.header = u"기준"_s, .width = 25, .multiLine = true});
-    column(6, {.header = u"MIN"_s, .width = 7, .align = centre});
-    column(7, {.header = u"MAX"_s, .width = 7, .align = centre});
-    column(8, {.header = u"단위"_s, .width = 5, .align = centre});
-    column(9, {.header = u"검사구"_s, .width = 6, .align = centre, .hidden = true});
-    column(10, {.header = u"시료수"_s, .width = 8, .align = centre});
+    column(1, {.header = kItemNumber.text(), .width = 20, .hidden = true});
+    column(2, {.header = kItemType.text(), .width = 12});
+    column(3, {.header = kItemCode.text(), .width = 10, .align = centre, .hidden = true});
+    column(4, {.header = kItemName.text(), .width = 15});
+    column(5, {.header = kSpec.text(), .width = 25, .multiLine = true});
+    column(6, {.header = kSpecMin.text(), .width = 7, .align = centre});
+    column(7, {.header = kSpecMax.text(), .width = 7, .align = centre});
+    column(8, {.header = kUnit.text(), .width = 5, .align = centre});
+    column(9, {.header = kGauge.text(), .width = 6, .align = centre, .hidden = true});
+    column(10, {.header = kSampleCount.text(), .width = 8, .align = centre});
     // Nine samples in three rounds; only the first round (first, middle and last piece) is shown.
     for (int i = 0; i < 9; ++i) {
         column(11 + i, {.header = u"%1회"_s.arg(i % 3 + 1),
-                        .id = sampleId(i),
+                        .id = kSamples[i],
                         .width = i < 3 ? 15 : 7,
                         .align = centre,
                         .hidden = i >= 3,
                         .locked = false});
     }
-    column(20, {.header = u"검사확인"_s, .width = 15, .align = centre, .hidden = true, .locked = false});
-    column(21, {.header = kVerdict, .width = 8, .align = centre});
-    column(22, {.header = u"비고"_s, .width = 13, .align = centre, .hidden = true, .locked = false});
-    column(23, {.header = u"검사자사번"_s, .width = 13, .align = centre, .hidden = true, .locked = false});
-    column(24, {.header = u"등록완료유무"_s, .width = 13, .align = centre, .hidden = true, .locked = false});
-    column(25, {.header = u"검사자"_s, .width = 13, .align = centre, .hidden = true, .locked = false});
+    column(20, {.header = kCheck.text(), .width = 15, .align = centre, .hidden = true, .locked = false});
+    column(21, {.header = kVerdict.text(), .width = 8, .align = centre});
+    column(22, {.header = kRemark.text(), .width = 13, .align = centre, .hidden = true, .locked = false});
+    column(23, {.header = kInspectorNumber.text(), .width = 13, .align = centre, .hidden = true, .locked = false});
+    column(24, {.header = kInputComplete.text(), .width = 13, .align = centre, .hidden = true, .locked = false});
+    column(25, {.header = kInspectorName.text(), .width = 13, .align = centre, .hidden = true, .locked = false});
 
     const QString first = QString::number(GridAddress::HeaderRow1);
     const auto span = [&](int col, int cols, const QString& text, int rows) {
-        Spread.spanCells(QString::number(col), cols, text, first, QString::number(rows));
+        spread_.spanCells(QString::number(col), cols, text, first, QString::number(rows));
     };
     span(GridAddress::RowHeader, 1, QString(), 2);
     span(2, 3, u"검사항목"_s, 1);
@@ -299,7 +290,7 @@ void InspectionScreen::lsGridInit() {
     span(12, 1, u"중물"_s, 2);
     span(13, 1, u"종물"_s, 2);
     span(20, 1, u"검사확인"_s, 2);
-    span(21, 1, kVerdict, 2);
+    span(21, 1, kVerdict.text(), 2);
     span(22, 1, u"비고"_s, 2);
     ss->setZoom(std::min(layout_->scaleX(), layout_->scaleY()));
 }
@@ -312,24 +303,36 @@ void InspectionScreen::setSubject(const Subject& subject) {
     lblproduct_code->setText(subject.productCode);
     lbljuya->setText(subject.shift);
     lbl_jaju_num->setText(subject.number);
-    setInspector(subject.inspectorNo, subject.inspectorName);
+    setInspector({subject.inspectorNo, subject.inspectorName});
 }
 
-void InspectionScreen::setInspector(const QString& number, const QString& name) {
-    subject_.inspectorNo = number;
-    subject_.inspectorName = name;
-    lblemployee_no->setText(number);
-    lbl_employee->setText(name);
+// The job's query names no car or standard: the inspection shows them empty.
+void InspectionScreen::showJobFields(const RunningJob::Job& job) {
+    lblpumbun->setText(job.partNumber);
+    lblcar_name->clear();
+    lblproduct_name->setText(job.productName);
+    lblstandard->clear();
+    lblJisi_Cnt->setText(QString::number(job.remaining));
 }
 
-void InspectionScreen::lsQuery() {
+void InspectionScreen::presetVerdict(bool passes) {
+    (passes ? optPass : optNotpass)->setChecked(true);
+}
+
+void InspectionScreen::setInspector(const Inspector& inspector) {
+    subject_.inspectorNo = inspector.number;
+    subject_.inspectorName = inspector.name;
+    lblemployee_no->setText(inspector.number);
+    lbl_employee->setText(inspector.name);
+}
+
+void InspectionScreen::reload() {
     // Rows of an earlier opening must not stay when the query fails.
     ss->setRowCount(0);
-    Spread.bindRows(Inspection::ItemsQuery(subject_.productCode, subject_.standardNumber,
-                                            Inspection::ShiftCode(subject_.shift), subject_.seq),
-                     Inspection::kCaption);
-    setInspector(Spread.TextWithColID(u"검사자사번"_s, 1), Spread.TextWithColID(u"검사자"_s, 1));
-    optCheck->setChecked(Spread.TextWithColID(u"등록완료유무"_s, 1) == Code::InputComplete);
+    spread_.bindRows(ItemsQuery(subject_.productCode, subject_.standardNumber, ShiftCode(subject_.shift), subject_.seq),
+                     kCaption);
+    setInspector({spread_.text(kInspectorNumber, 1), spread_.text(kInspectorName, 1)});
+    optCheck->setChecked(spread_.text(kInputComplete, 1) == Code::InputComplete);
 }
 
 void InspectionScreen::tick() {
@@ -338,12 +341,13 @@ void InspectionScreen::tick() {
     lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
 }
 
-bool InspectionScreen::isSampleColumn(int col, const QString& last) const {
-    return col >= Spread.columnOf(kFirstSample) && col <= Spread.columnOf(last);
+bool InspectionScreen::isSampleColumn(int col, ColumnId last) const {
+    return col >= spread_.column(kSamples[0]) && col <= spread_.column(last);
 }
 
-void InspectionScreen::ss_Click(int col, int row) {
-    if (row < 1 || row > Spread.rowCount() || !isSampleColumn(col, kLastKeypadColumn)) return;
+// The keypad serves the samples and the check column after them.
+void InspectionScreen::enterSampleOnKeypad(int col, int row) {
+    if (row < 1 || row > spread_.rowCount() || !isSampleColumn(col, kCheck)) return;
     const QString value = InspectionKeypad::ask(this);
     if (value.isEmpty()) return;
     // A keyboard can type more into the keypad's display than a cell holds.
@@ -352,96 +356,96 @@ void InspectionScreen::ss_Click(int col, int row) {
     judgeRow(row);
 }
 
-void InspectionScreen::ss_Change(int col, int row) {
-    if (row >= 1 && isSampleColumn(col, kLastSample)) judgeRow(row);
+void InspectionScreen::judgeChangedSample(int col, int row) {
+    if (row >= 1 && isSampleColumn(col, kSamples[8])) judgeRow(row);
 }
 
 void InspectionScreen::judgeRow(int row) {
     std::array<QString, 3> samples;
-    for (int i = 0; i < 3; ++i) samples[i] = Spread.text(sampleId(i), row);
+    for (int i = 0; i < 3; ++i) samples[i] = spread_.text(kSamples[i], row);
     const InspectionJudging::RowJudgement judgement =
-        InspectionJudging::JudgeRow(samples, Spread.TextWithColID(u"MIN"_s, row), Spread.TextWithColID(u"MAX"_s, row));
-    Spread.SetTextWithColID(kVerdict, row, InspectionJudging::VerdictText(judgement));
-    Spread.setForeColor(Spread.columnOf(kVerdict), row, judgement.fails ? kFailText : kValueText);
+        InspectionJudging::JudgeRow(samples, spread_.text(kSpecMin, row), spread_.text(kSpecMax, row));
+    spread_.setText(kVerdict, row, InspectionJudging::VerdictText(judgement));
+    spread_.setForeColor(spread_.column(kVerdict), row, judgement.fails ? kFailText : kValueText);
     for (int i = 0; i < 3; ++i)
-        Spread.setForeColor(Spread.column(sampleId(i)), row, judgement.red[i] ? kFailText : kValueText);
+        spread_.setForeColor(spread_.column(kSamples[i]), row, judgement.red[i] ? kFailText : kValueText);
 
     int key = 0;
-    Spread.markRowChanged(key, row, this);
+    spread_.markRowChanged(key, row, this);
     judgeInspection();
 }
 
 void InspectionScreen::judgeInspection() {
     QList<std::array<QString, 3>> samples;
     QStringList verdicts;
-    for (int row = 1; row <= Spread.rowCount(); ++row) {
+    for (int row = 1; row <= spread_.rowCount(); ++row) {
         std::array<QString, 3>& rowSamples = samples.emplace_back();
-        for (int i = 0; i < 3; ++i) rowSamples[i] = Spread.text(sampleId(i), row);
-        verdicts.append(Spread.TextWithColID(kVerdict, row));
+        for (int i = 0; i < 3; ++i) rowSamples[i] = spread_.text(kSamples[i], row);
+        verdicts.append(spread_.text(kVerdict, row));
     }
     // Once complete the mark stays, also when a value is cleared later.
     if (InspectionJudging::InputComplete(samples)) optCheck->setChecked(true);
     (InspectionJudging::InspectionPasses(verdicts) ? optPass : optNotpass)->setChecked(true);
 }
 
-void InspectionScreen::lbl_employee_Click() {
+void InspectionScreen::chooseInspector() {
     InspectorDialog dialog(this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) setInspector(dialog.chosen());
 }
 
-void InspectionScreen::imgProduct_Click() {
+void InspectionScreen::showProductPicture() {
     if (!viewer_) viewer_ = new ImageViewer(this);
     viewer_->ShowImage(imgProduct->pixmap());
 }
 
-Inspection::Record InspectionScreen::record() const {
-    Inspection::Record record;
+Record InspectionScreen::record() const {
+    Record record;
     record.productCode = subject_.productCode;
     record.seq = subject_.seq;
     record.standardNumber = subject_.standardNumber;
     record.number = subject_.number;
     record.inspectorNo = subject_.inspectorNo;
     record.inspectedQty = subject_.inspectedQty;
-    record.shiftCode = Inspection::ShiftCode(subject_.shift);
+    record.shiftCode = ShiftCode(subject_.shift);
     record.inputComplete = optCheck->isChecked();
     record.passed = optPass->isChecked();
     record.date = dtptest_date->date();
-    for (int row = 1; row <= Spread.rowCount(); ++row) {
-        Inspection::Item item;
-        item.testNumSub = Spread.TextWithColID(u"세부출하검사번호"_s, row);
-        for (int i = 0; i < 9; ++i) item.samples[i] = Spread.text(sampleId(i), row);
-        item.check = Spread.TextWithColID(kLastKeypadColumn, row);
-        item.verdict = Spread.TextWithColID(kVerdict, row);
-        item.remark = Spread.TextWithColID(u"비고"_s, row);
+    for (int row = 1; row <= spread_.rowCount(); ++row) {
+        Item item;
+        item.testNumSub = spread_.text(kItemNumber, row);
+        for (int i = 0; i < 9; ++i) item.samples[i] = spread_.text(kSamples[i], row);
+        item.check = spread_.text(kCheck, row);
+        item.verdict = spread_.text(kVerdict, row);
+        item.remark = spread_.text(kRemark, row);
         record.items.append(item);
     }
     return record;
 }
 
-void InspectionScreen::btn_Savejaju_Click() {
-    const Inspection::Record inspection = record();
-    const Inspection::SaveOutcome outcome = Inspection::Save(DbSession::instance(), inspection, TerminalClock::now());
-    if (outcome != Inspection::SaveOutcome::NothingToSave) {
+void InspectionScreen::save() {
+    const Record inspection = record();
+    const SaveOutcome outcome = Save(DbSession::instance(), inspection, TerminalClock::now());
+    if (outcome != SaveOutcome::NothingToSave) {
         QString detail = u"work order "_s + inspection.seq + u", product "_s + inspection.productCode + u", shift "_s +
                          QString::number(inspection.shiftCode);
-        if (outcome == Inspection::SaveOutcome::NumberingFailed) detail += u": numbering failed"_s;
-        if (outcome == Inspection::SaveOutcome::StoredUnderAnotherStandard)
+        if (outcome == SaveOutcome::NumberingFailed) detail += u": numbering failed"_s;
+        if (outcome == SaveOutcome::StoredUnderAnotherStandard)
             detail += u": stored under another standard meanwhile"_s;
-        LogSave(u"inspection save"_s, QString(), outcome == Inspection::SaveOutcome::Saved, detail);
+        LogSave(u"inspection save"_s, QString(), outcome == SaveOutcome::Saved, detail);
     }
     switch (outcome) {
-        case Inspection::SaveOutcome::NothingToSave:
+        case SaveOutcome::NothingToSave:
             return;
-        case Inspection::SaveOutcome::Saved:
+        case SaveOutcome::Saved:
             MessageDialog::showMessage(kSaved, this);
             close();
             return;
-        case Inspection::SaveOutcome::StoredUnderAnotherStandard:
+        case SaveOutcome::StoredUnderAnotherStandard:
             // Another terminal saved this shift meanwhile; opened again, the screen shows that inspection.
             MessageDialog::showMessage(kStoredUnderAnotherStandard, this);
             return;
-        case Inspection::SaveOutcome::NumberingFailed:
-        case Inspection::SaveOutcome::Failed:
+        case SaveOutcome::NumberingFailed:
+        case SaveOutcome::Failed:
             // Every entry stays on the screen for another try.
             MessageDialog::showMessage(kSaveFailed, this);
             return;

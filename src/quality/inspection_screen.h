@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QLabel>
-#include <QTimer>
 #include <QWidget>
 
 #include "grid/grid_binding.h"
 #include "quality/inspection_saving.h"
+#include "running/running_job.h"
 
 class DesignLayout;
 class QDateEdit;
@@ -36,11 +36,37 @@ class InspectionScreen : public QWidget {
         QString shift;  // the shift caption as the job shows it
     };
     void setSubject(const Subject& subject);
-    void setInspector(const QString& number, const QString& name);
-    const Subject& subject() const { return subject_; }
+    // The running job's fields the inspection shows besides its subject.
+    void showJobFields(const RunningJob::Job& job);
+    // The overall verdict the screen opens with, before any value is judged.
+    void presetVerdict(bool passes);
 
     // Fills the grid with the items of the subject's standard and what is stored for its work order and shift.
-    void lsQuery();
+    void reload();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void placeWindow();
+    void buildControls();
+    void buildFields();
+    void buildBottomBar();
+    void addField(const QString& caption, QWidget* value, QRect area);
+    QLabel* hiddenCarrier(const QString& name);
+    void setUpColumns();
+    void setInspector(const Inspection::Inspector& inspector);
+    void tick();
+    void enterSampleOnKeypad(int col, int row);
+    void judgeChangedSample(int col, int row);
+    bool isSampleColumn(int col, ColumnId last) const;
+    void judgeRow(int row);
+    // The input-complete mark and the overall verdict over every item.
+    void judgeInspection();
+    void chooseInspector();
+    void showProductPicture();
+    void save();
+    Inspection::Record record() const;
 
     QDateEdit* dtpSt_date;
     QLabel* lbl_seq;
@@ -57,8 +83,6 @@ class InspectionScreen : public QWidget {
     QRadioButton* optCheck;
     QLabel* lblDate;
     QLabel* lblTime;
-    TouchButton* btn_Savejaju;
-    TouchButton* btnExit;
 
     // Carriers, never shown.
     QLabel* lblproduct_code;
@@ -68,33 +92,8 @@ class InspectionScreen : public QWidget {
     QLabel* lblstandard;
     QLabel* lblJisi_Cnt;
 
-    GridWidget* ss;
-    GridBinding Spread;
-    QTimer* Timer1;
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-  private:
-    void placeWindow();
-    void buildControls();
-    void buildFields();
-    void buildBottomBar();
-    void addField(const QString& caption, QWidget* value, QRect area);
-    QLabel* hiddenCarrier(const QString& name);
-    void lsGridInit();
-    void tick();
-    void ss_Click(int col, int row);
-    void ss_Change(int col, int row);
-    bool isSampleColumn(int col, const QString& last) const;
-    void judgeRow(int row);
-    // The input-complete mark and the overall verdict over every item.
-    void judgeInspection();
-    void lbl_employee_Click();
-    void imgProduct_Click();
-    void btn_Savejaju_Click();
-    Inspection::Record record() const;
-
+    GridWidget* ss = nullptr;
+    GridBinding spread_;
     DesignLayout* layout_;
     ImageViewer* viewer_ = nullptr;
     Subject subject_;

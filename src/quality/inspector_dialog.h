@@ -3,25 +3,22 @@
 #include <QDialog>
 
 #include "grid/grid_binding.h"
+#include "quality/inspection_saving.h"
 
-class TouchButton;
-class InspectionScreen;
-
-// Chooses the inspector of an inspection from all employees: the chosen name and number go into the
-// inspection screen's lbl_employee and lblemployee_no; closing changes nothing.
+// Chooses the inspector of an inspection from all employees. 등록 accepts with the chosen one (nobody when the
+// list is empty); closing changes nothing.
 class InspectorDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit InspectorDialog(InspectionScreen* inspection);
+    explicit InspectorDialog(QWidget* parent);
 
-    GridWidget* ss;
-    GridBinding Spread;
-    TouchButton* cmdSave;
-    TouchButton* Command14;
+    // The employee chosen when 등록 was touched.
+    const Inspection::Inspector& chosen() const { return chosen_; }
 
   private:
-    void lsGridInit();
-    void cmdSave_Click();
+    void setUpColumns();
+    void choose();
 
-    InspectionScreen* inspection_;
+    GridBinding spread_;
+    Inspection::Inspector chosen_;
 };

@@ -3,7 +3,9 @@
 #include <QTest>
 
 #include "quality/defect_dialog.h"
+#include "quality/defect_entry.h"
 #include "quality/downtime_dialog.h"
+#include "quality/downtime_entry.h"
 #include "app/quality_dialogs.h"
 #include "app/main_windows.h"
 #include "running/running_job_screen.h"
@@ -95,8 +97,8 @@ TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
               QStringList({u"M1 | A | 100"_s, u"M1 | B | 100"_s}));
 
     ASSERT_TRUE(inDialog<DefectDialog>(Control(job, u"lblBad_Cnt"_s), [](DefectDialog* dialog) {
-        EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1, Digits(u"3"_s));
-        QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+        EnterOnKeypad(Grid(dialog), Grid(dialog)->columnOf(DefectEntry::kQuantity.text()), 1, Digits(u"3"_s));
+        QTest::mouseClick(Control(dialog, u"cmdSave"_s), Qt::LeftButton);
     }));
     EXPECT_EQ(Control<QLabel>(job, u"lblBad_Cnt"_s)->text(), u"3"_s);
     EXPECT_EQ(Control<QLabel>(job, u"lblJakup_Cnt"_s)->text(), u"103"_s);
@@ -109,8 +111,8 @@ TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
     EXPECT_EQ(db.sql().scalar(u"SELECT employee_su FROM P_SANGSAN_MASTER"_s).toInt(), 2);
 
     ASSERT_TRUE(inDialog<DowntimeDialog>(Control(job, u"btnBigadong"_s), [](DowntimeDialog* dialog) {
-        EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"분"_s), 1, Digits(u"15"_s));
-        QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+        EnterOnKeypad(Grid(dialog), Grid(dialog)->columnOf(DowntimeEntry::kMinutes.text()), 1, Digits(u"15"_s));
+        QTest::mouseClick(Control(dialog, u"cmdSave"_s), Qt::LeftButton);
     }));
     EXPECT_EQ(db.sql().rows(u"SELECT Bigadong_Code, Min FROM P_BIGADONG"_s), QStringList({u"BG01 | 15"_s}));
 
@@ -205,8 +207,8 @@ TEST_F(OperatorRoadTest, DiagnosticsLogTellsEachSaveOfTheJobAndNoSecret) {
     db.sql().exec(u"CREATE TRIGGER refuse_defects BEFORE INSERT ON P_BADQTY "
                   "BEGIN SELECT RAISE(ABORT, 'defects refused by the test'); END"_s);
     ASSERT_TRUE(inDialog<DefectDialog>(Control(job, u"lblBad_Cnt"_s), [](DefectDialog* dialog) {
-        EnterOnKeypad(dialog->ss, dialog->Spread.columnOf(u"수량"_s), 1, Digits(u"3"_s));
-        QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
+        EnterOnKeypad(Grid(dialog), Grid(dialog)->columnOf(DefectEntry::kQuantity.text()), 1, Digits(u"3"_s));
+        QTest::mouseClick(Control(dialog, u"cmdSave"_s), Qt::LeftButton);
     }));
     db.sql().exec(u"DROP TRIGGER refuse_defects"_s);
     TypeOnNextKeypad(u"10"_s);

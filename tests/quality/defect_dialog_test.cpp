@@ -1,14 +1,16 @@
 #include "quality/defect_dialog.h"
+#include "quality/defect_entry.h"
 
 #include "app/quality_dialogs.h"
 #include "quality_fixture.h"
 #include "touch/touch_button.h"
 
 using namespace Qt::StringLiterals;
+using namespace DefectEntry;
 
 namespace {
 
-const QStringList kShown = {u"부적합명"_s, u"수량"_s, u"비고"_s};
+const QList<ColumnId> kShown = {kDefectName, kQuantity, kRemark};
 
 // Three defect codes of P010 (listed by name: 긁힘, 찍힘, 크랙) and one of another process; the job has 5
 // 긁힘 stored, another job 4 찍힘.
@@ -37,7 +39,7 @@ class DefectDialogTest : public QualityTest {
     QString jobDefects() {
         return db.sql().scalar(u"SELECT Bad_Qty FROM P_SANGSAN_MASTER WHERE Op_seq_sub = ?"_s, {kJob}).toString();
     }
-    int quantityColumn(const DefectDialog& dialog) { return dialog.Spread.columnOf(u"수량"_s); }
+    int quantityColumn(const DefectDialog& dialog) { return ColumnOf(&dialog, kQuantity); }
 
     TempAppFolder appFolder;
 };
@@ -49,33 +51,35 @@ TEST_F(DefectDialogTest, ListsTheProcessCodesWithTheJobsQuantities) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     SaveScreenshot(&dialog, u"frm_S_badqty.png"_s);
 
-    EXPECT_EQ(ShownRows(dialog.Spread, kShown),
-              (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 0 | "_s, u"크랙 | 0 | "_s}));
-    for (int col = 1; col <= dialog.Spread.columnCount(); ++col)
-        EXPECT_EQ(dialog.ss->isColHidden(col), col <= 5) << "column " << col;
-    EXPECT_EQ(dialog.ss->backColor(quantityColumn(dialog), 1), GridColor::Editable);
+    EXPECT_EQ(ShownCells(&dialog, kShown), (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 0 | "_s, u"크랙 | 0 | "_s}));
+    for (int col = 1; col <= Grid(&dialog)->columnCount(); ++col)
+        EXPECT_EQ(Grid(&dialog)->isColHidden(col), col <= 5) << "column " << col;
+    EXPECT_EQ(Grid(&dialog)->backColor(quantityColumn(dialog), 1), GridColor::Editable);
 
-    EXPECT_FALSE(EnterOnKeypad(dialog.ss, quantityColumn(dialog), 0, {})) << "the column header";
-    EXPECT_FALSE(EnterOnKeypad(dialog.ss, dialog.Spread.columnOf(u"부적합명"_s), 1, {})) << "the name";
+    EXPECT_FALSE(EnterOnKeypad(Grid(&dialog), quantityColumn(dialog), 0, {})) << "the column header";
+    EXPECT_FALSE(EnterOnKeypad(Grid(&dialog), ColumnOf(&dialog, kDefectName), 1, {})) << "the name";
+}
+
+// The grid is filled by position: the query must name the grid's columns in the grid's order.
+TEST_F(DefectDialogTest, QueryNamesTheGridsColumnsInOrder) {
+    RunningJobScreen& job = showJob();
+    DefectDialog dialog(job.job(), &job);
+    const QStringList columns =
+        Texts({kIdx, kJobNumber, kProcessCode, kProductCode, kDefectCode, kDefectName, kQuantity, kRemark});
+    EXPECT_EQ(ColumnIds(&dialog), columns);
+    EXPECT_EQ(QueryColumns(Query(kJob, u"P010"_s, u"W1001"_s)), columns);
 }
 
 // The operator's road: the defect count of the running screen, the keypad on three rows, 등록.
 TEST_F(DefectDialogTest, SavedQuantitiesReachTheTablesAndTheRunningScreen) {
     RunningJobScreen& job = showJob();
-    bool opened = false;
-    OnNextModal([&](QWidget* shown) {
-        auto* dialog = qobject_cast<DefectDialog*>(shown);
-        if (!dialog) return;
-        opened = true;
+    ASSERT_TRUE(throughRunningScreen<DefectDialog>(u"lblBad_Cnt"_s, [&](DefectDialog* dialog) {
         const int col = quantityColumn(*dialog);
-        EnterOnKeypad(dialog->ss, col, 1, Digits(u"0"_s));
-        EnterOnKeypad(dialog->ss, col, 2, Digits(u"2"_s));
-        EnterOnKeypad(dialog->ss, col, 3, Digits(u"7"_s));
-        QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
-        if (dialog->isVisible()) dialog->reject();
-    });
-    QTest::mouseClick(Control(&job, u"lblBad_Cnt"_s), Qt::LeftButton);
-    ASSERT_TRUE(opened);
+        EnterOnKeypad(Grid(dialog), col, 1, Digits(u"0"_s));
+        EnterOnKeypad(Grid(dialog), col, 2, Digits(u"2"_s));
+        EnterOnKeypad(Grid(dialog), col, 3, Digits(u"7"_s));
+        QTest::mouseClick(Control<QPushButton>(dialog, u"cmdSave"_s), Qt::LeftButton);
+    }));
 
     EXPECT_EQ(defectRows(),
               (QStringList{u"20250228005001 | BD01 | 4"_s, kJob + u" | BD01 | 2"_s, kJob + u" | BD03 | 7"_s}));
@@ -92,16 +96,16 @@ TEST_F(DefectDialogTest, SavedQuantitiesReachTheTablesAndTheRunningScreen) {
 // A remark typed on a keyboard and not closed with Enter: 등록 takes no focus, and the save still has to see it.
 TEST_F(DefectDialogTest, RemarkStillBeingTypedIsSaved) {
     RunningJobScreen& job = showJob();
-    DefectDialog dialog(job.job(), &job);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EnterOnKeypad(dialog.ss, quantityColumn(dialog), 2, Digits(u"3"_s));
-    TouchCell(dialog.ss, dialog.Spread.columnOf(u"비고"_s), 1);
-    TypeIntoCell(dialog.ss, u"dent 2mm"_s);
-    ASSERT_TRUE(dialog.ss->isEditing());
-
-    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
-    EXPECT_FALSE(dialog.isVisible());
+    bool closed = false;
+    ASSERT_TRUE(throughRunningScreen<DefectDialog>(u"lblBad_Cnt"_s, [&](DefectDialog* dialog) {
+        EnterOnKeypad(Grid(dialog), quantityColumn(*dialog), 2, Digits(u"3"_s));
+        TouchCell(Grid(dialog), ColumnOf(dialog, kRemark), 1);
+        TypeIntoCell(Grid(dialog), u"dent 2mm"_s);
+        ASSERT_TRUE(Grid(dialog)->isEditing());
+        QTest::mouseClick(Control<QPushButton>(dialog, u"cmdSave"_s), Qt::LeftButton);
+        closed = !dialog->isVisible();
+    }));
+    EXPECT_TRUE(closed);
     EXPECT_EQ(db.sql().rows(u"SELECT ProcessBad_code, Bad_Qty, Bigo FROM P_BADQTY WHERE Op_seq_sub = ? "
                             "ORDER BY ProcessBad_code"_s,
                             {kJob}),
@@ -125,8 +129,8 @@ TEST_F(DefectDialogTest, CancelledOrOversizedKeypadLeavesTheCell) {
         DefectDialog dialog(job.job(), &job);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        EXPECT_TRUE(EnterOnKeypad(dialog.ss, quantityColumn(dialog), 1, c.keys));
-        EXPECT_EQ(dialog.Spread.TextWithColID(u"수량"_s, 1), u"5"_s) << c.keys.join(u' ').toStdString();
+        EXPECT_TRUE(EnterOnKeypad(Grid(&dialog), quantityColumn(dialog), 1, c.keys));
+        EXPECT_EQ(CellText(&dialog, kQuantity, 1), u"5"_s) << c.keys.join(u' ').toStdString();
         QStringList titles;
         for (const auto& box : notifier.boxes()) titles.append(box.title);
         EXPECT_EQ(titles, c.box.isEmpty() ? QStringList() : QStringList{c.box});
@@ -138,15 +142,15 @@ TEST_F(DefectDialogTest, TotalTooLargeForACountIsRefused) {
     DefectDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EnterOnKeypad(dialog.ss, quantityColumn(dialog), 2, Digits(u"2000000000"_s));
-    EnterOnKeypad(dialog.ss, quantityColumn(dialog), 3, Digits(u"2000000000"_s));
-    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    EnterOnKeypad(Grid(&dialog), quantityColumn(dialog), 2, Digits(u"2000000000"_s));
+    EnterOnKeypad(Grid(&dialog), quantityColumn(dialog), 3, Digits(u"2000000000"_s));
+    QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
 
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(notifier.boxes().size(), 1);
     EXPECT_EQ(notifier.boxes()[0].title, u"입력오류"_s);
     EXPECT_TRUE(notifier.boxes()[0].text.contains(u"합계"_s));
-    EXPECT_EQ(ShownRows(dialog.Spread, kShown),
+    EXPECT_EQ(ShownCells(&dialog, kShown),
               (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 2,000,000,000 | "_s, u"크랙 | 2,000,000,000 | "_s}));
     EXPECT_EQ(defectRows().size(), 2);
     EXPECT_EQ(jobDefects(), u"5"_s);
@@ -159,21 +163,20 @@ TEST_F(DefectDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
     DefectDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EnterOnKeypad(dialog.ss, quantityColumn(dialog), 2, Digits(u"3"_s));
+    EnterOnKeypad(Grid(&dialog), quantityColumn(dialog), 2, Digits(u"3"_s));
     const QStringList before = defectRows();
     db.sql().exec(
         u"CREATE TRIGGER refuse BEFORE UPDATE ON P_SANGSAN_MASTER BEGIN SELECT RAISE(ABORT, 'refused'); "
         "END"_s);
 
-    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(ShownRows(dialog.Spread, kShown),
-              (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 3 | "_s, u"크랙 | 0 | "_s}));
+    EXPECT_EQ(ShownCells(&dialog, kShown), (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 3 | "_s, u"크랙 | 0 | "_s}));
     EXPECT_FALSE(notifier.boxes().isEmpty()) << "the database's error is shown";
     EXPECT_EQ(defectRows(), before);
     EXPECT_EQ(Control<QLabel>(&job, u"lblBad_Cnt"_s)->text(), u"5"_s);
 
-    QTest::mouseClick(dialog.Command14, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(&dialog, u"Command14"_s), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(defectRows(), before);
@@ -186,14 +189,10 @@ TEST_F(DefectDialogTest, ProcessWithoutCodesSetsTheJobsTotalToZero) {
     db.sql().exec(u"DELETE FROM B_PROCESSBAD1 WHERE process_code = 'P010'"_s);
     RunningJobScreen& job = showJob();
     int rows = -1;
-    OnNextModal([&](QWidget* shown) {
-        auto* dialog = qobject_cast<DefectDialog*>(shown);
-        if (!dialog) return;
-        rows = dialog->Spread.rowCount();
-        QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
-        if (dialog->isVisible()) dialog->reject();
-    });
-    QTest::mouseClick(Control(&job, u"lblBad_Cnt"_s), Qt::LeftButton);
+    ASSERT_TRUE(throughRunningScreen<DefectDialog>(u"lblBad_Cnt"_s, [&](DefectDialog* dialog) {
+        rows = Grid(dialog)->rowCount();
+        QTest::mouseClick(Control<QPushButton>(dialog, u"cmdSave"_s), Qt::LeftButton);
+    }));
 
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(jobDefects(), u"0"_s);
@@ -211,9 +210,9 @@ TEST_F(DefectDialogTest, NothingIsWrittenWhileNoJobIsShown) {
     DefectDialog dialog(empty.job(), &empty);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_EQ(dialog.Spread.rowCount(), 0);
+    EXPECT_EQ(Grid(&dialog)->rowCount(), 0);
 
-    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(notifier.boxes().size(), 1);
     EXPECT_EQ(notifier.boxes()[0].title, u"알림"_s);

@@ -1,14 +1,16 @@
 #include "quality/downtime_dialog.h"
+#include "quality/downtime_entry.h"
 
 #include "app/quality_dialogs.h"
 #include "quality_fixture.h"
 #include "touch/touch_button.h"
 
 using namespace Qt::StringLiterals;
+using namespace DowntimeEntry;
 
 namespace {
 
-const QStringList kShown = {u"비가동명"_s, u"분"_s};
+const QList<ColumnId> kShown = {kDowntimeName, kMinutes};
 
 // Three downtime codes; the job has 20 minutes of BG02 stored and a stored row without a code.
 class DowntimeDialogTest : public QualityTest {
@@ -30,7 +32,7 @@ class DowntimeDialogTest : public QualityTest {
         return db.sql().rows(
             u"SELECT Op_seq_sub, Bigadong_Code, Min, Biga_Date FROM P_BIGADONG ORDER BY Bigadong_Code, idx"_s);
     }
-    int minutesColumn(const DowntimeDialog& dialog) { return dialog.Spread.columnOf(u"분"_s); }
+    int minutesColumn(const DowntimeDialog& dialog) { return ColumnOf(&dialog, kMinutes); }
 
     TempAppFolder appFolder;
 };
@@ -42,32 +44,33 @@ TEST_F(DowntimeDialogTest, ListsEveryCodeWithTheJobsMinutes) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     SaveScreenshot(&dialog, u"frm_S_bigadong2.png"_s);
 
-    EXPECT_EQ(ShownRows(dialog.Spread, kShown),
-              (QStringList{u"금형 교환 | 0"_s, u"설비 고장 | 20"_s, u"자재 대기 | 0"_s}));
-    for (int col = 1; col <= dialog.Spread.columnCount(); ++col)
-        EXPECT_EQ(dialog.ss->isColHidden(col), col <= 4) << "column " << col;
-    EXPECT_EQ(dialog.lblOp_seq_sub->text(), kJob);
-    EXPECT_EQ(dialog.lblEmployee_su->text(), u"3"_s);
+    EXPECT_EQ(ShownCells(&dialog, kShown), (QStringList{u"금형 교환 | 0"_s, u"설비 고장 | 20"_s, u"자재 대기 | 0"_s}));
+    for (int col = 1; col <= Grid(&dialog)->columnCount(); ++col)
+        EXPECT_EQ(Grid(&dialog)->isColHidden(col), col <= 4) << "column " << col;
+    EXPECT_EQ(Control<QLabel>(&dialog, u"lblOp_seq_sub"_s)->text(), kJob);
+    EXPECT_EQ(Control<QLabel>(&dialog, u"lblEmployee_su"_s)->text(), u"3"_s);
 
-    EXPECT_FALSE(EnterOnKeypad(dialog.ss, minutesColumn(dialog), 0, {})) << "the column header";
-    EXPECT_FALSE(EnterOnKeypad(dialog.ss, dialog.Spread.columnOf(u"비가동명"_s), 2, {})) << "the name";
+    EXPECT_FALSE(EnterOnKeypad(Grid(&dialog), minutesColumn(dialog), 0, {})) << "the column header";
+    EXPECT_FALSE(EnterOnKeypad(Grid(&dialog), ColumnOf(&dialog, kDowntimeName), 2, {})) << "the name";
+}
+
+// The grid is filled by position: the query must name the grid's columns in the grid's order.
+TEST_F(DowntimeDialogTest, QueryNamesTheGridsColumnsInOrder) {
+    RunningJobScreen& job = showJob();
+    DowntimeDialog dialog(job.job(), &job);
+    const QStringList columns = Texts({kIdx, kJobNumber, kProductCode, kDowntimeCode, kDowntimeName, kMinutes});
+    EXPECT_EQ(ColumnIds(&dialog), columns);
+    EXPECT_EQ(QueryColumns(Query(kJob, u"W1001"_s)), columns);
 }
 
 // The operator's road: "비가동 등록" on the running screen, the keypad on two rows, 등록.
 TEST_F(DowntimeDialogTest, SavedMinutesReachTheTable) {
-    RunningJobScreen& job = showJob();
-    bool opened = false;
-    OnNextModal([&](QWidget* shown) {
-        auto* dialog = qobject_cast<DowntimeDialog*>(shown);
-        if (!dialog) return;
-        opened = true;
-        EnterOnKeypad(dialog->ss, minutesColumn(*dialog), 1, Digits(u"15"_s));
-        EnterOnKeypad(dialog->ss, minutesColumn(*dialog), 2, Digits(u"0"_s));
-        QTest::mouseClick(dialog->cmdSave, Qt::LeftButton);
-        if (dialog->isVisible()) dialog->reject();
-    });
-    QTest::mouseClick(Control(&job, u"btnBigadong"_s), Qt::LeftButton);
-    ASSERT_TRUE(opened);
+    showJob();
+    ASSERT_TRUE(throughRunningScreen<DowntimeDialog>(u"btnBigadong"_s, [&](DowntimeDialog* dialog) {
+        EnterOnKeypad(Grid(dialog), minutesColumn(*dialog), 1, Digits(u"15"_s));
+        EnterOnKeypad(Grid(dialog), minutesColumn(*dialog), 2, Digits(u"0"_s));
+        QTest::mouseClick(Control<QPushButton>(dialog, u"cmdSave"_s), Qt::LeftButton);
+    }));
 
     // The row without a code is not listed and stays as it was.
     EXPECT_EQ(downtimeRows(), (QStringList{kJob + u" |  | 45 | 2025-02-27"_s, kJob + u" | BG01 | 15 | 2025-03-01"_s}));
@@ -88,10 +91,10 @@ TEST_F(DowntimeDialogTest, StoredRowsAreRewrittenByJobAndCode) {
     DowntimeDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_EQ(ShownRows(dialog.Spread, kShown),
+    ASSERT_EQ(ShownCells(&dialog, kShown),
               (QStringList{u"금형 교환 | 0"_s, u"설비 고장 | 20"_s, u"설비 고장 | 30"_s, u"자재 대기 | 0"_s}));
-    EnterOnKeypad(dialog.ss, minutesColumn(dialog), 2, Digits(u"25"_s));
-    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    EnterOnKeypad(Grid(&dialog), minutesColumn(dialog), 2, Digits(u"25"_s));
+    QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
 
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(db.sql().rows(u"SELECT Min, Employee_su, Biga_Date, Bigo FROM P_BIGADONG WHERE Bigadong_Code = 'BG02'"_s),
@@ -104,11 +107,11 @@ TEST_F(DowntimeDialogTest, MinutesStillBeingTypedAreSaved) {
     DowntimeDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_TRUE(EnterOnKeypad(dialog.ss, minutesColumn(dialog), 1, {u"Command14"_s}));
-    TypeIntoCell(dialog.ss, u"35"_s);
-    ASSERT_TRUE(dialog.ss->isEditing());
+    ASSERT_TRUE(EnterOnKeypad(Grid(&dialog), minutesColumn(dialog), 1, {u"Command14"_s}));
+    TypeIntoCell(Grid(&dialog), u"35"_s);
+    ASSERT_TRUE(Grid(&dialog)->isEditing());
 
-    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(downtimeRows(), (QStringList{kJob + u" |  | 45 | 2025-02-27"_s, kJob + u" | BG01 | 35 | 2025-03-01"_s,
                                            kJob + u" | BG02 | 20 | 2025-03-01"_s}));
@@ -122,7 +125,7 @@ TEST_F(DowntimeDialogTest, WorkerCountThatIsNoNumberIsWrittenAsZero) {
         DowntimeDialog dialog(job.job(), &job);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(db.sql().scalar(u"SELECT Employee_su FROM P_BIGADONG WHERE Bigadong_Code = 'BG02'"_s).toString(),
                   u"0"_s)
@@ -135,12 +138,12 @@ TEST_F(DowntimeDialogTest, OversizedKeypadEntryLeavesTheCell) {
     DowntimeDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_TRUE(EnterOnKeypad(dialog.ss, minutesColumn(dialog), 2, Digits(u"12345678901234567890"_s)));
-    EXPECT_EQ(dialog.Spread.TextWithColID(u"분"_s, 2), u"20"_s);
+    EXPECT_TRUE(EnterOnKeypad(Grid(&dialog), minutesColumn(dialog), 2, Digits(u"12345678901234567890"_s)));
+    EXPECT_EQ(CellText(&dialog, kMinutes, 2), u"20"_s);
     ASSERT_EQ(notifier.boxes().size(), 1);
     EXPECT_EQ(notifier.boxes()[0].title, u"입력오류"_s);
-    EXPECT_TRUE(EnterOnKeypad(dialog.ss, minutesColumn(dialog), 2, {u"cmd9"_s, u"Command14"_s}));
-    EXPECT_EQ(dialog.Spread.TextWithColID(u"분"_s, 2), u"20"_s) << "a cancelled keypad";
+    EXPECT_TRUE(EnterOnKeypad(Grid(&dialog), minutesColumn(dialog), 2, {u"cmd9"_s, u"Command14"_s}));
+    EXPECT_EQ(CellText(&dialog, kMinutes, 2), u"20"_s) << "a cancelled keypad";
 }
 
 TEST_F(DowntimeDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
@@ -148,22 +151,21 @@ TEST_F(DowntimeDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
     DowntimeDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EnterOnKeypad(dialog.ss, minutesColumn(dialog), 1, Digits(u"15"_s));
-    EnterOnKeypad(dialog.ss, minutesColumn(dialog), 3, Digits(u"5"_s));
+    EnterOnKeypad(Grid(&dialog), minutesColumn(dialog), 1, Digits(u"15"_s));
+    EnterOnKeypad(Grid(&dialog), minutesColumn(dialog), 3, Digits(u"5"_s));
     const QStringList before = downtimeRows();
     // The second insert fails: the first one must not stay.
     db.sql().exec(
         u"CREATE TRIGGER refuse BEFORE INSERT ON P_BIGADONG WHEN NEW.Bigadong_Code = 'BG03' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
 
-    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(ShownRows(dialog.Spread, kShown),
-              (QStringList{u"금형 교환 | 15"_s, u"설비 고장 | 20"_s, u"자재 대기 | 5"_s}));
+    EXPECT_EQ(ShownCells(&dialog, kShown), (QStringList{u"금형 교환 | 15"_s, u"설비 고장 | 20"_s, u"자재 대기 | 5"_s}));
     EXPECT_FALSE(notifier.boxes().isEmpty()) << "the database's error is shown";
     EXPECT_EQ(downtimeRows(), before);
 
-    QTest::mouseClick(dialog.Command14, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(&dialog, u"Command14"_s), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(downtimeRows(), before);
 }
@@ -176,9 +178,9 @@ TEST_F(DowntimeDialogTest, NothingIsWrittenWhileNoJobIsShown) {
     DowntimeDialog dialog(empty.job(), &empty);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_EQ(dialog.Spread.rowCount(), 0) << "the row of no job is not listed";
+    EXPECT_EQ(Grid(&dialog)->rowCount(), 0) << "the row of no job is not listed";
 
-    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(notifier.boxes().size(), 1);
     EXPECT_EQ(notifier.boxes()[0].title, u"알림"_s);
@@ -192,8 +194,8 @@ TEST_F(DowntimeDialogTest, WithoutCodesSavingJustCloses) {
     DowntimeDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_EQ(dialog.Spread.rowCount(), 0);
-    QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+    EXPECT_EQ(Grid(&dialog)->rowCount(), 0);
+    QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(downtimeRows(), before);

@@ -13,17 +13,17 @@
 #include <QTest>
 #include <optional>
 
-
 #include "grid/grid_view.h"
 #include "quality/inspection_handover.h"
 #include "quality/inspection_screen.h"
 #include "quality/inspector_dialog.h"
 #include "app/quality_dialogs.h"
+#include "quality_fixture.h"
 #include "running/running_job_screen.h"
 #include "platform/clock.h"
 #include "database/db_session.h"
-#include "touch/design_layout.h"
 #include "database/demo_database.h"
+#include "touch/design_layout.h"
 #include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
@@ -32,6 +32,7 @@
 #include "touch/message_dialogs.h"
 
 using namespace Qt::StringLiterals;
+using namespace Inspection;
 
 namespace {
 
@@ -50,9 +51,9 @@ void click(QWidget* dialog, const QString& name) {
 }
 
 // Touches a data cell of a grid, as the operator's finger would.
-void touchCell(GridWidget* grid, const QString& columnId, int row) {
-    GridView* view = grid->view();
-    const QModelIndex cell = view->model()->index(row - 1, grid->columnOf(columnId) - 1);
+void touchCell(const QObject* screen, ColumnId column, int row) {
+    GridView* view = Grid(screen)->view();
+    const QModelIndex cell = view->model()->index(row - 1, ColumnOf(screen, column) - 1);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
 }
 
@@ -188,38 +189,38 @@ class InspectionScreenTest : public ::testing::Test {
     // The screen the running screen's button opens; screens closed before are gone by then.
     InspectionScreen* open() {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        OpenInspection(*job.job(), &job);
+        QTest::mouseClick(Control<QPushButton>(&job, u"btnProcess_test"_s), Qt::LeftButton);
         return job.findChild<InspectionScreen*>();
     }
 
     // The visible columns of the grid, row by row.
     static QStringList shownRows(const InspectionScreen* screen) {
         QStringList rows;
-        for (int row = 1; row <= screen->Spread.rowCount(); ++row) {
+        for (int row = 1; row <= Grid(screen)->rowCount(); ++row) {
             QStringList cells;
-            for (const QString& id :
-                 {u"유형명"_s, u"항목명"_s, u"MIN"_s, u"MAX"_s, u"x1"_s, u"x2"_s, u"x3"_s, u"판정"_s})
-                cells << screen->Spread.TextWithColID(id, row);
+            for (const ColumnId id :
+                 {kItemType, kItemName, kSpecMin, kSpecMax, kSamples[0], kSamples[1], kSamples[2], kVerdict})
+                cells << CellText(screen, id, row);
             rows << cells.join(u" | "_s);
         }
         return rows;
     }
 
-    static void enter(InspectionScreen* screen, const QString& sample, int row, const KeypadEntry& entry) {
+    static void enter(InspectionScreen* screen, ColumnId sample, int row, const KeypadEntry& entry) {
         onNextKeypad(entry);
-        touchCell(screen->ss, sample, row);
+        touchCell(screen, sample, row);
     }
 
     // Touches 등록 and confirms the message that follows; its text.
     static QString save(InspectionScreen* screen) {
         QString message;
         onNextMessage(&message);
-        QTest::mouseClick(screen->btn_Savejaju, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(screen, u"btn_Savejaju"_s), Qt::LeftButton);
         return message;
     }
 
-    static QRgb colorOf(const InspectionScreen* screen, const QString& id, int row) {
-        return screen->ss->foreColor(screen->ss->columnOf(id), row) & 0xFFFFFF;
+    static QRgb colorOf(const InspectionScreen* screen, ColumnId id, int row) {
+        return Grid(screen)->foreColor(ColumnOf(screen, id), row) & 0xFFFFFF;
     }
 
     TempAppFolder app;
@@ -233,43 +234,62 @@ TEST_F(InspectionScreenTest, OpensWithTheJobAndTheItemsOfTheActiveStandard) {
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(screen->windowTitle(), u"자주검사등록"_s);
-    EXPECT_EQ(screen->lbl_seq->text(), u"S1"_s);
-    EXPECT_EQ(screen->lblipha_su->text(), u"80"_s) << "defects 3 + remaining 65 + good 12";
-    EXPECT_EQ(screen->lbltest_num->text(), u"QS-1"_s);
-    EXPECT_EQ(screen->lblproduct_code->text(), u"F1"_s);
-    EXPECT_EQ(screen->lblpumbun->text(), u"DR-100"_s);
-    EXPECT_EQ(screen->lblproduct_name->text(), u"앞문 패널"_s);
-    EXPECT_EQ(screen->lbljuya->text(), u"주간"_s);
-    EXPECT_EQ(screen->lblJisi_Cnt->text(), u"65"_s);
-    EXPECT_TRUE(screen->lbl_jaju_num->text().isEmpty());
-    EXPECT_TRUE(screen->optPass->isChecked());
-    EXPECT_FALSE(screen->optCheck->isChecked());
+    EXPECT_EQ(Control<QLabel>(screen, u"lbl_seq"_s)->text(), u"S1"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblipha_su"_s)->text(), u"80"_s) << "defects 3 + remaining 65 + good 12";
+    EXPECT_EQ(Control<QLabel>(screen, u"lbltest_num"_s)->text(), u"QS-1"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblproduct_code"_s)->text(), u"F1"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblpumbun"_s)->text(), u"DR-100"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblproduct_name"_s)->text(), u"앞문 패널"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lbljuya"_s)->text(), u"주간"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblJisi_Cnt"_s)->text(), u"65"_s);
+    EXPECT_TRUE(Control<QLabel>(screen, u"lbl_jaju_num"_s)->text().isEmpty());
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optPass"_s)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(screen, u"optCheck"_s)->isChecked());
     // Nothing stored yet: the work order's worker is proposed.
-    EXPECT_EQ(screen->lbl_employee->text(), u"김하늘"_s);
-    EXPECT_EQ(screen->lblemployee_no->text(), u"E1"_s);
-    EXPECT_EQ(screen->dtptest_date->date(), QDate(2024, 5, 10));
-    EXPECT_FALSE(screen->dtptest_date->isEnabled());
-    EXPECT_FALSE(screen->dtpSt_date->isEnabled());
-    EXPECT_EQ(screen->lblDate->text(), u"2024-05-10"_s);
-    EXPECT_EQ(screen->lblTime->text(), u"09:30:00"_s);
+    EXPECT_EQ(Control<TouchLabel>(screen, u"lbl_employee"_s)->text(), u"김하늘"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblemployee_no"_s)->text(), u"E1"_s);
+    EXPECT_EQ(Control<QDateEdit>(screen, u"dtptest_date"_s)->date(), QDate(2024, 5, 10));
+    EXPECT_FALSE(Control<QDateEdit>(screen, u"dtptest_date"_s)->isEnabled());
+    EXPECT_FALSE(Control<QDateEdit>(screen, u"dtpSt_date"_s)->isEnabled());
+    EXPECT_EQ(Control<QLabel>(screen, u"lblDate"_s)->text(), u"2024-05-10"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblTime"_s)->text(), u"09:30:00"_s);
 
     EXPECT_EQ(shownRows(screen),
               QStringList({u"외관 | 외관 상태 |  |  |  |  |  | "_s, u"치수 | 전장 | 1.0 | 2.0 |  |  |  | "_s,
                            u"치수 | 버 높이 |  | 0.5 |  |  |  | "_s, u"치수 | 인장강도 | 3 |  |  |  |  | "_s}));
     // Two header rows: the stage words over the samples, the groups over the item and the limits.
-    GridWidget* ss = screen->ss;
+    GridWidget* ss = Grid(screen);
     EXPECT_EQ(ss->headerRowCount(), 2);
     int col = 0, row = 0, cols = 0, rows = 0;
-    ASSERT_TRUE(ss->spanAt(ss->columnOf(u"x1"_s), GridAddress::HeaderRow2, &col, &row, &cols, &rows));
+    ASSERT_TRUE(ss->spanAt(ColumnOf(screen, kSamples[0]), GridAddress::HeaderRow2, &col, &row, &cols, &rows));
     EXPECT_EQ(ss->text(col, row), u"초물"_s);
     EXPECT_EQ(rows, 2);
-    ASSERT_TRUE(ss->spanAt(ss->columnOf(u"MAX"_s), GridAddress::HeaderRow1, &col, &row, &cols, &rows));
+    ASSERT_TRUE(ss->spanAt(ColumnOf(screen, kSpecMax), GridAddress::HeaderRow1, &col, &row, &cols, &rows));
     EXPECT_EQ(ss->text(col, row), u"SPEC"_s);
     EXPECT_EQ(cols, 4);
-    EXPECT_EQ(ss->text(ss->columnOf(u"MAX"_s), GridAddress::HeaderRow2), u"MAX"_s);
-    EXPECT_FALSE(ss->isColHidden(ss->columnOf(u"x3"_s)));
-    EXPECT_TRUE(ss->isColHidden(ss->columnOf(u"x4"_s)));
+    EXPECT_EQ(ss->text(ColumnOf(screen, kSpecMax), GridAddress::HeaderRow2), u"MAX"_s);
+    EXPECT_FALSE(ss->isColHidden(ColumnOf(screen, kSamples[2])));
+    EXPECT_TRUE(ss->isColHidden(ColumnOf(screen, kSamples[3])));
     saveShot(screen, u"frm_S_jajutest_new"_s);
+}
+
+// Both grids are filled by position: each query must name its grid's columns in the grid's order.
+TEST_F(InspectionScreenTest, QueriesNameTheGridsColumnsInOrder) {
+    InspectionScreen* screen = open();
+    ASSERT_NE(screen, nullptr);
+    QList<ColumnId> items{kItemNumber, kItemType, kItemCode, kItemName, kSpec,
+                          kSpecMin,    kSpecMax,  kUnit,     kGauge,    kSampleCount};
+    items.append(QList<ColumnId>(std::begin(kSamples), std::end(kSamples)));
+    items.append({kCheck, kVerdict, kRemark, kInspectorNumber, kInputComplete, kInspectorName});
+    ASSERT_EQ(items.size(), 25);
+    EXPECT_EQ(ColumnIds(screen), Texts(items));
+    EXPECT_EQ(QueryColumns(ItemsQuery(u"F1"_s, u"QS-1"_s, 1, u"S1"_s)), Texts(items));
+    EXPECT_EQ(Grid(screen)->headerRowCount(), 2);
+
+    InspectorDialog inspectors(screen);
+    const QStringList employees = Texts({kEmployeeIdx, kEmployeeNumber, kEmployeeName});
+    EXPECT_EQ(ColumnIds(&inspectors), employees);
+    EXPECT_EQ(QueryColumns(InspectorListQuery()), employees);
 }
 
 TEST_F(InspectionScreenTest, ProductWithoutStandardIsRefusedAndNothingOpens) {
@@ -289,109 +309,109 @@ TEST_F(InspectionScreenTest, EntriesAreJudgedAsTheyAreMade) {
     InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     // Both limits, inclusive.
-    enter(screen, u"x1"_s, 2, {u"1.0"_s});
-    enter(screen, u"x2"_s, 2, {u"2.0"_s});
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 2), u"합격"_s);
-    EXPECT_TRUE(screen->optPass->isChecked());
-    enter(screen, u"x3"_s, 2, {u"2.01"_s});
-    EXPECT_EQ(screen->Spread.TextWithColID(u"x3"_s, 2), u"2.01"_s);
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 2), u"불합격"_s);
-    EXPECT_EQ(colorOf(screen, u"x3"_s, 2), kRed);
-    EXPECT_EQ(colorOf(screen, u"x1"_s, 2), kBlack);
-    EXPECT_EQ(colorOf(screen, u"판정"_s, 2), kRed);
-    EXPECT_TRUE(screen->optNotpass->isChecked());
-    EXPECT_EQ(screen->ss->text(GridAddress::RowHeader, 2), u"√"_s);
-    EXPECT_TRUE(screen->ss->text(GridAddress::RowHeader, 1).isEmpty());
+    enter(screen, kSamples[0], 2, {u"1.0"_s});
+    enter(screen, kSamples[1], 2, {u"2.0"_s});
+    EXPECT_EQ(CellText(screen, kVerdict, 2), u"합격"_s);
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optPass"_s)->isChecked());
+    enter(screen, kSamples[2], 2, {u"2.01"_s});
+    EXPECT_EQ(CellText(screen, kSamples[2], 2), u"2.01"_s);
+    EXPECT_EQ(CellText(screen, kVerdict, 2), u"불합격"_s);
+    EXPECT_EQ(colorOf(screen, kSamples[2], 2), kRed);
+    EXPECT_EQ(colorOf(screen, kSamples[0], 2), kBlack);
+    EXPECT_EQ(colorOf(screen, kVerdict, 2), kRed);
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optNotpass"_s)->isChecked());
+    EXPECT_EQ(Grid(screen)->text(GridAddress::RowHeader, 2), u"√"_s);
+    EXPECT_TRUE(Grid(screen)->text(GridAddress::RowHeader, 1).isEmpty());
 
     // Corrected, the item and the inspection pass again.
-    enter(screen, u"x3"_s, 2, {u"1.5"_s});
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 2), u"합격"_s);
-    EXPECT_EQ(colorOf(screen, u"x3"_s, 2), kBlack);
-    EXPECT_EQ(colorOf(screen, u"판정"_s, 2), kBlack);
-    EXPECT_TRUE(screen->optPass->isChecked());
+    enter(screen, kSamples[2], 2, {u"1.5"_s});
+    EXPECT_EQ(CellText(screen, kVerdict, 2), u"합격"_s);
+    EXPECT_EQ(colorOf(screen, kSamples[2], 2), kBlack);
+    EXPECT_EQ(colorOf(screen, kVerdict, 2), kBlack);
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optPass"_s)->isChecked());
 
     // Upper limit only: a fail shows in the verdict, the cell stays black; a later pass does not undo it.
-    enter(screen, u"x1"_s, 3, {u"0.6"_s});
-    enter(screen, u"x2"_s, 3, {u"0.4"_s});
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 3), u"불합격"_s);
-    EXPECT_EQ(colorOf(screen, u"x1"_s, 3), kBlack);
-    EXPECT_TRUE(screen->optNotpass->isChecked());
+    enter(screen, kSamples[0], 3, {u"0.6"_s});
+    enter(screen, kSamples[1], 3, {u"0.4"_s});
+    EXPECT_EQ(CellText(screen, kVerdict, 3), u"불합격"_s);
+    EXPECT_EQ(colorOf(screen, kSamples[0], 3), kBlack);
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optNotpass"_s)->isChecked());
 
     // No limits: a measurement fails, the words pass, NG fails red.
-    enter(screen, u"x1"_s, 1, {u"5"_s});
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 1), u"불합격"_s);
-    enter(screen, u"x1"_s, 1, {u"O"_s});
-    EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 1), u"OK"_s);
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 1), u"합격"_s);
-    enter(screen, u"x2"_s, 1, {u"N"_s});
-    EXPECT_EQ(colorOf(screen, u"x2"_s, 1), kRed);
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 1), u"불합격"_s);
+    enter(screen, kSamples[0], 1, {u"5"_s});
+    EXPECT_EQ(CellText(screen, kVerdict, 1), u"불합격"_s);
+    enter(screen, kSamples[0], 1, {u"O"_s});
+    EXPECT_EQ(CellText(screen, kSamples[0], 1), u"OK"_s);
+    EXPECT_EQ(CellText(screen, kVerdict, 1), u"합격"_s);
+    enter(screen, kSamples[1], 1, {u"N"_s});
+    EXPECT_EQ(colorOf(screen, kSamples[1], 1), kRed);
+    EXPECT_EQ(CellText(screen, kVerdict, 1), u"불합격"_s);
     saveShot(screen, u"frm_S_jajutest_judged"_s);
 }
 
 TEST_F(InspectionScreenTest, KeyboardTextIsJudgedAsText) {
     InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
-    enter(screen, u"x1"_s, 2, {u"1.."_s, u"2"_s});
-    EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), u"1..2"_s);
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 2), u"불합격"_s);
-    EXPECT_EQ(colorOf(screen, u"x1"_s, 2), kRed);
+    enter(screen, kSamples[0], 2, {u"1.."_s, u"2"_s});
+    EXPECT_EQ(CellText(screen, kSamples[0], 2), u"1..2"_s);
+    EXPECT_EQ(CellText(screen, kVerdict, 2), u"불합격"_s);
+    EXPECT_EQ(colorOf(screen, kSamples[0], 2), kRed);
 
-    enter(screen, u"x1"_s, 1, {QString(), u"양호"_s});
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 1), u"합격"_s);
-    enter(screen, u"x2"_s, 1, {QString(), QString(80, u'9')});
-    EXPECT_EQ(screen->Spread.TextWithColID(u"x2"_s, 1), QString(60, u'9')) << "a cell holds 60 characters";
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 1), u"불합격"_s);
+    enter(screen, kSamples[0], 1, {QString(), u"양호"_s});
+    EXPECT_EQ(CellText(screen, kVerdict, 1), u"합격"_s);
+    enter(screen, kSamples[1], 1, {QString(), QString(80, u'9')});
+    EXPECT_EQ(CellText(screen, kSamples[1], 1), QString(60, u'9')) << "a cell holds 60 characters";
+    EXPECT_EQ(CellText(screen, kVerdict, 1), u"불합격"_s);
 
     // Typed straight into the grid cell.
-    GridWidget* ss = screen->ss;
-    ss->setActiveCell(ss->columnOf(u"x3"_s), 4);
+    GridWidget* ss = Grid(screen);
+    ss->setActiveCell(ColumnOf(screen, kSamples[2]), 4);
     ASSERT_TRUE(ss->editActiveCell());
     auto* editor = ss->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, u"ng"_s);
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(screen->Spread.TextWithColID(u"x3"_s, 4), u"ng"_s);
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 4), u"불합격"_s);
-    EXPECT_EQ(colorOf(screen, u"x3"_s, 4), kRed);
+    EXPECT_EQ(CellText(screen, kSamples[2], 4), u"ng"_s);
+    EXPECT_EQ(CellText(screen, kVerdict, 4), u"불합격"_s);
+    EXPECT_EQ(colorOf(screen, kSamples[2], 4), kRed);
     EXPECT_EQ(ss->text(GridAddress::RowHeader, 4), u"√"_s);
 }
 
 TEST_F(InspectionScreenTest, CancelledKeypadAndTouchesOutsideTheSamplesChangeNothing) {
     InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
-    enter(screen, u"x1"_s, 2, {u"9"_s});
-    enter(screen, u"x1"_s, 2, {u"1.5"_s, QString(), false});
-    EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), u"9"_s);
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 2), u"불합격"_s);
-    EXPECT_TRUE(screen->optNotpass->isChecked());
+    enter(screen, kSamples[0], 2, {u"9"_s});
+    enter(screen, kSamples[0], 2, {u"1.5"_s, QString(), false});
+    EXPECT_EQ(CellText(screen, kSamples[0], 2), u"9"_s);
+    EXPECT_EQ(CellText(screen, kVerdict, 2), u"불합격"_s);
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optNotpass"_s)->isChecked());
 
-    EXPECT_FALSE(opensAModal([&] { touchCell(screen->ss, u"MAX"_s, 2); }));
-    EXPECT_FALSE(opensAModal([&] { touchCell(screen->ss, u"판정"_s, 1); }));
-    EXPECT_TRUE(screen->ss->text(GridAddress::RowHeader, 1).isEmpty());
+    EXPECT_FALSE(opensAModal([&] { touchCell(screen, kSpecMax, 2); }));
+    EXPECT_FALSE(opensAModal([&] { touchCell(screen, kVerdict, 1); }));
+    EXPECT_TRUE(Grid(screen)->text(GridAddress::RowHeader, 1).isEmpty());
 }
 
 TEST_F(InspectionScreenTest, InputCompleteOnceEveryItemHasItsThreeSamples) {
     InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     for (int row = 1; row <= 4; ++row)
-        for (const QString& sample : {u"x1"_s, u"x2"_s, u"x3"_s})
-            if (row != 4 || sample != u"x3"_s) screen->Spread.SetTextWithColID(sample, row, u"OK"_s);
-    enter(screen, u"x2"_s, 4, {u"4"_s});
-    EXPECT_FALSE(screen->optCheck->isChecked());
-    enter(screen, u"x3"_s, 4, {u"5"_s});
-    EXPECT_TRUE(screen->optCheck->isChecked());
+        for (const ColumnId sample : {kSamples[0], kSamples[1], kSamples[2]})
+            if (row != 4 || sample != kSamples[2]) FillCell(screen, sample, row, u"OK"_s);
+    enter(screen, kSamples[1], 4, {u"4"_s});
+    EXPECT_FALSE(Control<QRadioButton>(screen, u"optCheck"_s)->isChecked());
+    enter(screen, kSamples[2], 4, {u"5"_s});
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optCheck"_s)->isChecked());
 
     // Emptying a sample afterwards leaves the mark.
-    GridWidget* ss = screen->ss;
-    ss->setActiveCell(ss->columnOf(u"x2"_s), 1);
+    GridWidget* ss = Grid(screen);
+    ss->setActiveCell(ColumnOf(screen, kSamples[1]), 1);
     ASSERT_TRUE(ss->editActiveCell());
     auto* editor = ss->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     editor->clear();
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_TRUE(screen->Spread.TextWithColID(u"x2"_s, 1).isEmpty());
-    EXPECT_TRUE(screen->optCheck->isChecked());
+    EXPECT_TRUE(CellText(screen, kSamples[1], 1).isEmpty());
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optCheck"_s)->isChecked());
 }
 
 // One stray touch on the mark must not save a complete inspection as incomplete; only the refresh clears it,
@@ -400,23 +420,23 @@ TEST_F(InspectionScreenTest, ATouchNeverClearsTheInputCompleteMark) {
     InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
     for (int row = 1; row <= 4; ++row)
-        for (const QString& sample : {u"x1"_s, u"x2"_s, u"x3"_s}) screen->Spread.SetTextWithColID(sample, row, u"OK"_s);
-    enter(screen, u"x1"_s, 1, {u"O"_s});
-    ASSERT_TRUE(screen->optCheck->isChecked());
-    QTest::mouseClick(screen->optCheck, Qt::LeftButton);
-    EXPECT_TRUE(screen->optCheck->isChecked());
+        for (const ColumnId sample : {kSamples[0], kSamples[1], kSamples[2]}) FillCell(screen, sample, row, u"OK"_s);
+    enter(screen, kSamples[0], 1, {u"O"_s});
+    ASSERT_TRUE(Control<QRadioButton>(screen, u"optCheck"_s)->isChecked());
+    QTest::mouseClick(Control<QRadioButton>(screen, u"optCheck"_s), Qt::LeftButton);
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optCheck"_s)->isChecked());
     ASSERT_EQ(save(screen), u"저장이 완료되었습니다."_s);
     EXPECT_EQ(db.sql().scalar(u"SELECT process_test_check FROM Q_CHOJUNGJONGTEST_RESULT"_s), u"1"_s);
 
     screen = open();
     ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(screen->optCheck->isChecked());
-    QTest::mouseClick(screen->optCheck, Qt::LeftButton);
-    EXPECT_TRUE(screen->optCheck->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optCheck"_s)->isChecked());
+    QTest::mouseClick(Control<QRadioButton>(screen, u"optCheck"_s), Qt::LeftButton);
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optCheck"_s)->isChecked());
     // Stored as incomplete meanwhile: the running screen's button refreshes the open screen.
     db.sql().exec(u"UPDATE Q_CHOJUNGJONGTEST_RESULT SET process_test_check = '0'"_s);
     ASSERT_EQ(open(), screen);
-    EXPECT_FALSE(screen->optCheck->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(screen, u"optCheck"_s)->isChecked());
 }
 
 TEST_F(InspectionScreenTest, InspectorIsChosenFromAllEmployees) {
@@ -426,32 +446,31 @@ TEST_F(InspectionScreenTest, InspectorIsChosenFromAllEmployees) {
     OnNextModal([&listed](QWidget* dialog) {
         auto* chooser = qobject_cast<InspectorDialog*>(dialog);
         ASSERT_NE(chooser, nullptr);
-        for (int row = 1; row <= chooser->Spread.rowCount(); ++row)
-            listed << chooser->Spread.TextWithColID(u"사번"_s, row) + u" "_s +
-                          chooser->Spread.TextWithColID(u"작업자명"_s, row);
+        for (int row = 1; row <= Grid(chooser)->rowCount(); ++row)
+            listed << CellText(chooser, kEmployeeNumber, row) + u" "_s + CellText(chooser, kEmployeeName, row);
         saveShot(dialog, u"frm_S_jaju_employee"_s);
-        touchCell(chooser->ss, u"작업자명"_s, 2);
+        touchCell(chooser, kEmployeeName, 2);
         click(dialog, u"cmdSave"_s);
     });
-    QTest::mouseClick(screen->lbl_employee, Qt::LeftButton);
+    QTest::mouseClick(Control<TouchLabel>(screen, u"lbl_employee"_s), Qt::LeftButton);
     EXPECT_EQ(listed, QStringList({u"E1 김하늘"_s, u"Q1 오세린"_s, u"Q2 하윤서"_s}));
-    EXPECT_EQ(screen->lbl_employee->text(), u"오세린"_s);
-    EXPECT_EQ(screen->lblemployee_no->text(), u"Q1"_s);
+    EXPECT_EQ(Control<TouchLabel>(screen, u"lbl_employee"_s)->text(), u"오세린"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblemployee_no"_s)->text(), u"Q1"_s);
 
     // Closing changes nothing; saving without a touch takes the first by name.
     OnNextModal([](QWidget* dialog) { click(dialog, u"Command14"_s); });
-    QTest::mouseClick(screen->lbl_employee, Qt::LeftButton);
-    EXPECT_EQ(screen->lblemployee_no->text(), u"Q1"_s);
+    QTest::mouseClick(Control<TouchLabel>(screen, u"lbl_employee"_s), Qt::LeftButton);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblemployee_no"_s)->text(), u"Q1"_s);
     OnNextModal([](QWidget* dialog) { click(dialog, u"cmdSave"_s); });
-    QTest::mouseClick(screen->lbl_employee, Qt::LeftButton);
-    EXPECT_EQ(screen->lbl_employee->text(), u"김하늘"_s);
-    EXPECT_EQ(screen->lblemployee_no->text(), u"E1"_s);
+    QTest::mouseClick(Control<TouchLabel>(screen, u"lbl_employee"_s), Qt::LeftButton);
+    EXPECT_EQ(Control<TouchLabel>(screen, u"lbl_employee"_s)->text(), u"김하늘"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblemployee_no"_s)->text(), u"E1"_s);
 
     db.sql().exec(u"DELETE FROM B_EMPLOYEE"_s);
     OnNextModal([](QWidget* dialog) { click(dialog, u"cmdSave"_s); });
-    QTest::mouseClick(screen->lbl_employee, Qt::LeftButton);
-    EXPECT_TRUE(screen->lbl_employee->text().isEmpty());
-    EXPECT_TRUE(screen->lblemployee_no->text().isEmpty());
+    QTest::mouseClick(Control<TouchLabel>(screen, u"lbl_employee"_s), Qt::LeftButton);
+    EXPECT_TRUE(Control<TouchLabel>(screen, u"lbl_employee"_s)->text().isEmpty());
+    EXPECT_TRUE(Control<QLabel>(screen, u"lblemployee_no"_s)->text().isEmpty());
 }
 
 // Name and number come from one person: the stored inspector while that person is an employee, else the work
@@ -478,8 +497,8 @@ TEST_F(InspectionScreenTest, TheInspectorShownIsTheInspectorSaved) {
                 {*c.stored});
         InspectionScreen* screen = open();
         ASSERT_NE(screen, nullptr) << stored;
-        EXPECT_EQ(screen->lbl_employee->text(), c.name) << stored;
-        EXPECT_EQ(screen->lblemployee_no->text(), c.number) << stored;
+        EXPECT_EQ(Control<TouchLabel>(screen, u"lbl_employee"_s)->text(), c.name) << stored;
+        EXPECT_EQ(Control<QLabel>(screen, u"lblemployee_no"_s)->text(), c.number) << stored;
         ASSERT_EQ(save(screen), u"저장이 완료되었습니다."_s) << stored;
         EXPECT_EQ(db.sql().rows(u"SELECT process_tester_id FROM Q_CHOJUNGJONGTEST_RESULT"_s), QStringList({c.number}))
             << stored;
@@ -489,13 +508,13 @@ TEST_F(InspectionScreenTest, TheInspectorShownIsTheInspectorSaved) {
 TEST_F(InspectionScreenTest, SavedInspectionClosesTheScreenAndComesBackStored) {
     QPointer<InspectionScreen> screen = open();
     ASSERT_TRUE(screen);
-    enter(screen, u"x1"_s, 2, {u"1.5"_s});
-    enter(screen, u"x1"_s, 3, {u"0.7"_s});
+    enter(screen, kSamples[0], 2, {u"1.5"_s});
+    enter(screen, kSamples[0], 3, {u"0.7"_s});
     OnNextModal([](QWidget* dialog) { click(dialog, u"cmdSave"_s); });
-    QTest::mouseClick(screen->lbl_employee, Qt::LeftButton);
+    QTest::mouseClick(Control<TouchLabel>(screen, u"lbl_employee"_s), Qt::LeftButton);
     QString message;
     onNextMessage(&message);
-    QTest::mouseClick(screen->btn_Savejaju, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(screen, u"btn_Savejaju"_s), Qt::LeftButton);
     EXPECT_EQ(message, u"저장이 완료되었습니다."_s);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(screen) << "the screen closed and was destroyed";
@@ -512,20 +531,20 @@ TEST_F(InspectionScreenTest, SavedInspectionClosesTheScreenAndComesBackStored) {
     // The next opening builds the screen anew, with what was stored.
     screen = open();
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->lbl_jaju_num->text(), u"20240510001"_s);
-    EXPECT_TRUE(screen->optNotpass->isChecked());
-    EXPECT_EQ(screen->lbl_employee->text(), u"김하늘"_s);
-    EXPECT_EQ(screen->lblemployee_no->text(), u"E1"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lbl_jaju_num"_s)->text(), u"20240510001"_s);
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optNotpass"_s)->isChecked());
+    EXPECT_EQ(Control<TouchLabel>(screen, u"lbl_employee"_s)->text(), u"김하늘"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblemployee_no"_s)->text(), u"E1"_s);
     EXPECT_EQ(
         shownRows(screen),
         QStringList({u"외관 | 외관 상태 |  |  |  |  |  | "_s, u"치수 | 전장 | 1.0 | 2.0 | 1.5 |  |  | 합격"_s,
                      u"치수 | 버 높이 |  | 0.5 | 0.7 |  |  | 불합격"_s, u"치수 | 인장강도 | 3 |  |  |  |  | "_s}));
 
     // Saved again: the same head and items are updated.
-    enter(screen, u"x1"_s, 3, {u"0.3"_s});
-    ASSERT_TRUE(screen->optPass->isChecked());
+    enter(screen, kSamples[0], 3, {u"0.3"_s});
+    ASSERT_TRUE(Control<QRadioButton>(screen, u"optPass"_s)->isChecked());
     onNextMessage(&message);
-    QTest::mouseClick(screen->btn_Savejaju, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(screen, u"btn_Savejaju"_s), Qt::LeftButton);
     EXPECT_EQ(db.sql().rows(u"SELECT process_num, process_test_result, process_pass_su FROM "
                             "Q_CHOJUNGJONGTEST_RESULT"_s),
               QStringList({u"20240510001 | 1 | 80"_s}));
@@ -551,12 +570,12 @@ TEST_F(InspectionScreenTest, FailedSaveKeepsEveryEntry) {
         boxes.clear();
         InspectionScreen* screen = open();
         ASSERT_NE(screen, nullptr);
-        enter(screen, u"x1"_s, 2, {u"2.5"_s});
-        enter(screen, u"x2"_s, 1, {u"O"_s});
-        screen->optPass->setChecked(true);
+        enter(screen, kSamples[0], 2, {u"2.5"_s});
+        enter(screen, kSamples[1], 1, {u"O"_s});
+        Control<QRadioButton>(screen, u"optPass"_s)->setChecked(true);
         QString message;
         onNextMessage(&message);
-        QTest::mouseClick(screen->btn_Savejaju, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(screen, u"btn_Savejaju"_s), Qt::LeftButton);
         EXPECT_EQ(message, u"저장 실패"_s);
         if (c.shownByTheSession.isEmpty()) {
             EXPECT_TRUE(boxes.boxes().isEmpty());
@@ -566,11 +585,11 @@ TEST_F(InspectionScreenTest, FailedSaveKeepsEveryEntry) {
         }
 
         EXPECT_TRUE(screen->isVisible());
-        EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), u"2.5"_s);
-        EXPECT_EQ(screen->Spread.TextWithColID(u"x2"_s, 1), u"OK"_s);
-        EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 2), u"불합격"_s);
-        EXPECT_TRUE(screen->optPass->isChecked()) << "the operator's own verdict stays";
-        EXPECT_TRUE(screen->lbl_jaju_num->text().isEmpty());
+        EXPECT_EQ(CellText(screen, kSamples[0], 2), u"2.5"_s);
+        EXPECT_EQ(CellText(screen, kSamples[1], 1), u"OK"_s);
+        EXPECT_EQ(CellText(screen, kVerdict, 2), u"불합격"_s);
+        EXPECT_TRUE(Control<QRadioButton>(screen, u"optPass"_s)->isChecked()) << "the operator's own verdict stays";
+        EXPECT_TRUE(Control<QLabel>(screen, u"lbl_jaju_num"_s)->text().isEmpty());
         EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT WHERE seq = 'S1'"_s).toInt(), 0);
         EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT_SUB"_s).toInt(), 0);
         screen->close();
@@ -581,22 +600,22 @@ TEST_F(InspectionScreenTest, FailedSaveKeepsEveryEntry) {
 TEST_F(InspectionScreenTest, NightShiftSharesTheNumberAndKeepsItsOwnValues) {
     InspectionScreen* day = open();
     ASSERT_NE(day, nullptr);
-    enter(day, u"x1"_s, 2, {u"1.1"_s});
+    enter(day, kSamples[0], 2, {u"1.1"_s});
     QString message;
     onNextMessage(&message);
-    QTest::mouseClick(day->btn_Savejaju, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(day, u"btn_Savejaju"_s), Qt::LeftButton);
     ASSERT_EQ(message, u"저장이 완료되었습니다."_s);
 
     showShift(u"야간"_s);
     InspectionScreen* night = open();
     ASSERT_NE(night, nullptr);
-    EXPECT_EQ(night->lbljuya->text(), u"야간"_s);
-    EXPECT_EQ(night->lbl_jaju_num->text(), u"20240510001"_s);
-    EXPECT_EQ(night->Spread.rowCount(), 4);
-    EXPECT_TRUE(night->Spread.TextWithColID(u"x1"_s, 2).isEmpty());
-    enter(night, u"x1"_s, 2, {u"1.9"_s});
+    EXPECT_EQ(Control<QLabel>(night, u"lbljuya"_s)->text(), u"야간"_s);
+    EXPECT_EQ(Control<QLabel>(night, u"lbl_jaju_num"_s)->text(), u"20240510001"_s);
+    EXPECT_EQ(Grid(night)->rowCount(), 4);
+    EXPECT_TRUE(CellText(night, kSamples[0], 2).isEmpty());
+    enter(night, kSamples[0], 2, {u"1.9"_s});
     onNextMessage(&message);
-    QTest::mouseClick(night->btn_Savejaju, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(night, u"btn_Savejaju"_s), Qt::LeftButton);
     ASSERT_EQ(message, u"저장이 완료되었습니다."_s);
     EXPECT_EQ(db.sql().rows(u"SELECT process_num, process_juya FROM Q_CHOJUNGJONGTEST_RESULT "
                             "ORDER BY process_juya DESC"_s),
@@ -607,8 +626,8 @@ TEST_F(InspectionScreenTest, NightShiftSharesTheNumberAndKeepsItsOwnValues) {
         showShift(shift);
         InspectionScreen* screen = open();
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->Spread.rowCount(), 4) << shift.toStdString();
-        EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), value) << shift.toStdString();
+        EXPECT_EQ(Grid(screen)->rowCount(), 4) << shift.toStdString();
+        EXPECT_EQ(CellText(screen, kSamples[0], 2), value) << shift.toStdString();
         screen->close();
     }
 }
@@ -618,7 +637,7 @@ TEST_F(InspectionScreenTest, NightShiftSharesTheNumberAndKeepsItsOwnValues) {
 TEST_F(InspectionScreenTest, AStoredInspectionStaysUnderItsStandardWhenTheStandardIsReplaced) {
     InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
-    enter(screen, u"x1"_s, 2, {u"1.5"_s});
+    enter(screen, kSamples[0], 2, {u"1.5"_s});
     ASSERT_EQ(save(screen), u"저장이 완료되었습니다."_s);
 
     db.sql().exec(u"UPDATE Q_CHOJUNGJONGTEST_STD SET reg_yn = '0' WHERE process_test_num = 'QS-1'"_s);
@@ -631,19 +650,19 @@ TEST_F(InspectionScreenTest, AStoredInspectionStaysUnderItsStandardWhenTheStanda
 
     screen = open();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->lbltest_num->text(), u"QS-1"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lbltest_num"_s)->text(), u"QS-1"_s);
     EXPECT_EQ(shownRows(screen),
               QStringList({u"외관 | 외관 상태 |  |  |  |  |  | "_s, u"치수 | 전장 | 1.0 | 2.0 | 1.5 |  |  | 합격"_s,
                            u"치수 | 버 높이 |  | 0.5 |  |  |  | "_s, u"치수 | 인장강도 | 3 |  |  |  |  | "_s}));
-    enter(screen, u"x2"_s, 2, {u"1.9"_s});
+    enter(screen, kSamples[1], 2, {u"1.9"_s});
     ASSERT_EQ(save(screen), u"저장이 완료되었습니다."_s);
 
     showShift(u"야간"_s);
     screen = open();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->lbltest_num->text(), u"QS-2"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lbltest_num"_s)->text(), u"QS-2"_s);
     EXPECT_EQ(shownRows(screen), QStringList({u"치수 | 전장 | 1.2 | 1.8 |  |  |  | "_s}));
-    enter(screen, u"x1"_s, 1, {u"1.3"_s});
+    enter(screen, kSamples[0], 1, {u"1.3"_s});
     ASSERT_EQ(save(screen), u"저장이 완료되었습니다."_s);
 
     EXPECT_EQ(db.sql().rows(u"SELECT H.process_juya, H.process_test_num, S.process_test_num, S.process_test_num_sub, "
@@ -661,13 +680,13 @@ TEST_F(InspectionScreenTest, AStoredInspectionStaysUnderItsStandardWhenTheStanda
 TEST_F(InspectionScreenTest, ASaveOverAnInspectionStoredMeanwhileUnderAnotherStandardIsRefused) {
     InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
-    enter(screen, u"x1"_s, 2, {u"1.5"_s});
+    enter(screen, kSamples[0], 2, {u"1.5"_s});
     db.sql().exec(
         u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT (process_num, seq, product_code, process_test_num, process_juya, "
         "process_test_date) VALUES ('20240510001', 'S1', 'F1', 'QS-0', 1, '2024-05-10')"_s);
     EXPECT_EQ(save(screen), u"이 검사는 다른 기준서로 저장되어 있습니다.\n화면을 닫고 다시 여십시오."_s);
     EXPECT_TRUE(screen->isVisible());
-    EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 2), u"1.5"_s);
+    EXPECT_EQ(CellText(screen, kSamples[0], 2), u"1.5"_s);
     EXPECT_EQ(db.sql().rows(u"SELECT process_test_num FROM Q_CHOJUNGJONGTEST_RESULT"_s), QStringList({u"QS-0"_s}));
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT_SUB"_s).toInt(), 0);
 }
@@ -679,33 +698,33 @@ TEST_F(InspectionScreenTest, ValuesBelowZeroAreEnteredWithTheSignKey) {
         "WHERE process_test_num_sub = 'QS-1-03'"_s);
     InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
-    enter(screen, u"x1"_s, 3, {u"-0.3"_s});
-    EXPECT_EQ(screen->Spread.TextWithColID(u"x1"_s, 3), u"-0.3"_s);
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 3), u"합격"_s);
+    enter(screen, kSamples[0], 3, {u"-0.3"_s});
+    EXPECT_EQ(CellText(screen, kSamples[0], 3), u"-0.3"_s);
+    EXPECT_EQ(CellText(screen, kVerdict, 3), u"합격"_s);
     // The sign goes in front also when it is touched last.
-    enter(screen, u"x2"_s, 3, {u"0.6-"_s});
-    EXPECT_EQ(screen->Spread.TextWithColID(u"x2"_s, 3), u"-0.6"_s);
-    EXPECT_EQ(screen->Spread.TextWithColID(u"판정"_s, 3), u"불합격"_s);
-    EXPECT_EQ(colorOf(screen, u"x2"_s, 3), kRed);
-    EXPECT_TRUE(screen->optNotpass->isChecked());
+    enter(screen, kSamples[1], 3, {u"0.6-"_s});
+    EXPECT_EQ(CellText(screen, kSamples[1], 3), u"-0.6"_s);
+    EXPECT_EQ(CellText(screen, kVerdict, 3), u"불합격"_s);
+    EXPECT_EQ(colorOf(screen, kSamples[1], 3), kRed);
+    EXPECT_TRUE(Control<QRadioButton>(screen, u"optNotpass"_s)->isChecked());
 }
 
 TEST_F(InspectionScreenTest, PictureTouchShowsItEnlargedAndTheClockRuns) {
     InspectionScreen* screen = open();
     ASSERT_NE(screen, nullptr);
-    ASSERT_FALSE(screen->imgProduct->pixmap().isNull());
-    QTest::mouseClick(screen->imgProduct, Qt::LeftButton);
+    ASSERT_FALSE(Control<TouchLabel>(screen, u"imgProduct"_s)->pixmap().isNull());
+    QTest::mouseClick(Control<TouchLabel>(screen, u"imgProduct"_s), Qt::LeftButton);
     auto* viewer = screen->findChild<ImageViewer*>();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
 
-    EXPECT_EQ(screen->Timer1->interval(), 1000);
+    EXPECT_EQ(Control<QTimer>(screen, u"Timer1"_s)->interval(), 1000);
     TerminalClock::setFixed(QDateTime(QDate(2024, 5, 11), QTime(0, 0, 5)));
     QTest::qWait(1100);
-    EXPECT_EQ(screen->lblDate->text(), u"2024-05-11"_s);
-    EXPECT_EQ(screen->lblTime->text(), u"00:00:05"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblDate"_s)->text(), u"2024-05-11"_s);
+    EXPECT_EQ(Control<QLabel>(screen, u"lblTime"_s)->text(), u"00:00:05"_s);
 
-    QTest::mouseClick(screen->btnExit, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(screen, u"btnExit"_s), Qt::LeftButton);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(job.findChild<InspectionScreen*>(), nullptr);
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT"_s).toInt(), 0);
@@ -717,11 +736,11 @@ TEST_F(InspectionScreenTest, OpeningAndClosingAgainAndAgainLeavesNothingBehind) 
     if (!HeapInUse()) GTEST_SKIP() << "measures the heap through glibc";
     // The running screen's button, a look at the screen, then 취소, as the operator does it.
     const auto openAndClose = [this] {
-        QTest::mouseClick(Control(&job, u"btnProcess_test"_s), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(&job, u"btnProcess_test"_s), Qt::LeftButton);
         auto* screen = job.findChild<InspectionScreen*>();
         if (!screen || !QTest::qWaitForWindowExposed(screen)) return false;
         QCoreApplication::processEvents();
-        QTest::mouseClick(screen->btnExit, Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(screen, u"btnExit"_s), Qt::LeftButton);
         QCoreApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return job.findChild<InspectionScreen*>() == nullptr;
@@ -763,8 +782,8 @@ TEST(InspectionScreenDemo, DemoPlantsRunningJobIsInspectedOnTheScreen) {
             OpenInspection(*job.job(), &job);
             auto* screen = job.findChild<InspectionScreen*>();
             ASSERT_NE(screen, nullptr);
-            ASSERT_GT(screen->Spread.rowCount(), 1);
-            EXPECT_FALSE(screen->lbltest_num->text().isEmpty());
+            ASSERT_GT(Grid(screen)->rowCount(), 1);
+            EXPECT_FALSE(Control<QLabel>(screen, u"lbltest_num"_s)->text().isEmpty());
             EXPECT_TRUE(ScreenArea(screen).contains(screen->geometry()));
             for (QWidget* control : screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
                 if (control->isVisible() && !control->isWindow()) {
@@ -772,9 +791,9 @@ TEST(InspectionScreenDemo, DemoPlantsRunningJobIsInspectedOnTheScreen) {
                 }
             }
             onNextKeypad({u"O"_s});
-            touchCell(screen->ss, u"x1"_s, 1);
+            touchCell(screen, kSamples[0], 1);
             onNextKeypad({u"99"_s});
-            touchCell(screen->ss, u"x2"_s, 2);
+            touchCell(screen, kSamples[1], 2);
             saveShot(screen, u"frm_S_jajutest_demo"_s);
             screen->close();
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

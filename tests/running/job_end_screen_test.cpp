@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "quality/defect_dialog.h"
+#include "quality/defect_entry.h"
 #include "app/quality_dialogs.h"
 #include "running/running_job_screen.h"
 #include "running_screen_driver.h"
@@ -20,8 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kJob = u"20240510001001"_s;
-// The quantity column of the defect dialog's grid.
-constexpr ColumnId kDefectQuantity{u"수량"};
 
 // A work-in-process product W1 made from the material M1 (2 a piece), which has 500 in stock in lot K-01
 // and 300 in lot K-02; its job on R001 runs since 08:00 with nothing counted yet.
@@ -75,8 +74,7 @@ class JobEndScreenTest : public ::testing::Test {
         OnNextModal([&](QWidget* shown) {
             auto* dialog = qobject_cast<DefectDialog*>(shown);
             if (!dialog) return;
-            GridWidget* grid = Grid(dialog);
-            EnterOnKeypad(grid, ColumnNumber(grid, kDefectQuantity), 1, Digits(count));
+            EnterOnKeypad(Grid(dialog), Grid(dialog)->columnOf(DefectEntry::kQuantity.text()), 1, Digits(count));
             QTest::mouseClick(Control(dialog, u"cmdSave"_s), Qt::LeftButton);
             if (dialog->isVisible()) dialog->reject();
         });
