@@ -261,7 +261,6 @@ bool DbSession::isOpen() const {
 }
 
 void DbSession::close() {
-    working_.reset();
     prepared_.clear();
     if (!hasConnection()) return;
     if (connection().isOpen()) qCInfo(lcDatabase).noquote() << "closed" << transport_->describe();
@@ -269,7 +268,6 @@ void DbSession::close() {
 }
 
 void DbSession::release() {
-    working_.reset();
     prepared_.clear();
     if (!hasConnection()) return;
     if (connection().isOpen()) qCInfo(lcDatabase).noquote() << "closed" << transport_->describe();
@@ -427,7 +425,6 @@ bool DbSession::ensureOpenForQuery() {
 }
 
 std::optional<DbResult> DbSession::query(const DbStatement& query, const QString& location) {
-    working_.reset();
     ensureOpenForQuery();
     DbError error;
     auto result = fetch(query, &error);
@@ -448,44 +445,12 @@ std::optional<QVariantList> DbSession::queryRow(const DbStatement& statement, co
     return result->rows().first();
 }
 
-bool DbSession::exists(const DbStatement& query, bool closeAfter, const QString& location) {
-    working_.reset();
-    ensureOpenForQuery();
-    DbError error;
-    auto result = fetch(query, &error);
-    if (!result) {
-        logFailure(error, location);
-        return false;
-    }
-    const bool found = result->rowCount() > 0;
-    if (!closeAfter) working_ = std::move(result);
-    return found;
-}
-
 std::optional<DbResult> DbSession::queryDefaultDatabase(const DbStatement& query) {
     DbError error;
     std::optional<DbResult> result;
     if (useDefaultDatabase(&error)) result = fetch(query, &error);
     if (!result) logFailure(error, QString());
     return result;
-}
-
-bool DbSession::openRecordset(const DbStatement& query, bool discard) {
-    working_.reset();
-    DbError error;
-    std::optional<DbResult> result;
-    if (useDefaultDatabase(&error)) result = fetch(query, &error);
-    if (!result) {
-        logFailure(error, QString());
-        return false;
-    }
-    if (!discard) working_ = std::move(result);
-    return true;
-}
-
-DbResult& DbSession::result() {
-    if (!working_) working_.emplace();
-    return *working_;
 }
 
 bool DbOpen() {
@@ -511,10 +476,4 @@ std::optional<QVariantList> DbQueryRow(const DbStatement& query, const QString& 
 }
 std::optional<DbResult> DbQuery(const DbStatement& query, const QString& location) {
     return DbSession::instance().query(query, location);
-}
-bool DbExists(const DbStatement& query, bool closeAfter, const QString& location) {
-    return DbSession::instance().exists(query, closeAfter, location);
-}
-bool DbOpenRecordset(const DbStatement& query, bool discard) {
-    return DbSession::instance().openRecordset(query, discard);
 }

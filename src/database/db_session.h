@@ -83,8 +83,8 @@ class DbTransaction {
     DbError error_;
 };
 
-// The one database session of the terminal: one connection, the working result of the last query, and the
-// statement helpers. The helpers never throw: they show and log a failure and report it by their result.
+// The one database session of the terminal: one connection and the statement helpers; a read returns its whole
+// result, so nothing of one read is left on the session for the next. The helpers never throw: they show and log a failure and report it by their result.
 class DbSession {
   public:
     explicit DbSession(QString connectionName);
@@ -123,8 +123,6 @@ class DbSession {
     std::optional<QString> queryValue(const DbStatement& query, const QString& location);
     // The first row's values; a single empty text when there is no row; nothing on failure.
     std::optional<QVariantList> queryRow(const DbStatement& query, const QString& location);
-    bool exists(const DbStatement& query, bool closeAfter, const QString& location);
-    bool openRecordset(const DbStatement& query, bool discard);
     // A query in the login's default database (the server's clock at start); a failure is logged without a place.
     std::optional<DbResult> queryDefaultDatabase(const DbStatement& query);
 
@@ -136,10 +134,6 @@ class DbSession {
     std::optional<DbResult> fetch(const DbStatement& query, DbError* error);
     bool useDefaultDatabase(DbError* error);
 
-    // The working result left open by exists() and openRecordset().
-    bool hasResult() const { return working_.has_value(); }
-    DbResult& result();
-    void closeResult() { working_.reset(); }
 
     // How many statements the connection keeps prepared.
     qsizetype preparedCount() const { return prepared_.size(); }
@@ -156,7 +150,6 @@ class DbSession {
     bool useServer_ = true;
     std::unique_ptr<Dialect> dialect_;
     std::unique_ptr<DbTransport> transport_;
-    std::optional<DbResult> working_;
     PreparedStatements prepared_;
     QString lastOpenError_;
 };
@@ -180,5 +173,3 @@ bool DbExecuteBatchExpect(const QList<DbStatement>& statements, const QString& l
 std::optional<QString> DbQueryValue(const DbStatement& query, const QString& location);
 std::optional<QVariantList> DbQueryRow(const DbStatement& query, const QString& location);
 std::optional<DbResult> DbQuery(const DbStatement& query, const QString& location);
-bool DbExists(const DbStatement& query, bool closeAfter, const QString& location);
-bool DbOpenRecordset(const DbStatement& query, bool discard);

@@ -6,7 +6,6 @@
 
 void WriteErrorLog(const DbError& error, const QString& message, const QString& location) {
     DbSession& session = DbSession::instance();
-    session.closeResult();
     if (!session.isOpen()) session.reconnect();
     if (!message.isEmpty()) ShowMessage(BoxIcon::None, kAppTitle, message);
     Notify().setBusy(false);

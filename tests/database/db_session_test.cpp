@@ -101,16 +101,21 @@ TEST_F(DbSessionTest, QueryShapesTellNoRowFromFailure) {
     EXPECT_EQ(log().count(u"ERR LOCATION : loc2 / "_s), 1);
 }
 
-TEST_F(DbSessionTest, ExistsLeavesRowsToWalkByName) {
-    ASSERT_TRUE(DbExists(DbStatement(u"SELECT name AS 이름, qty FROM T ORDER BY idx"_s), false, u"x"_s));
-    DbResult& rows = DbSession::instance().result();
+TEST_F(DbSessionTest, QueryReturnsRowsToWalkByName) {
+    std::optional<DbResult> rows = DbQuery(DbStatement(u"SELECT name AS 이름, qty FROM T ORDER BY idx"_s), u"x"_s);
+    ASSERT_TRUE(rows);
     QStringList seen;
-    for (; !rows.atEnd(); rows.moveNext()) seen.append(rows.text(u"이름"_s) + u"/"_s + rows.text(u"QTY"_s));
+    for (; !rows->atEnd(); rows->moveNext()) seen.append(rows->text(u"이름"_s) + u"/"_s + rows->text(u"QTY"_s));
     EXPECT_EQ(seen, QStringList({u"가/1"_s, u"나/"_s}));
+    constexpr ColumnId kName{u"이름"};
+    rows->moveFirst();
+    EXPECT_EQ(rows->text(kName), u"가"_s) << "a named column reads the same field";
 
-    EXPECT_FALSE(DbExists(DbStatement(u"SELECT name FROM T WHERE idx > 5"_s), true, u"x"_s));
-    EXPECT_FALSE(DbSession::instance().hasResult());
-    EXPECT_FALSE(DbExists(DbStatement(u"SELECT broken FROM"_s), false, u"x"_s));
+    const std::optional<DbResult> none = DbQuery(DbStatement(u"SELECT name FROM T WHERE idx > 5"_s), u"x"_s);
+    ASSERT_TRUE(none) << "no row is an empty result, not a failure";
+    EXPECT_EQ(none->rowCount(), 0);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_FALSE(DbQuery(DbStatement(u"SELECT broken FROM"_s), u"x"_s));
     EXPECT_EQ(boxes.boxes().size(), 1);
 }
 
@@ -125,12 +130,14 @@ TEST_F(DbSessionTest, HelperReopensClosedConnectionWithoutAsking) {
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
-TEST_F(DbSessionTest, RecordsetDoesNotReopenAndLogsWithoutLocation) {
-    ASSERT_TRUE(DbOpenRecordset(DbStatement(u"SELECT COUNT(*) AS n FROM T"_s), false));
-    EXPECT_EQ(DbSession::instance().result().text(u"n"_s), u"2"_s);
+TEST_F(DbSessionTest, DefaultDatabaseQueryDoesNotReopenAndLogsWithoutLocation) {
+    const std::optional<DbResult> count =
+        DbSession::instance().queryDefaultDatabase(DbStatement(u"SELECT COUNT(*) AS n FROM T"_s));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(u"n"_s), u"2"_s);
 
     DbSession::instance().close();
-    EXPECT_FALSE(DbOpenRecordset(DbStatement(u"SELECT 1"_s), false));
+    EXPECT_FALSE(DbSession::instance().queryDefaultDatabase(DbStatement(u"SELECT 1"_s)));
     EXPECT_FALSE(DbSession::instance().isOpen());
     ASSERT_GE(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].buttons, BoxButtons::RetryCancel) << "logging on a closed link asks to reconnect";

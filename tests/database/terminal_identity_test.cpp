@@ -91,7 +91,6 @@ TEST(ServerClock, ReadFromTheDatabaseAndFailureLogged) {
         const std::optional<QDateTime> server = ReadServerClock();
         ASSERT_TRUE(server);
         EXPECT_LT(std::abs(server->secsTo(QDateTime::currentDateTime())), 5);
-        EXPECT_FALSE(DbSession::instance().hasResult());
         SyncClockFromServer();  // the embedded database's clock is this PC's: nothing to set, nothing shown
         EXPECT_TRUE(boxes.boxes().isEmpty());
     }
