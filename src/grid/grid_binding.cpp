@@ -197,7 +197,6 @@ int GridBinding::bindRows(const DbStatement& argSql, const QString& argCaption) 
     std::optional<DbResult> result;
     if (session.useDefaultDatabase(&error)) result = session.fetch(argSql, &error);
     if (!result) {
-        session.closeResult();
         Notify().setBusy(false);
         if (LinkLost(session)) DbOpen();
         WriteErrorLog(error, QString(), argCaption);
@@ -212,7 +211,6 @@ int GridBinding::bindRows(const DbStatement& argSql, const QString& argCaption) 
         mSPR->resumeRedraw();
         rows = mSPR->rowCount();
     }
-    session.closeResult();
     Notify().setBusy(false);
     return rows;
 }
