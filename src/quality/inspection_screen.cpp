@@ -151,17 +151,9 @@ void InspectionScreen::buildControls() {
     title->setStyleSheet(
         u"color: %1; background-color: %2; font-weight: bold;"_s.arg(StyleColor(kTitleText), StyleColor(kTitleBand)));
     layout_->place(title, QRect(4, 4, 400, 56), 32);
-    lblDate = new QLabel(this);
-    lblDate->setObjectName(u"lblDate"_s);
-    lblTime = new QLabel(this);
-    lblTime->setObjectName(u"lblTime"_s);
-    for (QLabel* clock : {lblDate, lblTime}) {
-        clock->setAlignment(Qt::AlignCenter);
-        clock->setStyleSheet(u"color: %1; background-color: %2; font-weight: bold;"_s.arg(
-            StyleColor(kClockText), StyleColor(kDialogBackground)));
-    }
-    layout_->place(lblDate, QRect(880, 4, 220, 56), 29);
-    layout_->place(lblTime, QRect(1104, 4, 172, 56), 29);
+    clock_.emplace(this, ScreenClock::Look::OnScreen);
+    layout_->place(clock_->date(), QRect(880, 4, 220, 56), 29);
+    layout_->place(clock_->time(), QRect(1104, 4, 172, 56), 29);
 
     buildFields();
 
@@ -337,8 +329,7 @@ void InspectionScreen::reload() {
 
 void InspectionScreen::tick() {
     const QDateTime now = TerminalClock::now();
-    lblDate->setText(DateText(now.date()));
-    lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
+    clock_->show(DateText(now.date()), now);
 }
 
 bool InspectionScreen::isSampleColumn(int col, ColumnId last) const {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <QLabel>
 #include <QWidget>
 
 #include "grid/grid_binding.h"
 #include "quality/inspection_saving.h"
 #include "running/running_job.h"
+#include "touch/screen_clock.h"
 
 class DesignLayout;
 class QDateEdit;
@@ -81,8 +83,7 @@ class InspectionScreen : public QWidget {
     QRadioButton* optPass;
     QRadioButton* optNotpass;
     QRadioButton* optCheck;
-    QLabel* lblDate;
-    QLabel* lblTime;
+    std::optional<ScreenClock> clock_;
 
     // Carriers, never shown.
     QLabel* lblproduct_code;

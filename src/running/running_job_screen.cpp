@@ -93,19 +93,11 @@ void RunningJobScreen::buildControls() {
     btnJakupJisi = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);
     btnDayReport = new TouchButton(u"btnDayReport"_s, u"생산작업현황"_s, this);
     btnExit = new TouchButton(u"btnExit"_s, u"종료"_s, this);
-    lblDate = new QLabel(this);
-    lblDate->setObjectName(u"lblDate"_s);
-    lblTime = new QLabel(this);
-    lblTime->setObjectName(u"lblTime"_s);
-    for (QLabel* clock : {lblDate, lblTime}) {
-        clock->setAlignment(Qt::AlignCenter);
-        clock->setStyleSheet(u"color: %1; background-color: %2; font-weight: bold;"_s.arg(
-            StyleColor(kClockText), StyleColor(kDialogBackground)));
-    }
+    clock_.emplace(this, ScreenClock::Look::OnScreen);
     layout_->place(btnJakupJisi, QRect(4, 4, 210, 56), 22);
     layout_->place(btnDayReport, QRect(218, 4, 210, 56), 22);
-    layout_->place(lblDate, QRect(740, 4, 220, 56), 29);
-    layout_->place(lblTime, QRect(964, 4, 160, 56), 29);
+    layout_->place(clock_->date(), QRect(740, 4, 220, 56), 29);
+    layout_->place(clock_->time(), QRect(964, 4, 160, 56), 29);
     layout_->place(btnExit, QRect(1128, 4, 148, 56), 22);
 
     Shape0 = new QLabel(this);
@@ -346,8 +338,7 @@ void RunningJobScreen::confirmExit() {
 
 void RunningJobScreen::tick() {
     const QDateTime now = TerminalClock::now();
-    lblDate->setText(DateText(now.date()));
-    lblTime->setText(now.time().toString(u"HH:mm:ss"_s));
+    clock_->show(DateText(now.date()), now);
     if (!job_ || !job_->startDate.isValid()) return;
     if (const auto minutes = ElapsedMinutes(*job_, now)) lblMin->setText(QString::number(*minutes) + u"분"_s);
     updateProductionCount();

@@ -9,6 +9,7 @@
 #include "grid/grid_binding.h"
 #include "running/material_lots.h"
 #include "running/running_job.h"
+#include "touch/screen_clock.h"
 #include "touch/touch_button.h"
 #include "touch/touch_label.h"
 
@@ -98,8 +99,7 @@ class RunningJobScreen : public QWidget {
     TouchButton* btnJakupJisi;
     TouchButton* btnDayReport;
     TouchButton* btnExit;
-    QLabel* lblDate;
-    QLabel* lblTime;
+    std::optional<ScreenClock> clock_;
     QLabel* lblWC_name;
     QLabel* Shape0;
     TouchButton* btnProcess_test;

@@ -112,16 +112,14 @@ void WorkOrderListScreen::buildControls() {
     listButton_ = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);
     runningJobButton_ = new TouchButton(u"btnDayReport"_s, u"생산작업현황"_s, this);
     exitButton_ = new TouchButton(u"btnExit"_s, u"종료"_s, this);
-    const QString clockStyle = u"color: %1; background-color: palette(highlight);"_s.arg(StyleColor(kClockText));
-    dateLabel_ = makeLabel(u"lblDate"_s, this, clockStyle);
-    timeLabel_ = makeLabel(u"lblTime"_s, this, clockStyle);
+    clock_.emplace(this, ScreenClock::Look::OnHighlight);
     titleLabel_ = makeLabel(
         u"lblWC_name"_s, this,
         u"color: %1; background-color: %2; font-weight: bold;"_s.arg(StyleColor(kTitleText), StyleColor(kTitleBand)));
     layout_->place(listButton_, QRect(4, 4, 210, kTopBarHeight - 8), 22);
     layout_->place(runningJobButton_, QRect(218, 4, 210, kTopBarHeight - 8), 22);
-    layout_->place(dateLabel_, QRect(760, 4, 200, kTopBarHeight - 8), 24);
-    layout_->place(timeLabel_, QRect(964, 4, 160, kTopBarHeight - 8), 24);
+    layout_->place(clock_->date(), QRect(760, 4, 200, kTopBarHeight - 8), 24);
+    layout_->place(clock_->time(), QRect(964, 4, 160, kTopBarHeight - 8), 24);
     layout_->place(exitButton_, QRect(1128, 4, 148, kTopBarHeight - 8), 22);
     layout_->place(titleLabel_, QRect(4, kTitleTop, 1272, kTitleHeight), 28);
 
@@ -445,8 +443,7 @@ void WorkOrderListScreen::confirmExit() {
 
 void WorkOrderListScreen::showClock() {
     const QDateTime now = TerminalClock::now();
-    dateLabel_->setText(DateText(now.date()));
-    timeLabel_->setText(now.time().toString(u"HH:mm:ss"_s));
+    clock_->show(DateText(now.date()), now);
 }
 
 void WorkOrderListScreen::resizeEvent(QResizeEvent* event) {

@@ -8,6 +8,7 @@
 
 #include "grid/grid_binding.h"
 #include "database/tables.h"
+#include "touch/screen_clock.h"
 #include "touch/touch_button.h"
 #include "workorders/work_order_queries.h"
 
@@ -72,8 +73,7 @@ class WorkOrderListScreen : public QWidget {
     TouchButton* entryButton_;
     TouchButton* cancelButton_;
     TouchButton* startButton_;
-    QLabel* dateLabel_;
-    QLabel* timeLabel_;
+    std::optional<ScreenClock> clock_;
     // What the list shows: all orders, a process, or a process and machine.
     QLabel* titleLabel_;
     // Over the list when no equipment carries the terminal's address.
