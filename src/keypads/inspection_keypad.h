@@ -9,6 +9,6 @@ class InspectionKeypad : public KeypadWindow {
   public:
     explicit InspectionKeypad(QWidget* parent = nullptr);
 
-    // Opens a keypad modally and returns its result: the value accepted, or empty when cancelled.
+    // Opens a keypad modally and returns its entry: the value accepted, or empty when cancelled.
     static QString ask(QWidget* parent);
 };

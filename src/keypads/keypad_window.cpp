@@ -153,6 +153,6 @@ void KeypadWindow::acceptDisplay() {
 }
 
 void KeypadWindow::done(int result) {
-    result_ = result == Accepted ? Text2->text() : QString();
+    entry_ = result == Accepted ? Text2->text() : QString();
     QDialog::done(result);
 }

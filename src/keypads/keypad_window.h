@@ -16,14 +16,14 @@ class QLineEdit;
 class QPushButton;
 
 // What both on-screen keypads share: a borderless modal window at a fixed place of the terminal's design
-// screen, a display across the top, a grid of picture keys and the result text the caller reads after the
+// screen, a display across the top, a grid of picture keys and the entry the caller reads after the
 // window has closed. A keypad is its plan: where it sits, how its keys look and what they do.
 class KeypadWindow : public QDialog {
     Q_OBJECT
   public:
-    // The result of the latest closing: the accepted display text, or empty when the keypad was cancelled.
+    // The entry of the latest closing: the accepted display text, or empty when the keypad was cancelled.
     // Every way of closing sets it, so a caller reads the outcome of the opening it just made.
-    const QString& result() const { return result_; }
+    const QString& entry() const { return entry_; }
 
     void done(int result) override;
 
@@ -78,12 +78,12 @@ class KeypadWindow : public QDialog {
   protected:
     KeypadWindow(QWidget* parent, const Plan& plan);
 
-    // Opens a keypad of the kind modally and returns its result.
+    // Opens a keypad of the kind modally and returns its entry.
     template <typename Keypad>
     static QString askModal(QWidget* parent) {
         Keypad keypad(parent);
         keypad.exec();
-        return keypad.result();
+        return keypad.entry();
     }
 
     void showEvent(QShowEvent* event) override;
@@ -98,5 +98,5 @@ class KeypadWindow : public QDialog {
     KeyRule rule_;
     DesignLayout* layout_;
     QLineEdit* Text2;
-    QString result_;
+    QString entry_;
 };

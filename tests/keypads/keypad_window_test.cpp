@@ -35,11 +35,11 @@ const KeypadKind kKinds[] = {
      u"-0.125"_s, 18, u"frmKey2_jaju_%1x%2.png"_s},
 };
 
-// Opens the keypad modally, works `steps` on it and returns what it left as its result.
+// Opens the keypad modally, works `steps` on it and returns what it left as its entry.
 QString Work(KeypadWindow& keypad, const QStringList& steps, KeypadRun& run) {
     OnNextKeypad(steps, run);
     keypad.exec();
-    return keypad.result();
+    return keypad.entry();
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ TEST(Keypads, OpenBorderlessOnTheScreenInTheirColour) {
     }
 }
 
-TEST(Keypads, CancelAndEscapeOverwriteTheLastResultWithNothing) {
+TEST(Keypads, CancelAndEscapeOverwriteTheLastEntryWithNothing) {
     for (const KeypadKind& kind : kKinds) {
         for (const QString& close : {u"Command14"_s, u"<Escape>"_s}) {
             SCOPED_TRACE(kind.name + (u" "_s + close).toStdString());
@@ -71,7 +71,7 @@ TEST(Keypads, CancelAndEscapeOverwriteTheLastResultWithNothing) {
     }
 }
 
-TEST(Keypads, ASecondOpeningStartsEmptyAndKeepsTheLastResultUntilItCloses) {
+TEST(Keypads, ASecondOpeningStartsEmptyAndKeepsTheLastEntryUntilItCloses) {
     for (const KeypadKind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         const auto keypad = kind.make();
@@ -80,20 +80,20 @@ TEST(Keypads, ASecondOpeningStartsEmptyAndKeepsTheLastResultUntilItCloses) {
 
         QString displayAtOpening = u"not seen"_s;
         bool openAfterAccept = false;
-        QString resultWhileOpen;
+        QString entryWhileOpen;
         QTimer::singleShot(0, [&] {
             displayAtOpening = Control<QLineEdit>(keypad.get(), u"Text2"_s)->text();
             QTest::mouseClick(Control<QPushButton>(keypad.get(), u"Command13"_s), Qt::LeftButton);
             openAfterAccept = keypad->isVisible();
-            resultWhileOpen = keypad->result();
+            entryWhileOpen = keypad->entry();
             QTest::mouseClick(Control<QPushButton>(keypad.get(), u"Command14"_s), Qt::LeftButton);
         });
         keypad->exec();
 
         EXPECT_EQ(displayAtOpening, QString());
         EXPECT_TRUE(openAfterAccept);
-        EXPECT_EQ(resultWhileOpen, u"5"_s);
-        EXPECT_EQ(keypad->result(), QString());
+        EXPECT_EQ(entryWhileOpen, u"5"_s);
+        EXPECT_EQ(keypad->entry(), QString());
 
         KeypadRun third;
         EXPECT_EQ(Work(*keypad, {u"cmd7"_s, u"Command13"_s}, third), u"7"_s);
