@@ -111,7 +111,7 @@ inline QStringList Digits(const QString& number) {
     return keys;
 }
 
-// The given columns of every row, joined by " | ".
+// The named columns of every row, joined by " | ".
 inline QStringList ShownRows(const GridBinding& spread, const QList<ColumnId>& columns) {
     QStringList rows;
     for (int row = 1; row <= spread.rowCount(); ++row) {
@@ -122,23 +122,15 @@ inline QStringList ShownRows(const GridBinding& spread, const QList<ColumnId>& c
     return rows;
 }
 
-// The same for a screen's grid `ss`.
-inline QStringList ShownRows(const QObject* screen, const QList<ColumnId>& columns) {
+// Columns named by text, for the tests whose screens do not name their columns yet.
+inline QStringList ShownRows(const GridBinding& spread, const QStringList& columns) {
     QStringList rows;
-    const GridWidget* grid = Grid(screen);
-    for (int row = 1; row <= grid->rowCount(); ++row) {
+    for (int row = 1; row <= spread.rowCount(); ++row) {
         QStringList cells;
-        for (const ColumnId column : columns) cells.append(CellText(screen, column, row));
+        for (const QString& column : columns) cells.append(spread.text(ColumnId(column), row));
         rows.append(cells.join(QStringLiteral(" | ")));
     }
     return rows;
-}
-
-// Columns named by text, for the tests whose screens do not name their columns yet.
-inline QStringList ShownRows(const GridBinding& spread, const QStringList& columns) {
-    QList<ColumnId> ids;
-    for (const QString& column : columns) ids.append(ColumnId(column));
-    return ShownRows(spread, ids);
 }
 
 inline void SaveScreenshot(QWidget* window, const QString& name) {
