@@ -17,7 +17,7 @@ namespace {
 constexpr int kDeleteKey = 46;  // the original grid's key code of Delete
 constexpr int kEnterKey = 13;
 
-// argMaxLength nines: 4 gives 9999. Without a length the grid's own range stands (11 digits).
+// `length` nines: 4 gives 9999. Without a length the grid's own range stands (11 digits).
 double Nines(int length) {
     if (length <= 0) length = 11;
     length = std::min(length, 15);
@@ -55,137 +55,96 @@ QString NumberText(const QString& text) {
 GridBinding::GridBinding(QObject* parent) : QObject(parent) {}
 
 void GridBinding::attach(GridWidget* grid) {
-    if (mSPR) disconnect(mSPR, nullptr, this, nullptr);
-    mSPR = grid;
-    if (mSPR) connect(mSPR, &GridWidget::KeyDown, this, &GridBinding::onKeyDown);
+    if (grid_) disconnect(grid_, nullptr, this, nullptr);
+    grid_ = grid;
+    if (grid_) connect(grid_, &GridWidget::KeyDown, this, &GridBinding::onKeyDown);
 }
 
-// ---- layout
-
-void GridBinding::SetInit(int argMaxRow, int argMaxCol, int argRowHeight, int argOperationMode, int argFontSize,
-                        bool argFontBold, bool argHeadInit, bool argUserColAction, const QString& argColHeaderRows,
-                        bool argColUserResize) {
-    // The grid starts without rows whatever argMaxRow asks for: rows come from SetbindRS.
-    Q_UNUSED(argMaxRow);
-    if (!mSPR) return;
-    GridWidget& grid = *mSPR;
+void GridBinding::setUp(const GridSetup& setup) {
+    if (!grid_) return;
+    GridWidget& grid = *grid_;
     grid.suspendRedraw();
 
-    // 1. Clear the grid.
     grid.setRowCount(0);
     grid.setColumnCount(0);
+    grid.setHeaderRowCount(std::max(setup.headerRows, 1));
+    grid.setOperationMode(setup.operationMode);
 
-    // 2. Header rows and operation mode.
-    bool ok = false;
-    const int headerRows = argColHeaderRows.trimmed().toInt(&ok);
-    grid.setHeaderRowCount(ok && headerRows >= 1 ? headerRows : 1);
-    grid.setOperationMode(argOperationMode);
-
-    // 3. Colours.
     grid.setHeaderColors(GridColor::HeaderBack, GridColor::HeaderShadow, GridColor::HeaderText);
     grid.setGridLineColor(GridColor::Lines);
     grid.setSelectionColors(kGridSelectionBack, kGridSelectionText);
     grid.setBackColor(GridBlock(GridAddress::All, GridAddress::All), GridColor::White);
-
-    // 4. Scroll bars (shown when needed).
     grid.setScrollBarThickness(40);
+    grid.setUserColumnResize(setup.userResize);
+    grid.setUserSort(setup.headerSort);
 
-    // 5. Editing and header behaviour.
-    grid.setUserColumnResize(argColUserResize);
-    grid.setUserSort(argUserColAction);
-
-    // 6. Size: the columns, the row header column, the row height.
-    grid.setColumnCount(std::max(argMaxCol, 0));
+    // Rows come with the binding.
+    grid.setColumnCount(std::max(setup.columns, 0));
     grid.setRowCount(0);
     grid.setColWidth(GridAddress::RowHeader, 5);
-    grid.setRowHeightPoints(GridAddress::All, argRowHeight);
+    grid.setRowHeightPoints(GridAddress::All, setup.rowHeight);
+    grid.setGridFont(kUiFontFamily, setup.fontSize, setup.bold);
 
-    // 7. The font of the whole grid.
-    grid.setGridFont(kUiFontFamily, argFontSize, argFontBold);
+    // The first header row in the size of the cells (12 at the least), so captions read from as far as the rows
+    // they name.
+    const GridBlock header(GridAddress::All, GridAddress::HeaderRow1);
+    grid.setFontSize(header, std::max(setup.fontSize, 12));
+    grid.setFontBold(header, true);
+    grid.setRowHeightPoints(GridAddress::HeaderRow1, setup.rowHeight);
 
-    // 8. The first header row, in the size of the cells (12 at the least), so captions read from as far as the
-    // rows they name.
-    if (argHeadInit) {
-        const GridBlock header(GridAddress::All, GridAddress::HeaderRow1);
-        grid.setFontSize(header, std::max(argFontSize, 12));
-        grid.setFontBold(header, true);
-        grid.setRowHeightPoints(GridAddress::HeaderRow1, argRowHeight);
-    }
-
-    // 9./10. Cell borders are the grid lines; Tab and Enter move inside the grid (GridWidget).
+    // Cell borders are the grid lines; Tab and Enter move inside the grid (GridWidget).
     grid.resumeRedraw();
 }
 
-void GridBinding::SetColType(int argCol, const QString& argHeadName, const QString& argColID, int argColWidth,
-                           int argCellType, int argMaxLength, int argDecPlaces, bool argShowSep, int argHalign,
-                           int argValign, bool argColHidden, bool argLock, bool argPopup, bool argMultiLine,
-                           const QString& argSpreadHeader) {
-    if (!mSPR) return;
-    GridWidget& grid = *mSPR;
-    const GridBlock column(argCol, GridAddress::All);
+void GridBinding::setColumn(int column, const GridColumn& description) {
+    if (!grid_) return;
+    GridWidget& grid = *grid_;
+    const GridColumn& d = description;
+    const GridBlock cells(column, GridAddress::All);
 
-    // 1. Caption.
-    grid.setText(argCol, HeaderRow(argSpreadHeader), argHeadName);
+    grid.setText(column, d.headerRow, d.header);
+    grid.setColumnId(column, d.columnId());
+    grid.setColHidden(column, d.hidden);
+    grid.setColWidth(column, d.width);
+    grid.setCellType(cells, d.type);
 
-    // 2. Identifier, hidden flag, width, cell type.
-    grid.setColumnId(argCol, argColID);
-    grid.setColHidden(argCol, argColHidden);
-    grid.setColWidth(argCol, argColWidth);
-    grid.setCellType(column, argCellType);
-
-    // 3. Type settings.
-    if (argCellType == CellType::Number) {
-        grid.setNumberFormat(column, Nines(argMaxLength), argDecPlaces, argShowSep);
-    } else if (argCellType == CellType::Edit) {
-        grid.setEditFormat(column, argMaxLength, argMultiLine);
-    } else if (argCellType == CellType::Time) {
-        grid.setTime24(column, true);
+    if (d.type == CellType::Number) {
+        grid.setNumberFormat(cells, Nines(d.maxLength), d.decimals, d.separator);
+    } else if (d.type == CellType::Edit) {
+        grid.setEditFormat(cells, d.maxLength, d.multiLine);
+    } else if (d.type == CellType::Time) {
+        grid.setTime24(cells, true);
     }
 
-    // 4. Alignment.
-    grid.setHAlign(column, argHalign);
-    grid.setVAlign(column, argValign);
+    grid.setHAlign(cells, d.align);
+    grid.setVAlign(cells, d.valign);
 
-    // 5. Background: green wins over yellow.
+    // Green wins over yellow.
     QRgb back = GridColor::White;
-    if (!argLock) back = GridColor::Editable;
-    if (argPopup) back = GridColor::Popup;
-    grid.setBackColor(column, back);
-
-    // 6. Lock.
-    grid.setLocked(column, argLock);
-}
-
-void GridBinding::setUp(const GridSetup& setup) {
-    SetInit(0, setup.columns, setup.rowHeight, setup.operationMode, setup.fontSize, setup.bold, true, setup.headerSort,
-            QString::number(setup.headerRows), setup.userResize);
-}
-
-void GridBinding::setColumn(int col, const GridColumn& column) {
-    SetColType(col, column.header, column.columnId(), column.width, column.type, column.maxLength, column.decimals,
-               column.separator, column.align, column.valign, column.hidden, column.locked, column.popup,
-               column.multiLine, QString::number(column.headerRow));
+    if (!d.locked) back = GridColor::Editable;
+    if (d.popup) back = GridColor::Popup;
+    grid.setBackColor(cells, back);
+    grid.setLocked(cells, d.locked);
 }
 
 void GridBinding::setColumns(const QList<GridColumn>& columns) {
     for (int i = 0; i < columns.size(); ++i) setColumn(i + 1, columns[i]);
 }
 
-void GridBinding::spanCells(const QString& argColID, int argRow, const QString& argStr, const QString& argSpreadHeader,
-                           const QString& argROW2) {
-    if (!mSPR) return;
-    const int col = argColID.trimmed().toInt();
-    const int row = HeaderRow(argSpreadHeader);
-    bool ok = false;
-    int rows = argROW2.trimmed().toInt(&ok);
-    if (!ok || rows < 1) rows = 1;
-    mSPR->addSpan(col, row, std::max(argRow, 1), rows);
-    mSPR->setText(col, row, argStr);
+void GridBinding::spanCells(int column, int columns, const QString& caption, int headerRow, int rows) {
+    if (!grid_) return;
+    grid_->addSpan(column, headerRow, std::max(columns, 1), std::max(rows, 1));
+    grid_->setText(column, headerRow, caption);
+}
+
+void GridBinding::spanCells(const QString& column, int columns, const QString& caption, const QString& headerRow,
+                            const QString& rows) {
+    spanCells(column.trimmed().toInt(), columns, caption, HeaderRow(headerRow), rows.trimmed().toInt());
 }
 
 // ---- binding
 
-int GridBinding::bindRows(const DbStatement& argSql, const QString& argCaption) {
+int GridBinding::bindRows(const DbStatement& query, const QString& location) {
     Notify().setBusy(true);
     DbSession& session = DbSession::instance();
     if (!session.isOpen()) {
@@ -195,21 +154,21 @@ int GridBinding::bindRows(const DbStatement& argSql, const QString& argCaption) 
 
     DbError error;
     std::optional<DbResult> result;
-    if (session.useDefaultDatabase(&error)) result = session.fetch(argSql, &error);
+    if (session.useDefaultDatabase(&error)) result = session.fetch(query, &error);
     if (!result) {
         Notify().setBusy(false);
         if (LinkLost(session)) DbOpen();
-        WriteErrorLog(error, QString(), argCaption);
+        WriteErrorLog(error, QString(), location);
         return 0;
     }
 
     int rows = 0;
-    if (mSPR) {
-        mSPR->suspendRedraw();
-        mSPR->setRowCount(0);
-        mSPR->bindRows(result->rows());
-        mSPR->resumeRedraw();
-        rows = mSPR->rowCount();
+    if (grid_) {
+        grid_->suspendRedraw();
+        grid_->setRowCount(0);
+        grid_->bindRows(result->rows());
+        grid_->resumeRedraw();
+        rows = grid_->rowCount();
     }
     Notify().setBusy(false);
     return rows;
@@ -217,117 +176,115 @@ int GridBinding::bindRows(const DbStatement& argSql, const QString& argCaption) 
 
 // ---- cells
 
-QString GridBinding::TextWithColID(const QString& ColID, int Row) const {
-    const int col = columnOf(ColID);
-    return col > 0 ? mSPR->text(col, Row) : QString();
+QString GridBinding::text(ColumnId column, int row) const {
+    const int col = this->column(column);
+    return col > 0 ? grid_->text(col, row) : QString();
 }
 
-void GridBinding::SetTextWithColID(const QString& ColID, int Row, const QString& argValue) {
-    const int col = columnOf(ColID);
-    if (col > 0) mSPR->setText(col, Row, argValue);
+void GridBinding::setText(ColumnId column, int row, const QString& text) {
+    const int col = this->column(column);
+    if (col > 0) grid_->setText(col, row, text);
 }
 
-QVariant GridBinding::ValueWithColID(const QString& ColID, int Row) const {
-    const int col = columnOf(ColID);
+QVariant GridBinding::value(ColumnId column, int row) const {
+    const int col = this->column(column);
     if (col == 0) return QString();
-    const int type = mSPR->cellType(col, Row);
-    if ((type == CellType::Currency || type == CellType::Number) && mSPR->text(col, Row).isEmpty()) return 0;
-    return mSPR->value(col, Row);
+    const int type = grid_->cellType(col, row);
+    if ((type == CellType::Currency || type == CellType::Number) && grid_->text(col, row).isEmpty()) return 0;
+    return grid_->value(col, row);
 }
 
-void GridBinding::SetValueWithColID(const QString& ColID, int Row, const QVariant& argValue) {
-    const int col = columnOf(ColID);
-    if (col > 0) mSPR->setValue(col, Row, GridWidget::valueText(argValue));
+void GridBinding::setValue(ColumnId column, int row, const QVariant& value) {
+    const int col = this->column(column);
+    if (col > 0) grid_->setValue(col, row, GridWidget::valueText(value));
 }
 
-QString GridBinding::GetCellText(const QString& argID, int argRow) const {
-    const int col = columnOf(argID);
+QString GridBinding::typedText(ColumnId column, int row) const {
+    const int col = this->column(column);
     if (col == 0) return QString();
-    switch (mSPR->cellType(col, argRow)) {
+    switch (grid_->cellType(col, row)) {
         case CellType::Date:
         case CellType::Edit:
         case CellType::Combo:
-            return mSPR->text(col, argRow);
+            return grid_->text(col, row);
         case CellType::CheckBox:
         case CellType::Number:
-            return mSPR->value(col, argRow);
+            return grid_->value(col, row);
         default:
             return QString();
     }
 }
 
-void GridBinding::SetCellText(const QString& argID, int argRow, const QString& argValue) {
-    const int col = columnOf(argID);
+void GridBinding::setTypedText(ColumnId column, int row, const QString& text) {
+    const int col = this->column(column);
     if (col == 0) return;
-    switch (mSPR->cellType(col, argRow)) {
+    switch (grid_->cellType(col, row)) {
         case CellType::Edit:
-            mSPR->setText(col, argRow, argValue);
+            grid_->setText(col, row, text);
             break;
         case CellType::Button:
-            mSPR->setButtonCaption(GridBlock(col, argRow), argValue);
+            grid_->setButtonCaption(GridBlock(col, row), text);
             break;
         case CellType::Number:
-            mSPR->setValue(col, argRow, NumberText(argValue));
+            grid_->setValue(col, row, NumberText(text));
             break;
         default:
             break;
     }
 }
 
-QString GridBinding::textAt(int Col, int Row) const {
-    return mSPR ? mSPR->text(Col, Row) : QString();
+QString GridBinding::textAt(int column, int row) const {
+    return grid_ ? grid_->text(column, row) : QString();
 }
 
-void GridBinding::setBackColor(int Col, int Col2, int Row, int Row2, QRgb argColor) {
-    if (!mSPR) return;
-    mSPR->suspendRedraw();
-    mSPR->setBackColor(GridBlock(Col, Col2, Row, Row2), argColor);
-    mSPR->resumeRedraw();
+void GridBinding::setBackColor(int firstColumn, int lastColumn, int firstRow, int lastRow, QRgb color) {
+    if (!grid_) return;
+    grid_->suspendRedraw();
+    grid_->setBackColor(GridBlock(firstColumn, lastColumn, firstRow, lastRow), color);
+    grid_->resumeRedraw();
 }
 
-void GridBinding::setForeColor(int Col, int Row, QRgb argColor) {
-    if (!mSPR) return;
-    mSPR->suspendRedraw();
-    mSPR->setForeColor(GridBlock(Col, Row), argColor);
-    mSPR->resumeRedraw();
+void GridBinding::setForeColor(int column, int row, QRgb color) {
+    if (!grid_) return;
+    grid_->suspendRedraw();
+    grid_->setForeColor(GridBlock(column, row), color);
+    grid_->resumeRedraw();
 }
 
-void GridBinding::setComboList(int Col, int Row, const QString& argList, int argWidth) {
-    if (!mSPR) return;
-    mSPR->suspendRedraw();
-    if (!argList.trimmed().isEmpty()) mSPR->setComboList(GridBlock(Col, Row), argList.split(u'\t', Qt::SkipEmptyParts));
-    if (argWidth > 0) mSPR->setComboWidth(GridBlock(Col, Row), argWidth);
-    mSPR->resumeRedraw();
+void GridBinding::setComboList(int column, int row, const QString& items, int width) {
+    if (!grid_) return;
+    grid_->suspendRedraw();
+    if (!items.trimmed().isEmpty()) grid_->setComboList(GridBlock(column, row), items.split(u'\t', Qt::SkipEmptyParts));
+    if (width > 0) grid_->setComboWidth(GridBlock(column, row), width);
+    grid_->resumeRedraw();
 }
 
-void GridBinding::setActiveCell(int Col, int Row) {
-    if (mSPR) mSPR->setActiveCell(Col, Row);
+void GridBinding::setActiveCell(int column, int row) {
+    if (grid_) grid_->setActiveCell(column, row);
 }
 
 // ---- row editing
 
-void GridBinding::markRowChanged(int& argKeyAscii, int argRow, QObject* argForm) {
-    Q_UNUSED(argForm);
-    if (!mSPR) return;
-    if (argKeyAscii != 0) {
-        if (argKeyAscii == kEnterKey) return;
-        if (mSPR->rowCount() == 0) return;
+void GridBinding::markRowChanged(int keyCode, int row) {
+    if (!grid_) return;
+    if (keyCode != 0) {
+        if (keyCode == kEnterKey) return;
+        if (grid_->rowCount() == 0) return;
     }
-    if (argRow < 1 || argRow > mSPR->rowCount()) return;
-    if (mSPR->text(GridAddress::RowHeader, argRow) != kNewRowMark)
-        mSPR->setText(GridAddress::RowHeader, argRow, kChangedRowMark);
+    if (row < 1 || row > grid_->rowCount()) return;
+    if (grid_->text(GridAddress::RowHeader, row) != kNewRowMark)
+        grid_->setText(GridAddress::RowHeader, row, kChangedRowMark);
 }
 
-void GridBinding::copyRow(int argRow, int& argBlankCol) {
-    if (!mSPR) return;
-    if (argRow <= 0 || argRow > mSPR->rowCount()) return;
-    GridWidget& grid = *mSPR;
-    // The caller made row argRow the active row (SetFocus); the copy goes directly below it.
-    const int copy = argRow + 1;
+void GridBinding::copyRow(int row, int blankColumn) {
+    if (!grid_) return;
+    if (row <= 0 || row > grid_->rowCount()) return;
+    GridWidget& grid = *grid_;
+    const int copy = row + 1;
     grid.insertRows(copy, 1);
     grid.setText(GridAddress::RowHeader, copy, kNewRowMark);
-    for (int col = 1; col <= grid.columnCount(); ++col) grid.setText(col, copy, grid.text(col, argRow));
-    if (argBlankCol > 0) grid.setText(argBlankCol, copy, QString());
+    for (int col = 1; col <= grid.columnCount(); ++col) grid.setText(col, copy, grid.text(col, row));
+    if (blankColumn > 0) grid.setText(blankColumn, copy, QString());
     grid.setActiveCell(1, copy);
     grid.editActiveCell();
 }
@@ -335,34 +292,35 @@ void GridBinding::copyRow(int argRow, int& argBlankCol) {
 // ---- inquiries
 
 int GridBinding::rowCount() const {
-    return mSPR ? mSPR->rowCount() : 0;
+    return grid_ ? grid_->rowCount() : 0;
 }
 
 int GridBinding::columnCount() const {
-    return mSPR ? mSPR->columnCount() : 0;
+    return grid_ ? grid_->columnCount() : 0;
 }
 
 int GridBinding::activeRow() const {
-    return mSPR ? mSPR->activeRow() : 0;
+    return grid_ ? grid_->activeRow() : 0;
 }
 
 int GridBinding::activeColumn() const {
-    return mSPR ? mSPR->activeColumn() : 0;
+    return grid_ ? grid_->activeColumn() : 0;
 }
 
-int GridBinding::columnOf(const QString& columnId) const {
-    if (!mSPR) return 0;
-    const int col = mSPR->columnOf(columnId);
-    if (col == 0) qWarning("GridBinding: no column carries the identifier \"%s\"", qUtf8Printable(columnId));
+int GridBinding::column(ColumnId column) const {
+    if (!grid_) return 0;
+    const QString id = column.text();
+    const int col = grid_->columnOf(id);
+    if (col == 0) qWarning("GridBinding: no column carries the identifier \"%s\"", qUtf8Printable(id));
     return col;
 }
 
 void GridBinding::onKeyDown(int keyCode, Qt::KeyboardModifiers modifiers) {
     Q_UNUSED(modifiers);
-    if (!mSPR || (keyCode != kDeleteKey && keyCode != Qt::Key_Delete)) return;
-    const int col = mSPR->activeColumn();
-    const int row = mSPR->activeRow();
+    if (!grid_ || (keyCode != kDeleteKey && keyCode != Qt::Key_Delete)) return;
+    const int col = grid_->activeColumn();
+    const int row = grid_->activeRow();
     if (col < 1 || row < 1) return;
-    if (mSPR->isLocked(col, row) || mSPR->isEditing()) return;
-    mSPR->setValue(col, row, QString());
+    if (grid_->isLocked(col, row) || grid_->isEditing()) return;
+    grid_->setValue(col, row, QString());
 }

@@ -11,7 +11,7 @@
 #include "touch/colours.h"
 #include "database/db_types.h"
 
-// Cell type codes every screen passes to SetColType.
+// Cell type codes of a column (GridColumn::type).
 namespace CellType {
 constexpr int Date = 0;
 constexpr int Edit = 1;
@@ -25,8 +25,8 @@ constexpr int Number = 13;
 
 // Special row and column numbers of the grid's addressing.
 namespace GridAddress {
-constexpr int All = -1;          // every row / every column
-constexpr int RowHeader = 0;     // column 0: the row header cell of each row (row marks)
+constexpr int All = -1;       // every row / every column
+constexpr int RowHeader = 0;  // column 0: the row header cell of each row (row marks)
 constexpr int HeaderRow1 = -1000;
 constexpr int HeaderRow2 = -999;
 }  // namespace GridAddress
@@ -45,7 +45,6 @@ constexpr QRgb Lines = kGridLines;
 struct GridSetup;
 struct GridColumn;
 
-
 // Row marks in the row header cell.
 inline const QString kNewRowMark = QStringLiteral("▶");
 inline const QString kChangedRowMark = QStringLiteral("√");
@@ -55,67 +54,78 @@ inline const QString kChangedRowMark = QStringLiteral("√");
 // from 1. The grid is the only store of cell data.
 class GridBinding : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit GridBinding(QObject* parent = nullptr);
 
     void attach(GridWidget* grid);
-    GridWidget* grid() const { return mSPR; }
+    GridWidget* grid() const { return grid_; }
 
-    void SetInit(int argMaxRow, int argMaxCol, int argRowHeight, int argOperationMode, int argFontSize,
-                 bool argFontBold, bool argHeadInit, bool argUserColAction, const QString& argColHeaderRows,
-                 bool argColUserResize);
-    void SetColType(int argCol, const QString& argHeadName, const QString& argColID, int argColWidth, int argCellType,
-                    int argMaxLength, int argDecPlaces, bool argShowSep, int argHalign, int argValign,
-                    bool argColHidden, bool argLock, bool argPopup, bool argMultiLine,
-                    const QString& argSpreadHeader);
-    // The same by name (grid/grid_presets.h): a screen's setup, one column's description, and columns 1..n in
-    // their order.
+    // A screen's setup (grid/grid_presets.h): the grid starts over without rows and with `setup.columns` columns.
     void setUp(const GridSetup& setup);
-    void setColumn(int col, const GridColumn& column);
+    // One column's description at its number, and columns 1..n in their order.
+    void setColumn(int column, const GridColumn& description);
     void setColumns(const QList<GridColumn>& columns);
-    // argColID: the column number as text; argRow: columns spanned; argROW2: rows spanned, as text.
-    void spanCells(const QString& argColID, int argRow, const QString& argStr, const QString& argSpreadHeader,
-                    const QString& argROW2);
+    // A caption over `columns` columns and `rows` header rows from `column` in the header row `headerRow`.
+    void spanCells(int column, int columns, const QString& caption, int headerRow, int rows);
 
     // Replaces the rows with the query's result by position. The row count; -99 when the connection is not
-    // open (grid unchanged); 0 on failure (logged under argCaption, nothing shown).
-    int bindRows(const DbStatement& argSql, const QString& argCaption);
+    // open (grid unchanged); 0 on failure (logged under `location`, nothing shown).
+    int bindRows(const DbStatement& query, const QString& location);
 
-    // Cells by the screen's named columns.
-    QString text(ColumnId column, int row) const { return TextWithColID(column.text(), row); }
-    void setText(ColumnId column, int row, const QString& text) { SetTextWithColID(column.text(), row, text); }
+    // Cells by the screen's named columns. A column the grid does not have reads empty and takes nothing.
+    QString text(ColumnId column, int row) const;
+    void setText(ColumnId column, int row, const QString& text);
     // The stored value; 0 for a currency or number cell whose display text is empty.
-    QVariant value(ColumnId column, int row) const { return ValueWithColID(column.text(), row); }
-    void setValue(ColumnId column, int row, const QVariant& value) { SetValueWithColID(column.text(), row, value); }
+    QVariant value(ColumnId column, int row) const;
+    void setValue(ColumnId column, int row, const QVariant& value);
+    // The text as the cell's type reads it: the shown text of date, edit and combo cells, the stored value of
+    // check box and number cells, empty for the others.
+    QString typedText(ColumnId column, int row) const;
+    // Writes the text as the cell's type takes it: an edit cell's text, a button's caption, a number cell's value
+    // (empty or unreadable text is 0); other types are left as they are.
+    void setTypedText(ColumnId column, int row, const QString& text);
     // The column's number; 0 when the grid has no such column.
-    int column(ColumnId column) const { return columnOf(column.text()); }
+    int column(ColumnId column) const;
 
-    QString TextWithColID(const QString& ColID, int Row) const;
-    void SetTextWithColID(const QString& ColID, int Row, const QString& argValue);
-    // The stored value; 0 for a currency or number cell whose display text is empty.
-    QVariant ValueWithColID(const QString& ColID, int Row) const;
-    void SetValueWithColID(const QString& ColID, int Row, const QVariant& argValue);
-    QString GetCellText(const QString& argID, int argRow) const;
-    void SetCellText(const QString& argID, int argRow, const QString& argValue);
-    QString textAt(int Col, int Row) const;
-    void setBackColor(int Col, int Col2, int Row, int Row2, QRgb argColor);
-    void setForeColor(int Col, int Row, QRgb argColor);
-    void setComboList(int Col, int Row, const QString& argList, int argWidth);
-    void setActiveCell(int Col, int Row);
+    QString textAt(int column, int row) const;
+    void setBackColor(int firstColumn, int lastColumn, int firstRow, int lastRow, QRgb color);
+    void setForeColor(int column, int row, QRgb color);
+    // `items` separated by tabs; a blank list keeps the items, a width of 0 keeps the width.
+    void setComboList(int column, int row, const QString& items, int width);
+    void setActiveCell(int column, int row);
 
-    // Row editing: "√" on a changed loaded row, "▶" on a new row.
-    void markRowChanged(int& argKeyAscii, int argRow, QObject* argForm);
-    void copyRow(int argRow, int& argBlankCol);
+    // Row editing: "√" on a changed loaded row, "▶" on a new row. A key code of 0 marks unconditionally; Enter
+    // marks nothing.
+    void markRowChanged(int keyCode, int row);
+    // Inserts a copy of `row` below it, marked new, with `blankColumn` (when above 0) left empty, and opens it.
+    void copyRow(int row, int blankColumn);
 
     // What screens ask of the grid besides the operations above.
     int rowCount() const;
     int columnCount() const;
     int activeRow() const;     // 0 when there is none
     int activeColumn() const;  // 0 when there is none
-    int columnOf(const QString& columnId) const;  // 0 when no column carries the identifier
 
-private:
+    // Older forms the screens of other folders still call while they move to the ones above.
+    QString TextWithColID(const QString& columnId, int row) const { return text(ColumnId(columnId), row); }
+    void SetTextWithColID(const QString& columnId, int row, const QString& value) {
+        setText(ColumnId(columnId), row, value);
+    }
+    QVariant ValueWithColID(const QString& columnId, int row) const { return value(ColumnId(columnId), row); }
+    void SetValueWithColID(const QString& columnId, int row, const QVariant& value) {
+        setValue(ColumnId(columnId), row, value);
+    }
+    QString GetCellText(const QString& columnId, int row) const { return typedText(ColumnId(columnId), row); }
+    void SetCellText(const QString& columnId, int row, const QString& text) {
+        setTypedText(ColumnId(columnId), row, text);
+    }
+    int columnOf(const QString& columnId) const { return column(ColumnId(columnId)); }
+    void spanCells(const QString& column, int columns, const QString& caption, const QString& headerRow,
+                   const QString& rows);
+    void markRowChanged(int keyCode, int row, QObject*) { markRowChanged(keyCode, row); }
+
+  private:
     void onKeyDown(int keyCode, Qt::KeyboardModifiers modifiers);
 
-    QPointer<GridWidget> mSPR;
+    QPointer<GridWidget> grid_;
 };

@@ -4,15 +4,15 @@
 
 #include "grid/grid_binding.h"
 
-// Horizontal alignment codes of SetColType; the vertical one of every screen is centre (2) as well.
+// Horizontal alignment codes of a column; the vertical one of every screen is centre (2) as well.
 namespace GridAlign {
 constexpr int Left = 0;
 constexpr int Right = 1;
 constexpr int Centre = 2;
 }  // namespace GridAlign
 
-// SetInit's arguments by name. Every screen starts without rows (they come with the binding) and with its first
-// header row set up, so those two are not asked; the defaults are what most screens pass: cell editing, bold text,
+// How a screen sets its grid up. Every screen starts without rows (they come with the binding) and with its first
+// header row in the size of the cells; the defaults are what most screens pass: cell editing, bold text,
 // one header row, no sorting by a header touch, resizable columns.
 struct GridSetup {
     int columns = 0;
@@ -39,7 +39,7 @@ constexpr GridSetup PickerGrid(int columns, int rowHeight) {
     return {.columns = columns, .rowHeight = rowHeight, .fontSize = 18};
 }
 
-// One column of SetColType by name. The defaults are the most common column: a locked text cell, left-aligned,
+// One column's description. The defaults are the most common column: a locked text cell, left-aligned,
 // captioned in the first header row.
 struct GridColumn {
     QString header{};  // the caption as shown; may hold a line feed

@@ -26,18 +26,17 @@ QString KeyStyle(const QColor& color, const QColor& background) {
 
 }  // namespace
 
-KeypadWindow::KeypadWindow(QWidget* parent, const QString& name, const Geometry& geometry, const QColor& background,
-                           KeyRule rule)
+KeypadWindow::KeypadWindow(QWidget* parent, const Plan& plan)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      Text2(new QLineEdit(this)),
-      geometry_(geometry),
-      rule_(rule),
-      layout_(new DesignLayout(this, QSize(Twips(geometry.window.width()), Twips(geometry.window.height())))) {
-    setObjectName(name);
+      geometry_(plan.geometry),
+      rule_(plan.rule),
+      layout_(new DesignLayout(this, QSize(Twips(plan.geometry.window.width()), Twips(plan.geometry.window.height())))),
+      Text2(new QLineEdit(this)) {
+    setObjectName(plan.name);
     setModal(true);
     setFont(QFont(kUiFontFamily));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::Window, plan.background);
     setPalette(palette);
     setAutoFillBackground(true);
 
@@ -48,10 +47,15 @@ KeypadWindow::KeypadWindow(QWidget* parent, const QString& name, const Geometry&
     displayFont.setBold(true);
     Text2->setFont(displayFont);
     Text2->setStyleSheet(u"QLineEdit { background-color: white; color: black; }"_s);
-    const QRect& d = geometry.display;
+    if (!plan.keyboard) {
+        Text2->setReadOnly(true);
+        Text2->setFocusPolicy(Qt::NoFocus);
+    }
+    const QRect& d = plan.geometry.display;
     layout_->placeTwips(Text2, d.left(), d.top(), d.width(), d.height(), kDisplayFontPixels);
 
-    placeOnScreen(geometry.window);
+    for (const Key& key : plan.keys) addKey(key);
+    placeOnScreen(plan.geometry.window);
 }
 
 void KeypadWindow::placeOnScreen(const QRect& windowTwips) {
@@ -61,58 +65,73 @@ void KeypadWindow::placeOnScreen(const QRect& windowTwips) {
                 QPoint(Twips(windowTwips.left()), Twips(windowTwips.top())));
 }
 
-QPushButton* KeypadWindow::addKey(const QString& name, int row, int column, const KeyFace& face) {
-    const int left = geometry_.firstKey.x() + (column - 1) * geometry_.keyStep.width();
-    const int top = geometry_.firstKey.y() + (row - 1) * geometry_.keyStep.height();
-    return makeKey(name, QRect(left, top, kKeyWidthTwips, face.heightTwips), face);
-}
-
-QPushButton* KeypadWindow::addKeyAt(const QString& name, const QRect& placeTwips, const KeyFace& face,
-                                    KeypadKey action) {
-    QPushButton* key = makeKey(name, placeTwips, face);
-    connect(key, &QPushButton::clicked, this, [this, action] { press(action); });
-    return key;
-}
-
-QPushButton* KeypadWindow::makeKey(const QString& name, const QRect& placeTwips, const KeyFace& face) {
-    auto* key = new QPushButton(face.text, this);
-    key->setObjectName(name);
+void KeypadWindow::addKey(const Key& key) {
+    QRect place = key.place;
+    if (place.isNull()) {
+        const int left = geometry_.firstKey.x() + (key.column - 1) * geometry_.keyStep.width();
+        const int top = geometry_.firstKey.y() + (key.row - 1) * geometry_.keyStep.height();
+        place = QRect(left, top, kKeyWidthTwips, key.face.heightTwips);
+    }
+    auto* button = new QPushButton(key.face.text, this);
+    button->setObjectName(key.name);
     // Touching a key must not take the focus from the display, nor may Enter press whichever key was touched.
-    key->setFocusPolicy(Qt::NoFocus);
-    key->setAutoDefault(false);
-    QFont font = key->font();
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    QFont font = button->font();
     font.setBold(true);
-    key->setFont(font);
-    key->setStyleSheet(KeyStyle(face.color, face.background));
-    layout_->placeTwips(key, placeTwips.left(), placeTwips.top(), placeTwips.width(), placeTwips.height(),
-                        face.fontPixels);
-    return key;
+    button->setFont(font);
+    button->setStyleSheet(KeyStyle(key.face.color, key.face.background));
+    layout_->placeTwips(button, place.left(), place.top(), place.width(), place.height(), key.face.fontPixels);
+
+    switch (key.use) {
+        case KeyUse::Press:
+            connect(button, &QPushButton::clicked, this, [this, press = key.press] { this->press(press); });
+            break;
+        case KeyUse::Accept:
+            connect(button, &QPushButton::clicked, this, &KeypadWindow::acceptDisplay);
+            break;
+        case KeyUse::Cancel:
+            connect(button, &QPushButton::clicked, this, &KeypadWindow::reject);
+            break;
+        case KeyUse::Nothing:
+            break;
+    }
 }
 
-QPushButton* KeypadWindow::addKey(const QString& name, int row, int column, const KeyFace& face, KeypadKey action) {
-    QPushButton* key = addKey(name, row, column, face);
-    connect(key, &QPushButton::clicked, this, [this, action] { press(action); });
-    return key;
+KeypadWindow::Key KeypadWindow::Digit(int row, int column, int digit) {
+    return {.name = u"cmd"_s + QString::number(digit),
+            .row = row,
+            .column = column,
+            .face = {.text = QString::number(digit)},
+            .press = DigitKey(digit)};
 }
 
-QPushButton* KeypadWindow::addAcceptKey(const QString& name, int row, int column) {
-    QPushButton* key = addKey(name, row, column, {.text = u"등록"_s, .fontPixels = 36});
-    connect(key, &QPushButton::clicked, this, &KeypadWindow::acceptDisplay);
-    return key;
+KeypadWindow::Key KeypadWindow::BackSpace(int row, int column) {
+    return {.name = u"cmdBackSpace"_s,
+            .row = row,
+            .column = column,
+            .face = {.text = u"←"_s, .color = Qt::blue, .fontPixels = 72},
+            .press = KeypadKey::BackSpace};
 }
 
-QPushButton* KeypadWindow::addCancelKey(const QString& name, int row, int column) {
-    QPushButton* key = addKey(name, row, column, {.text = u"닫기"_s, .fontPixels = 36});
-    connect(key, &QPushButton::clicked, this, &KeypadWindow::reject);
-    return key;
+KeypadWindow::Key KeypadWindow::Accept(const QString& name, int row, int column) {
+    return {.name = name,
+            .row = row,
+            .column = column,
+            .face = {.text = u"등록"_s, .fontPixels = 36},
+            .use = KeyUse::Accept};
 }
 
-KeypadWindow::KeyFace KeypadWindow::DigitFace(int digit) {
-    return {.text = QString::number(digit)};
+KeypadWindow::Key KeypadWindow::Cancel(const QString& name, int row, int column) {
+    return {.name = name,
+            .row = row,
+            .column = column,
+            .face = {.text = u"닫기"_s, .fontPixels = 36},
+            .use = KeyUse::Cancel};
 }
 
-KeypadWindow::KeyFace KeypadWindow::BackSpaceFace() {
-    return {.text = u"←"_s, .color = Qt::blue, .fontPixels = 72};
+KeypadWindow::Key KeypadWindow::Blank(const QString& name, int row, int column) {
+    return {.name = name, .row = row, .column = column, .use = KeyUse::Nothing};
 }
 
 void KeypadWindow::showEvent(QShowEvent* event) {
@@ -134,6 +153,6 @@ void KeypadWindow::acceptDisplay() {
 }
 
 void KeypadWindow::done(int result) {
-    KEYPAD_no = result == Accepted ? Text2->text() : QString();
+    entry_ = result == Accepted ? Text2->text() : QString();
     QDialog::done(result);
 }

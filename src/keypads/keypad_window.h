@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -15,16 +16,14 @@ class QLineEdit;
 class QPushButton;
 
 // What both on-screen keypads share: a borderless modal window at a fixed place of the terminal's design
-// screen, a display across the top, a grid of picture keys and the result text the caller reads after the
-// window has closed.
+// screen, a display across the top, a grid of picture keys and the entry the caller reads after the
+// window has closed. A keypad is its plan: where it sits, how its keys look and what they do.
 class KeypadWindow : public QDialog {
     Q_OBJECT
   public:
-    // The result of the latest closing: the accepted display text, or empty when the keypad was cancelled.
+    // The entry of the latest closing: the accepted display text, or empty when the keypad was cancelled.
     // Every way of closing sets it, so a caller reads the outcome of the opening it just made.
-    QString KEYPAD_no;
-    // The display across the top.
-    QLineEdit* Text2;
+    const QString& entry() const { return entry_; }
 
     void done(int result) override;
 
@@ -44,31 +43,60 @@ class KeypadWindow : public QDialog {
         int heightTwips = 1500;
     };
 
-  protected:
+    enum class KeyUse { Press, Accept, Cancel, Nothing };
+
+    // One key: its objectName, its place in rows and columns counted from 1 as on the key plan (or a place of its
+    // own in twips, whose height is the key's), its face and what a touch does.
+    struct Key {
+        QString name{};
+        int row = 0;
+        int column = 0;
+        KeyFace face{};
+        KeyUse use = KeyUse::Press;
+        KeypadKey press = KeypadKey::D0;
+        QRect place{};
+    };
+
+    // The digit key "cmd<digit>", and the keys of fixed faces.
+    static Key Digit(int row, int column, int digit);
+    static Key BackSpace(int row, int column);
+    static Key Accept(const QString& name, int row, int column);
+    static Key Cancel(const QString& name, int row, int column);
+    static Key Blank(const QString& name, int row, int column);
+
     using KeyRule = QString (*)(const QString& display, KeypadKey key);
 
-    KeypadWindow(QWidget* parent, const QString& name, const Geometry& geometry, const QColor& background,
-                 KeyRule rule);
+    struct Plan {
+        QString name{};
+        Geometry geometry{};
+        QColor background{};
+        KeyRule rule = nullptr;
+        bool keyboard = false;  // whether the display also takes a connected keyboard
+        QList<Key> keys{};
+    };
 
-    // Keys sit in rows and columns counted from 1, as on the key plan.
-    QPushButton* addKey(const QString& name, int row, int column, const KeyFace& face);
-    QPushButton* addKey(const QString& name, int row, int column, const KeyFace& face, KeypadKey action);
-    // A key outside the rows and columns, at a place of its own in twips; its height is the place's.
-    QPushButton* addKeyAt(const QString& name, const QRect& placeTwips, const KeyFace& face, KeypadKey action);
-    QPushButton* addAcceptKey(const QString& name, int row, int column);
-    QPushButton* addCancelKey(const QString& name, int row, int column);
-    static KeyFace DigitFace(int digit);
-    static KeyFace BackSpaceFace();
+  protected:
+    KeypadWindow(QWidget* parent, const Plan& plan);
+
+    // Opens a keypad of the kind modally and returns its entry.
+    template <typename Keypad>
+    static QString askModal(QWidget* parent) {
+        Keypad keypad(parent);
+        keypad.exec();
+        return keypad.entry();
+    }
 
     void showEvent(QShowEvent* event) override;
 
   private:
     void placeOnScreen(const QRect& windowTwips);
-    QPushButton* makeKey(const QString& name, const QRect& placeTwips, const KeyFace& face);
+    void addKey(const Key& key);
     void press(KeypadKey key);
     void acceptDisplay();
 
     Geometry geometry_;
     KeyRule rule_;
     DesignLayout* layout_;
+    QLineEdit* Text2;
+    QString entry_;
 };

@@ -1,8 +1,5 @@
 #include "keypads/numeric_keypad.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "touch/colours.h"
 #include "platform/notifier.h"
 
@@ -10,43 +7,46 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Twips: the window left 795, top 3000 of the design screen, to the left of the inspection keypad's place.
-const KeypadWindow::Geometry kGeometry{
-    .window = QRect(795, 3000, 9615, 9000),
-    .display = QRect(300, 300, 9015, 975),
-    .firstKey = QPoint(300, 1575),
-    .keyStep = QSize(2305, 1875),
-};
+KeypadWindow::Plan NumericPlan() {
+    using K = KeypadWindow;
+    return {
+        .name = u"frmKey2"_s,
+        // Twips: the window left 795, top 3000 of the design screen, to the left of the inspection keypad's place.
+        .geometry = {.window = QRect(795, 3000, 9615, 9000),
+                     .display = QRect(300, 300, 9015, 975),
+                     .firstKey = QPoint(300, 1575),
+                     .keyStep = QSize(2305, 1875)},
+        .background = QColor(kDialogBackground),
+        .rule = PressNumericKey,
+        .keys = {K::Digit(1, 1, 1),
+                 K::Digit(1, 2, 2),
+                 K::Digit(1, 3, 3),
+                 {.name = u"cmdCrea"_s,
+                  .row = 1,
+                  .column = 4,
+                  .face = {.text = u"C"_s, .color = Qt::red},
+                  .press = KeypadKey::Clear},
+                 K::Digit(2, 1, 4),
+                 K::Digit(2, 2, 5),
+                 K::Digit(2, 3, 6),
+                 K::BackSpace(2, 4),
+                 K::Digit(3, 1, 7),
+                 K::Digit(3, 2, 8),
+                 K::Digit(3, 3, 9),
+                 K::Blank(u"Command20"_s, 3, 4),
+                 K::Digit(4, 1, 0),
+                 K::Accept(u"Command13"_s, 4, 2),
+                 K::Cancel(u"Command14"_s, 4, 3),
+                 K::Blank(u"Command19"_s, 4, 4)},
+    };
+}
 
 }  // namespace
 
-NumericKeypad::NumericKeypad(QWidget* parent)
-    : KeypadWindow(parent, u"frmKey2"_s, kGeometry, QColor(kDialogBackground), PressNumericKey) {
-    Text2->setReadOnly(true);
-    Text2->setFocusPolicy(Qt::NoFocus);
-
-    cmd1 = addKey(u"cmd1"_s, 1, 1, DigitFace(1), KeypadKey::D1);
-    cmd2 = addKey(u"cmd2"_s, 1, 2, DigitFace(2), KeypadKey::D2);
-    cmd3 = addKey(u"cmd3"_s, 1, 3, DigitFace(3), KeypadKey::D3);
-    cmdCrea = addKey(u"cmdCrea"_s, 1, 4, {.text = u"C"_s, .color = Qt::red}, KeypadKey::Clear);
-    cmd4 = addKey(u"cmd4"_s, 2, 1, DigitFace(4), KeypadKey::D4);
-    cmd5 = addKey(u"cmd5"_s, 2, 2, DigitFace(5), KeypadKey::D5);
-    cmd6 = addKey(u"cmd6"_s, 2, 3, DigitFace(6), KeypadKey::D6);
-    cmdBackSpace = addKey(u"cmdBackSpace"_s, 2, 4, BackSpaceFace(), KeypadKey::BackSpace);
-    cmd7 = addKey(u"cmd7"_s, 3, 1, DigitFace(7), KeypadKey::D7);
-    cmd8 = addKey(u"cmd8"_s, 3, 2, DigitFace(8), KeypadKey::D8);
-    cmd9 = addKey(u"cmd9"_s, 3, 3, DigitFace(9), KeypadKey::D9);
-    Command20 = addKey(u"Command20"_s, 3, 4, {});
-    cmd0 = addKey(u"cmd0"_s, 4, 1, DigitFace(0), KeypadKey::D0);
-    Command13 = addAcceptKey(u"Command13"_s, 4, 2);
-    Command14 = addCancelKey(u"Command14"_s, 4, 3);
-    Command19 = addKey(u"Command19"_s, 4, 4, {});
-}
+NumericKeypad::NumericKeypad(QWidget* parent) : KeypadWindow(parent, NumericPlan()) {}
 
 QString NumericKeypad::ask(QWidget* parent) {
-    NumericKeypad keypad(parent);
-    keypad.exec();
-    return keypad.KEYPAD_no;
+    return askModal<NumericKeypad>(parent);
 }
 
 std::optional<qint32> NumericKeypad::askCount(QWidget* parent, qint32 largest) {

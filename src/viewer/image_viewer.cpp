@@ -20,29 +20,29 @@ constexpr int kOffsetTwips = 1000;
 ImageViewer::ImageViewer(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      img(new QLabel(this)) {
+      picture_(new QLabel(this)) {
     setObjectName(u"frmImgShow"_s);
     setWindowTitle(u"이미지보기"_s);
     // A side window: closing it must never count as the terminal's last window closing.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(Twips(kSideTwips), Twips(kSideTwips));
 
-    img->setObjectName(u"img"_s);
-    img->setFrameStyle(QFrame::Box | QFrame::Plain);
-    img->setScaledContents(true);
-    img->installEventFilter(this);
+    picture_->setObjectName(u"img"_s);
+    picture_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    picture_->setScaledContents(true);
+    picture_->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(img);
+    layout->addWidget(picture_);
 }
 
 void ImageViewer::ShowImage(const QPixmap& picture) {
     dragging_ = false;
     if (picture.isNull())
-        img->clear();
+        picture_->clear();
     else
-        img->setPixmap(picture);
+        picture_->setPixmap(picture);
     move(homePosition());
     show();
     raise();
@@ -57,7 +57,7 @@ QPoint ImageViewer::homePosition() const {
 }
 
 bool ImageViewer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != img) return QWidget::eventFilter(watched, event);
+    if (watched != picture_) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::MouseButtonPress:
             startDrag(static_cast<QMouseEvent*>(event));
@@ -97,6 +97,6 @@ void ImageViewer::endDrag(const QMouseEvent* event) {
 void ImageViewer::closeEvent(QCloseEvent* event) {
     // Closing unloads the window: nothing of this picture survives until the next ShowImage.
     dragging_ = false;
-    img->clear();
+    picture_->clear();
     QWidget::closeEvent(event);
 }

@@ -29,7 +29,7 @@ class ImageViewer : public QWidget {
     void endDrag(const QMouseEvent* event);
     QPoint homePosition() const;
 
-    QLabel* img;
+    QLabel* picture_;
     bool dragging_ = false;
     // Where the pointer holds the window, measured from the window's top left corner.
     QPoint grabOffset_;

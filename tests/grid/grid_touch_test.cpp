@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "grid/grid_binding.h"
+#include "grid/grid_presets.h"
 #include "grid/grid_view.h"
 #include "support/screen_driver.h"
 
@@ -18,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTop = u"-1000"_s;
+constexpr ColumnId kName{u"이름"};
 
 QString RenderPath(const QString& name) {
     QString dir = qEnvironmentVariable("GRID_RENDER_DIR");
@@ -42,10 +43,14 @@ class GridTouch : public ::testing::Test {
   protected:
     void declare(int operationMode) {
         spread.attach(&grid);
-        spread.SetInit(0, 3, 35, operationMode, 12, true, true, false, u"1"_s, true);
-        spread.SetColType(1, u"코드"_s, u"코드"_s, 10, CellType::Edit, 20, 0, false, 0, 2, false, true, false, false, kTop);
-        spread.SetColType(2, u"이름"_s, u"이름"_s, 20, CellType::Edit, 20, 0, false, 0, 2, false, false, false, false, kTop);
-        spread.SetColType(3, u"수량"_s, u"수량"_s, 8, CellType::Number, 9, 0, true, 1, 2, false, true, false, false, kTop);
+        GridSetup setup = ListGrid(3);
+        setup.operationMode = operationMode;
+        spread.setUp(setup);
+        spread.setColumns({
+            {.header = u"코드"_s, .width = 10, .maxLength = 20},
+            {.header = u"이름"_s, .id = kName, .width = 20, .maxLength = 20, .locked = false},
+            CountColumn(u"수량"_s, 8, 9, false),
+        });
     }
     void bind(int rows) {
         QList<QVariantList> records;
@@ -176,7 +181,7 @@ TEST_F(GridTouch, TapAndDoubleTapStillEditCells) {
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(spread.TextWithColID(u"이름"_s, 2), u"a"_s);
+    EXPECT_EQ(spread.text(kName, 2), u"a"_s);
 
     // A double tap opens the editor on the cell.
     QSignalSpy dbl(&grid, &GridWidget::DblClick);
@@ -205,10 +210,11 @@ TEST(GridNumbers, NumbersAreShownWholeOrAsTheOverflowMark) {
         GridWidget grid;
         GridBinding spread;
         spread.attach(&grid);
-        spread.SetInit(0, 2, 35, 0, 12, true, true, false, u"1"_s, true);
-        spread.SetColType(1, u"지시\n수량"_s, u"지시수량"_s, c.width, CellType::Number, 9, 0, true, 1, 2, false, true,
-                          false, false, kTop);
-        spread.SetColType(2, u"품명"_s, u"품명"_s, 20, CellType::Edit, 0, 0, false, 0, 2, false, true, false, false, kTop);
+        spread.setUp(ListGrid(2));
+        spread.setColumns({
+            CountColumn(u"지시\n수량"_s, c.width, 9, false, ColumnId(u"지시수량")),
+            {.header = u"품명"_s, .width = 20},
+        });
         grid.bindRows({{150000, u"a"_s}, {12500, u"b"_s}, {7, u"c"_s}, {999999999, u"d"_s}});
         grid.setZoom(c.zoom);
         grid.resize(int(700 * c.zoom), int(300 * c.zoom));
@@ -246,19 +252,20 @@ TEST(GridHeader, CaptionsAreDrawnInProportionToTheCells) {
     const struct {
         int fontSize;
         int rowHeight;
-        const char* headerRows;
-    } cases[] = {{16, 40, "1"}, {18, 55, "1"}, {15, 40, "2"}, {12, 35, "1"}};
+        int headerRows;
+    } cases[] = {{16, 40, 1}, {18, 55, 1}, {15, 40, 2}, {12, 35, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fontSize);
         GridWidget grid;
         GridBinding spread;
         spread.attach(&grid);
-        spread.SetInit(0, 2, c.rowHeight, 0, c.fontSize, true, true, false, QString::fromLatin1(c.headerRows), true);
-        const QString row = QString::fromLatin1(c.headerRows) == u"2"_s ? u"-999"_s : kTop;
-        spread.SetColType(1, u"불량명"_s, u"불량명"_s, 20, CellType::Edit, 0, 0, false, 0, 2, false, true, false, false, row);
-        spread.SetColType(2, u"불량\n수량"_s, u"수량"_s, 8, CellType::Number, 6, 0, true, 1, 2, false, false, true, false,
-                          row);
-        if (row == u"-999"_s) spread.spanCells(u"1"_s, 2, u"검사 항목"_s, kTop, u"1"_s);
+        spread.setUp({.columns = 2, .rowHeight = c.rowHeight, .fontSize = c.fontSize, .headerRows = c.headerRows});
+        const int row = c.headerRows == 2 ? GridAddress::HeaderRow2 : GridAddress::HeaderRow1;
+        GridColumn quantity = CountColumn(u"불량\n수량"_s, 8, 6, true, ColumnId(u"수량"));
+        quantity.popup = true;
+        quantity.headerRow = row;
+        spread.setColumns({{.header = u"불량명"_s, .width = 20, .headerRow = row}, quantity});
+        if (c.headerRows == 2) spread.spanCells(1, 2, u"검사 항목"_s, GridAddress::HeaderRow1, 1);
         grid.bindRows({{u"스크래치"_s, 12}});
         grid.resize(600, 300);
         grid.show();

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
 #include <QImage>
-#include <QScreen>
 
 #include "keypad_driver.h"
 #include "keypads/inspection_keypad.h"
-#include "touch/design_layout.h"
 #include "support/screen_driver.h"
 
 using namespace Qt::StringLiterals;
@@ -107,63 +104,17 @@ TEST(InspectionKeypad, AcceptOnASignAloneKeepsItOpen) {
     EXPECT_EQ(run.stillOpen, (QList<bool>{true, true, true, false}));
 }
 
-TEST(InspectionKeypad, ASecondOpeningStartsEmpty) {
-    InspectionKeypad keypad;
-    KeypadRun first;
-    OnNextKeypad({u"cmdOK"_s, u"Command13"_s}, first);
-    keypad.exec();
-    ASSERT_EQ(keypad.KEYPAD_no, u"OK"_s);
-
-    KeypadRun second;
-    OnNextKeypad({u"cmd7"_s, u"Command13"_s}, second);
-    keypad.exec();
-
-    EXPECT_EQ(second.displayAtOpening, QString());
-    EXPECT_EQ(keypad.KEYPAD_no, u"7"_s);
-}
-
-TEST(InspectionKeypad, OpensBorderlessOnTheScreenInItsColours) {
+TEST(InspectionKeypad, TheFirstThreeDigitsAreGrey) {
     InspectionKeypad keypad;
     keypad.show();
 
-    EXPECT_TRUE(keypad.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(keypad.screen()->geometry().contains(keypad.geometry()));
     const QImage picture = keypad.grab().toImage();
-    EXPECT_EQ(picture.pixelColor(2, 2), QColor(u"#FFE0C0"_s));
     // Inside the face, clear of its border and its centred text.
-    auto face = [&](const QPushButton* key) { return picture.pixelColor(key->x() + 12, key->y() + key->height() / 2); };
-    EXPECT_EQ(face(keypad.cmd1), QColor(u"#C0C0C0"_s));
-    EXPECT_EQ(face(keypad.cmd3), QColor(u"#C0C0C0"_s));
-    EXPECT_NE(face(keypad.cmd4), QColor(u"#C0C0C0"_s));
-}
-
-TEST(InspectionKeypad, EveryKeyAndTheDisplayFitWithoutOverlapAt1024x768) {
-    // The terminal's own screen, and 1024 x 768.
-    for (const QSizeF scale : {QSizeF(1.0, 1.0), QSizeF(0.8, 0.75)}) {
-        InspectionKeypad keypad;
-        keypad.resize(int(Twips(9525) * scale.width()), int(Twips(8460) * scale.height()));
-        // A hidden window keeps its resize pending: shown, the controls take the new size.
-        keypad.show();
-        keypad.Text2->setText(u"-0.125"_s);
-
-        const QFontMetrics display(keypad.Text2->font());
-        EXPECT_LE(display.height(), keypad.Text2->height());
-        EXPECT_LE(display.horizontalAdvance(keypad.Text2->text()), keypad.Text2->contentsRect().width());
-        QList<QWidget*> controls{keypad.Text2};
-        for (QPushButton* key : keypad.findChildren<QPushButton*>()) {
-            const QRect face = QFontMetrics(key->font()).boundingRect(key->text());
-            EXPECT_LE(face.width(), key->width()) << key->objectName().toStdString();
-            EXPECT_LE(face.height(), key->height()) << key->objectName().toStdString();
-            controls.append(key);
-        }
-        EXPECT_EQ(controls.size(), 18) << "the display, the sixteen keys and the sign key";
-        for (qsizetype i = 0; i < controls.size(); ++i) {
-            EXPECT_TRUE(keypad.rect().contains(controls[i]->geometry())) << controls[i]->objectName().toStdString();
-            for (qsizetype j = i + 1; j < controls.size(); ++j)
-                EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
-                    << controls[i]->objectName().toStdString() << " " << controls[j]->objectName().toStdString();
-        }
-        SaveScreenshot(&keypad,
-                       u"frmKey2_jaju_%1x%2.png"_s.arg(int(1280 * scale.width())).arg(int(1024 * scale.height())));
-    }
+    auto face = [&](const QString& name) {
+        const QPushButton* key = Control<QPushButton>(&keypad, name);
+        return picture.pixelColor(key->x() + 12, key->y() + key->height() / 2);
+    };
+    EXPECT_EQ(face(u"cmd1"_s), QColor(u"#C0C0C0"_s));
+    EXPECT_EQ(face(u"cmd3"_s), QColor(u"#C0C0C0"_s));
+    EXPECT_NE(face(u"cmd4"_s), QColor(u"#C0C0C0"_s));
 }

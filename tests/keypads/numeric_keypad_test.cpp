@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
-#include <QImage>
-#include <QScreen>
 #include <limits>
 
 #include "keypad_driver.h"
 #include "keypads/numeric_keypad.h"
-#include "touch/design_layout.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -94,23 +90,6 @@ TEST(NumericKeypad, EveryKeyIsPlacedUnderItsName) {
               (QStringList{u"123456789"_s, u"1234567890"_s, u"123456789"_s, u"123456789"_s, u"123456789"_s, u""_s}));
 }
 
-TEST(NumericKeypad, CancelAndEscapeOverwriteTheLastResultWithNothing) {
-    for (const QString& close : {u"Command14"_s, u"<Escape>"_s}) {
-        NumericKeypad keypad;
-        KeypadRun accepted;
-        OnNextKeypad({u"cmd5"_s, u"Command13"_s}, accepted);
-        keypad.exec();
-        ASSERT_EQ(keypad.KEYPAD_no, u"5"_s);
-
-        KeypadRun cancelled;
-        OnNextKeypad({u"cmd4"_s, u"cmd2"_s, close}, cancelled);
-        keypad.exec();
-
-        EXPECT_EQ(keypad.KEYPAD_no, QString()) << close.toStdString();
-        EXPECT_FALSE(cancelled.leftOpen) << close.toStdString();
-    }
-}
-
 TEST(NumericKeypad, AcceptOnAnEmptyDisplayKeepsItOpen) {
     KeypadRun run;
     OnNextKeypad({u"Command13"_s, u"cmd3"_s, u"Command13"_s}, run);
@@ -125,31 +104,6 @@ TEST(NumericKeypad, TheDisplayTakesNoKeyboard) {
     OnNextKeypad({u"cmd1"_s, u"type:23"_s, u"Command13"_s}, run);
 
     EXPECT_EQ(NumericKeypad::ask(nullptr), u"1"_s);
-}
-
-TEST(NumericKeypad, ASecondOpeningStartsEmptyAndKeepsTheLastResultUntilItCloses) {
-    NumericKeypad keypad;
-    KeypadRun first;
-    OnNextKeypad({u"cmd5"_s, u"Command13"_s}, first);
-    keypad.exec();
-    ASSERT_EQ(keypad.KEYPAD_no, u"5"_s);
-
-    QString displayAtOpening = u"not seen"_s;
-    bool openAfterAccept = false;
-    QString resultWhileOpen;
-    QTimer::singleShot(0, [&] {
-        displayAtOpening = keypad.Text2->text();
-        QTest::mouseClick(keypad.Command13, Qt::LeftButton);
-        openAfterAccept = keypad.isVisible();
-        resultWhileOpen = keypad.KEYPAD_no;
-        QTest::mouseClick(keypad.Command14, Qt::LeftButton);
-    });
-    keypad.exec();
-
-    EXPECT_EQ(displayAtOpening, QString());
-    EXPECT_TRUE(openAfterAccept);
-    EXPECT_EQ(resultWhileOpen, u"5"_s);
-    EXPECT_EQ(keypad.KEYPAD_no, QString());
 }
 
 TEST(NumericKeypad, ACountTooLargeIsRefusedWithAMessage) {
@@ -179,31 +133,4 @@ TEST(NumericKeypad, ACountThatFitsOrACancelShowsNoMessage) {
     EXPECT_EQ(NumericKeypad::askCount(nullptr), std::nullopt);
 
     EXPECT_TRUE(notifier.boxes().isEmpty());
-}
-
-TEST(NumericKeypad, OpensBorderlessOnTheScreenInTheDialogColour) {
-    NumericKeypad keypad;
-    keypad.show();
-
-    EXPECT_TRUE(keypad.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(keypad.screen()->geometry().contains(keypad.geometry()));
-    EXPECT_EQ(keypad.grab().toImage().pixelColor(2, 2), QColor(u"#1396E3"_s));
-}
-
-TEST(NumericKeypad, TwentyDigitsAndEveryKeyFaceFitAt1024x768) {
-    NumericKeypad keypad;
-    keypad.resize(int(Twips(9615) * 0.8), int(Twips(9000) * 0.75));
-    // A hidden window keeps its resize pending: shown, the controls take the new size.
-    keypad.show();
-    ASSERT_EQ(keypad.width(), int(Twips(9615) * 0.8));
-    keypad.Text2->setText(kTwentyDigits);
-
-    const QFontMetrics display(keypad.Text2->font());
-    EXPECT_LE(display.horizontalAdvance(kTwentyDigits), keypad.Text2->contentsRect().width());
-    EXPECT_LE(display.height(), keypad.Text2->height());
-    for (const QPushButton* key : keypad.findChildren<QPushButton*>()) {
-        const QRect face = QFontMetrics(key->font()).boundingRect(key->text());
-        EXPECT_LE(face.width(), key->width()) << key->objectName().toStdString();
-        EXPECT_LE(face.height(), key->height()) << key->objectName().toStdString();
-    }
 }

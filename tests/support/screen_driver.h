@@ -125,12 +125,23 @@ inline QStringList Digits(const QString& number) {
     return keys;
 }
 
-// The visible columns of every row, joined by " | ".
+// The named columns of every row, joined by " | ".
+inline QStringList ShownRows(const GridBinding& spread, const QList<ColumnId>& columns) {
+    QStringList rows;
+    for (int row = 1; row <= spread.rowCount(); ++row) {
+        QStringList cells;
+        for (const ColumnId column : columns) cells.append(spread.text(column, row));
+        rows.append(cells.join(QStringLiteral(" | ")));
+    }
+    return rows;
+}
+
+// Columns named by text, for the tests whose screens do not name their columns yet.
 inline QStringList ShownRows(const GridBinding& spread, const QStringList& columns) {
     QStringList rows;
     for (int row = 1; row <= spread.rowCount(); ++row) {
         QStringList cells;
-        for (const QString& column : columns) cells.append(spread.TextWithColID(column, row));
+        for (const QString& column : columns) cells.append(spread.text(ColumnId(column), row));
         rows.append(cells.join(QStringLiteral(" | ")));
     }
     return rows;
