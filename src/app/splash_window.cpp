@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kTimer1Interval = 1000;
+constexpr int kStartDelayMs = 1000;
 
 void showServerError() {
     ShowMessage(BoxIcon::Critical, u"에러"_s,
@@ -29,13 +29,13 @@ void showServerError() {
 }  // namespace
 
 SplashWindow::SplashWindow(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), Timer1(new QTimer(this)) {
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), startTimer_(new QTimer(this)) {
     setObjectName(u"FrmSplash"_s);
     setWindowTitle(kAppTitle);
     setFixedSize(Twips(7140), Twips(1500));
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(kTimer1Interval);
-    connect(Timer1, &QTimer::timeout, this, &SplashWindow::tick);
+    startTimer_->setObjectName(u"Timer1"_s);
+    startTimer_->setInterval(kStartDelayMs);
+    connect(startTimer_, &QTimer::timeout, this, &SplashWindow::tick);
 }
 
 bool SplashWindow::prepareStart() {
@@ -53,7 +53,7 @@ bool SplashWindow::prepareStart() {
     show();
     QApplication::processEvents();
 
-    switch (CheckForUpdate(UpdateSettingsFromConfig(), DN)) {
+    switch (CheckForUpdate(UpdateSettingsFromConfig(), downloader_)) {
         case UpdateOutcome::NoUpdate:
             break;
         case UpdateOutcome::UpdaterStarted:
@@ -65,12 +65,12 @@ bool SplashWindow::prepareStart() {
             exitCode_ = 1;
             return false;
     }
-    Timer1->start();
+    startTimer_->start();
     return true;
 }
 
 void SplashWindow::tick() {
-    Timer1->stop();
+    startTimer_->stop();
     const bool chosen = !chooseDatabase_ || chooseDatabase_();
     if (!chosen || !DbOpen()) {
         qCWarning(lcStart) << "the database cannot be opened; the terminal ends";

@@ -8,7 +8,7 @@
 class QTimer;
 
 // The first window of the terminal. Its load makes sure only one copy runs, prepares and reads conf.ini and
-// checks for a newer release; a second later Timer1 opens the database, sets the clock from the server and
+// checks for a newer release; a second later its timer (Timer1) opens the database, sets the clock from the server and
 // hands over to the main window.
 class SplashWindow : public QWidget {
     Q_OBJECT
@@ -24,9 +24,6 @@ class SplashWindow : public QWidget {
     bool prepareStart();
     int exitCode() const { return exitCode_; }
 
-    Downloader DN;
-    QTimer* const Timer1;
-
   signals:
     // The database is open and the clock set: the main window opens now. The splash closes right after.
     void startupDone();
@@ -39,6 +36,10 @@ class SplashWindow : public QWidget {
   private:
     void tick();
 
+    // Fetches the support files the update check asks for.
+    Downloader downloader_;
+    // A second after the load: the database, the clock, the main window.
+    QTimer* const startTimer_;
     std::function<bool()> chooseDatabase_;
     int exitCode_ = 0;
 };

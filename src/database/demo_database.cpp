@@ -70,7 +70,7 @@ const auto kPalette = u"PL01"_s;
 
 const auto kCountOrdersOn = uR"(SELECT COUNT(*) FROM B_JAKUPJISI_MASTER WHERE jisi_date = ?)"_s;
 
-const auto kCountRunningOn = uR"(SELECT COUNT(*) FROM B_JAKUPJISI_MASTER WHERE equipment_code = ? AND end_yn = '2')"_s;
+const auto kCountRunningOn = uR"(SELECT COUNT(*) FROM B_JAKUPJISI_MASTER WHERE equipment_code = ? AND end_yn = ?)"_s;
 
 const auto kLastProdNo = uR"(SELECT MAX(PROD_NO) FROM B_JAKUPJISI_MASTER WHERE substr(PROD_NO, 1, 8) = ?)"_s;
 
@@ -330,7 +330,7 @@ bool InsertJob(const QSqlDatabase& db, const DemoOrder& order, const Job& job, Q
 std::optional<QString> StatusFor(const QSqlDatabase& db, const DemoOrder& order, QString* error) {
     const QString status = Latin1(order.status);
     if (status != StatusCode(WorkOrderStatus::Running)) return status;
-    std::optional<QVariant> running = QueryValue(db, kCountRunningOn, {Latin1(order.equipment)}, error);
+    std::optional<QVariant> running = QueryValue(db, kCountRunningOn, {Latin1(order.equipment), StatusCode(WorkOrderStatus::Running)}, error);
     if (!running) return std::nullopt;
     return running->toInt() > 0 ? StatusCode(WorkOrderStatus::NotStarted) : status;
 }

@@ -78,6 +78,10 @@ Shift ShiftFromCode(const QString& code) {
     return code.trimmed() == u"0"_s ? Shift::Night : Shift::Day;
 }
 
+QString ShiftCode(Shift shift) {
+    return shift == Shift::Night ? u"0"_s : u"1"_s;
+}
+
 QString ShiftCaption(Shift shift) {
     return shift == Shift::Night ? u"야간"_s : u"주간"_s;
 }

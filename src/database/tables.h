@@ -59,6 +59,7 @@ std::optional<WorkOrderStatus> StatusFromCaption(const QString& caption);
 enum class Shift { Day, Night };
 Shift ShiftFromCode(const QString& code);
 QString ShiftCaption(Shift shift);  // "주간", "야간"
+QString ShiftCode(Shift shift);     // juya_gubun: "1", "0"
 
 // B_PRODUCT_MASTER.type: only "완제품" is a finished product; anything else is work in process.
 bool IsFinishedProduct(const QString& productType);

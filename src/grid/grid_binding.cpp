@@ -24,13 +24,6 @@ double Nines(int length) {
     return std::pow(10.0, length) - 1;
 }
 
-// Converts header row text ("-1000", "-999") to a row number; anything else is the first header row.
-int HeaderRow(const QString& text) {
-    bool ok = false;
-    const int row = text.trimmed().toInt(&ok);
-    return ok ? row : GridAddress::HeaderRow1;
-}
-
 // Whether a failed statement left the link to the server broken (the provider's generic failure of the
 // original, which includes a lost connection): the connection is closed, or it no longer answers.
 bool LinkLost(DbSession& session) {
@@ -135,11 +128,6 @@ void GridBinding::spanCells(int column, int columns, const QString& caption, int
     if (!grid_) return;
     grid_->addSpan(column, headerRow, std::max(columns, 1), std::max(rows, 1));
     grid_->setText(column, headerRow, caption);
-}
-
-void GridBinding::spanCells(const QString& column, int columns, const QString& caption, const QString& headerRow,
-                            const QString& rows) {
-    spanCells(column.trimmed().toInt(), columns, caption, HeaderRow(headerRow), rows.trimmed().toInt());
 }
 
 // ---- binding

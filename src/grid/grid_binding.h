@@ -106,24 +106,6 @@ class GridBinding : public QObject {
     int activeRow() const;     // 0 when there is none
     int activeColumn() const;  // 0 when there is none
 
-    // Older forms the screens of other folders still call while they move to the ones above.
-    QString TextWithColID(const QString& columnId, int row) const { return text(ColumnId(columnId), row); }
-    void SetTextWithColID(const QString& columnId, int row, const QString& value) {
-        setText(ColumnId(columnId), row, value);
-    }
-    QVariant ValueWithColID(const QString& columnId, int row) const { return value(ColumnId(columnId), row); }
-    void SetValueWithColID(const QString& columnId, int row, const QVariant& value) {
-        setValue(ColumnId(columnId), row, value);
-    }
-    QString GetCellText(const QString& columnId, int row) const { return typedText(ColumnId(columnId), row); }
-    void SetCellText(const QString& columnId, int row, const QString& text) {
-        setTypedText(ColumnId(columnId), row, text);
-    }
-    int columnOf(const QString& columnId) const { return column(ColumnId(columnId)); }
-    void spanCells(const QString& column, int columns, const QString& caption, const QString& headerRow,
-                   const QString& rows);
-    void markRowChanged(int keyCode, int row, QObject*) { markRowChanged(keyCode, row); }
-
   private:
     void onKeyDown(int keyCode, Qt::KeyboardModifiers modifiers);
 

@@ -269,9 +269,8 @@ void InspectionScreen::setUpColumns() {
     column(24, {.header = kInputComplete.text(), .width = 13, .align = centre, .hidden = true, .locked = false});
     column(25, {.header = kInspectorName.text(), .width = 13, .align = centre, .hidden = true, .locked = false});
 
-    const QString first = QString::number(GridAddress::HeaderRow1);
     const auto span = [&](int col, int cols, const QString& text, int rows) {
-        spread_.spanCells(QString::number(col), cols, text, first, QString::number(rows));
+        spread_.spanCells(col, cols, text, GridAddress::HeaderRow1, rows);
     };
     span(GridAddress::RowHeader, 1, QString(), 2);
     span(2, 3, u"검사항목"_s, 1);
@@ -362,7 +361,7 @@ void InspectionScreen::judgeRow(int row) {
         spread_.setForeColor(spread_.column(kSamples[i]), row, judgement.red[i] ? kFailText : kValueText);
 
     int key = 0;
-    spread_.markRowChanged(key, row, this);
+    spread_.markRowChanged(key, row);
     judgeInspection();
 }
 

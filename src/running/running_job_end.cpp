@@ -110,7 +110,7 @@ void RunningJobScreen::showProposal(const QList<MaterialRow>& proposal) {
                                material.lotStock.isEmpty() ? u"0"_s : material.lotStock);
         materialGrid_.setValue(MaterialColumn::kInputQuantity, row, material.inputQuantity);
         int key = 0;
-        materialGrid_.markRowChanged(key, row, this);
+        materialGrid_.markRowChanged(key, row);
     }
 }
 

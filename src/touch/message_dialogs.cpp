@@ -107,59 +107,59 @@ QPixmap SavePicture(QSize size) {
 
 MessageDialog::MessageDialog(QWidget* parent) : QDialog(parent) {
     setupDialog(this, u"frm_MSG_001"_s, 7710, 1965, kNoticeBackground, 1.0 / 3.0);
-    Lb_msg = messageLabel(this);
-    Command14 = pictureButton(u"Command14"_s, this);
+    message_ = messageLabel(this);
+    confirm_ = pictureButton(u"Command14"_s, this);
     auto* layout = new DesignLayout(this, QSize(Twips(7710), Twips(1965)));
-    layout->placeTwips(Lb_msg, 360, 165, 4695, 1455, 24);
-    layout->placeTwips(Command14, 5280, 240, 2220, 1500);
-    connect(Command14, &QPushButton::clicked, this, &QDialog::accept);
+    layout->placeTwips(message_, 360, 165, 4695, 1455, 24);
+    layout->placeTwips(confirm_, 5280, 240, 2220, 1500);
+    connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void MessageDialog::showEvent(QShowEvent* event) {
     // A long message keeps the label's size and wraps inside it.
-    ShrinkToFit(Lb_msg);
-    Command14->setIcon(ConfirmPicture(Command14->size()));
-    Command14->setIconSize(Command14->size());
+    ShrinkToFit(message_);
+    confirm_->setIcon(ConfirmPicture(confirm_->size()));
+    confirm_->setIconSize(confirm_->size());
     QDialog::showEvent(event);
 }
 
 void MessageDialog::showMessage(const QString& text, QWidget* parent) {
     MessageDialog dialog(parent);
-    dialog.Lb_msg->setText(text);
+    dialog.setText(text);
     dialog.exec();
 }
 
 ExitConfirmDialog::ExitConfirmDialog(QWidget* parent) : QDialog(parent) {
     setupDialog(this, u"frm_MSG_002"_s, 5955, 2820, kDialogBackground, 0.35);
-    Lb_msg = messageLabel(this);
-    Lb_msg->setStyleSheet(u"background: transparent; color: white;"_s);
-    Command14 = pictureButton(u"Command14"_s, this);
-    Command1 = pictureButton(u"Command1"_s, this);
+    message_ = messageLabel(this);
+    message_->setStyleSheet(u"background: transparent; color: white;"_s);
+    exit_ = pictureButton(u"Command14"_s, this);
+    cancel_ = pictureButton(u"Command1"_s, this);
     auto* layout = new DesignLayout(this, QSize(Twips(5955), Twips(2820)));
-    layout->placeTwips(Lb_msg, 840, 480, 4575, 615, 24);
-    layout->placeTwips(Command14, 600, 1320, 2100, 1000);
-    layout->placeTwips(Command1, 3240, 1320, 2100, 1000);
-    connect(Command14, &QPushButton::clicked, this, [this] {
-        AA = u"Exit"_s;
+    layout->placeTwips(message_, 840, 480, 4575, 615, 24);
+    layout->placeTwips(exit_, 600, 1320, 2100, 1000);
+    layout->placeTwips(cancel_, 3240, 1320, 2100, 1000);
+    connect(exit_, &QPushButton::clicked, this, [this] {
+        confirmed_ = true;
         accept();
     });
-    connect(Command1, &QPushButton::clicked, this, [this] {
-        AA = u"Cancel"_s;
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        confirmed_ = false;
         reject();
     });
 }
 
 void ExitConfirmDialog::showEvent(QShowEvent* event) {
-    Lb_msg->setText(u"정말로 종료하시겠습니까?"_s);
-    Command14->setIcon(ConfirmPicture(Command14->size()));
-    Command14->setIconSize(Command14->size());
-    Command1->setIcon(CancelPicture(Command1->size()));
-    Command1->setIconSize(Command1->size());
+    message_->setText(u"정말로 종료하시겠습니까?"_s);
+    exit_->setIcon(ConfirmPicture(exit_->size()));
+    exit_->setIconSize(exit_->size());
+    cancel_->setIcon(CancelPicture(cancel_->size()));
+    cancel_->setIconSize(cancel_->size());
     QDialog::showEvent(event);
 }
 
 bool ExitConfirmDialog::confirmExit(QWidget* parent) {
     ExitConfirmDialog dialog(parent);
     dialog.exec();
-    return dialog.AA == u"Exit"_s;
+    return dialog.confirmed();
 }

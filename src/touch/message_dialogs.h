@@ -15,14 +15,17 @@ class MessageDialog : public QDialog {
     // Sets the text and shows the dialog modally.
     static void showMessage(const QString& text, QWidget* parent = nullptr);
 
-    QLabel* Lb_msg;
-    QPushButton* Command14;
+    void setText(const QString& text) { message_->setText(text); }
 
   protected:
     void showEvent(QShowEvent* event) override;
+
+  private:
+    QLabel* message_;    // Lb_msg
+    QPushButton* confirm_;  // Command14
 };
 
-// The exit confirmation. AA holds the answer after it closed: "Exit" or "Cancel".
+// The exit confirmation.
 class ExitConfirmDialog : public QDialog {
     Q_OBJECT
   public:
@@ -31,13 +34,17 @@ class ExitConfirmDialog : public QDialog {
     // Shows the dialog modally; true when the operator confirmed the exit.
     static bool confirmExit(QWidget* parent = nullptr);
 
-    QLabel* Lb_msg;
-    QPushButton* Command14;
-    QPushButton* Command1;
-    QString AA;
+    // After it closed: whether the operator confirmed the exit (Command14) rather than cancelled (Command1).
+    bool confirmed() const { return confirmed_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
+
+  private:
+    QLabel* message_;       // Lb_msg
+    QPushButton* exit_;     // Command14
+    QPushButton* cancel_;   // Command1
+    bool confirmed_ = false;
 };
 
 // The pictures of the confirm and cancel buttons, drawn by the terminal itself.

@@ -28,7 +28,7 @@ const QString kInsertOrder =
 INSERT INTO B_JAKUPJISI_MASTER (prod_no, seq, process_code, jisi_date, equipment_code, cproduct_code, product_code,
     pumbun, palette_code, Plan_Qty, order_qty, end_yn, employee_Su, employee, employee_No, Bom_Code, Juya_Gubun,
     jisi_time, sunbun, last_date, last_time, user_id)
-VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', 0, 1, ?, 1, '', '', '', '1', '', '1', ?, ?, ''))"_s;
+VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', 0, 1, ?, 1, '', '', '', ?, '', '1', ?, ?, ''))"_s;
 
 }  // namespace
 
@@ -50,7 +50,8 @@ std::optional<QString> SaveNewWorkOrder(DbSession& session, const NewWorkOrder& 
         if (!number) return false;
         tx.executeExpect(DbStatement(kInsertOrder, {*number, FirstSubNumber(*number), order.processCode, today,
                                                     order.equipmentCode.trimmed(), order.productCode, order.productCode,
-                                                    order.partNumber, StatusCode(WorkOrderStatus::NotStarted), today,
+                                                    order.partNumber, StatusCode(WorkOrderStatus::NotStarted),
+                                                    ShiftCode(Shift::Day), today,
                                                     StampTime(now.time())}),
                          1);
         prodNo = number;

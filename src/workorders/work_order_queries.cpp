@@ -26,7 +26,7 @@ WITH listed AS {materialized} (
     WHERE jisi_date IN (?, ?)
       AND equipment_code IN (SELECT equipment_code FROM B_EQUIPMENT WHERE ipaddress = ?))
 SELECT A.PROD_NO AS [작업지시번호], A.SEQ AS [지시순번],
-       CASE WHEN A.juya_gubun = '0' THEN '야간' ELSE '주간' END AS [구분],
+       CASE WHEN A.juya_gubun = ? THEN '야간' ELSE '주간' END AS [구분],
        P.process_code AS [공정코드], P.process_name AS [공정명], A.PRODUCT_CODE AS [제품코드],
        E.equipment_name AS [설비명], C.car_code AS [차종코드], C.car_name AS [차종명],
        M.PUMBUN AS [품번], M.EONO AS [Rev.No], M.PRODUCT_NAME AS [제품명], M.standard AS [규격],
@@ -113,7 +113,7 @@ DbStatement WorkOrderListQuery(ListVariant variant, const ListFilter& filter, co
     const int kind = static_cast<int>(filter.kind);
     return DbStatement(variant == ListVariant::B ? kListB : kListA,
                        {StatusCode(WorkOrderStatus::Running), todayText, otherDay, terminalIp, todayText, otherDay,
-                        terminalIp, StatusCode(WorkOrderStatus::Finished), StatusCode(WorkOrderStatus::Running),
+                        terminalIp, ShiftCode(Shift::Night), StatusCode(WorkOrderStatus::Finished), StatusCode(WorkOrderStatus::Running),
                         StatusCode(WorkOrderStatus::NotStarted), terminalIp, kind, kind, filter.processCode, kind,
                         filter.equipmentCode, filter.processCode});
 }

@@ -242,7 +242,7 @@ TEST_F(ScreenSizes, MessagesKeypadsAndViewer) {
     WorkOrderListScreen list;
     list.show();
     MessageDialog message(&list);
-    message.Lb_msg->setText(u"이미 진행,완료 된 품번입니다."_s);
+    message.setText(u"이미 진행,완료 된 품번입니다."_s);
     check(&message, u"frm_MSG_001"_s);
     message.hide();
     ExitConfirmDialog question(&list);

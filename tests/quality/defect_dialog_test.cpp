@@ -51,7 +51,7 @@ TEST_F(DefectDialogTest, ListsTheProcessCodesWithTheJobsQuantities) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     SaveScreenshot(&dialog, u"frm_S_badqty.png"_s);
 
-    EXPECT_EQ(ShownCells(&dialog, kShown), (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 0 | "_s, u"크랙 | 0 | "_s}));
+    EXPECT_EQ(ShownRows(&dialog, kShown), (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 0 | "_s, u"크랙 | 0 | "_s}));
     for (int col = 1; col <= Grid(&dialog)->columnCount(); ++col)
         EXPECT_EQ(Grid(&dialog)->isColHidden(col), col <= 5) << "column " << col;
     EXPECT_EQ(Grid(&dialog)->backColor(quantityColumn(dialog), 1), GridColor::Editable);
@@ -150,7 +150,7 @@ TEST_F(DefectDialogTest, TotalTooLargeForACountIsRefused) {
     ASSERT_EQ(notifier.boxes().size(), 1);
     EXPECT_EQ(notifier.boxes()[0].title, u"입력오류"_s);
     EXPECT_TRUE(notifier.boxes()[0].text.contains(u"합계"_s));
-    EXPECT_EQ(ShownCells(&dialog, kShown),
+    EXPECT_EQ(ShownRows(&dialog, kShown),
               (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 2,000,000,000 | "_s, u"크랙 | 2,000,000,000 | "_s}));
     EXPECT_EQ(defectRows().size(), 2);
     EXPECT_EQ(jobDefects(), u"5"_s);
@@ -171,7 +171,7 @@ TEST_F(DefectDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
 
     QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(ShownCells(&dialog, kShown), (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 3 | "_s, u"크랙 | 0 | "_s}));
+    EXPECT_EQ(ShownRows(&dialog, kShown), (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 3 | "_s, u"크랙 | 0 | "_s}));
     EXPECT_FALSE(notifier.boxes().isEmpty()) << "the database's error is shown";
     EXPECT_EQ(defectRows(), before);
     EXPECT_EQ(Control<QLabel>(&job, u"lblBad_Cnt"_s)->text(), u"5"_s);

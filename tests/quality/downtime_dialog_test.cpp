@@ -44,7 +44,7 @@ TEST_F(DowntimeDialogTest, ListsEveryCodeWithTheJobsMinutes) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     SaveScreenshot(&dialog, u"frm_S_bigadong2.png"_s);
 
-    EXPECT_EQ(ShownCells(&dialog, kShown), (QStringList{u"금형 교환 | 0"_s, u"설비 고장 | 20"_s, u"자재 대기 | 0"_s}));
+    EXPECT_EQ(ShownRows(&dialog, kShown), (QStringList{u"금형 교환 | 0"_s, u"설비 고장 | 20"_s, u"자재 대기 | 0"_s}));
     for (int col = 1; col <= Grid(&dialog)->columnCount(); ++col)
         EXPECT_EQ(Grid(&dialog)->isColHidden(col), col <= 4) << "column " << col;
     EXPECT_EQ(Control<QLabel>(&dialog, u"lblOp_seq_sub"_s)->text(), kJob);
@@ -91,7 +91,7 @@ TEST_F(DowntimeDialogTest, StoredRowsAreRewrittenByJobAndCode) {
     DowntimeDialog dialog(job.job(), &job);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_EQ(ShownCells(&dialog, kShown),
+    ASSERT_EQ(ShownRows(&dialog, kShown),
               (QStringList{u"금형 교환 | 0"_s, u"설비 고장 | 20"_s, u"설비 고장 | 30"_s, u"자재 대기 | 0"_s}));
     EnterOnKeypad(Grid(&dialog), minutesColumn(dialog), 2, Digits(u"25"_s));
     QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
@@ -161,7 +161,7 @@ TEST_F(DowntimeDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
 
     QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(ShownCells(&dialog, kShown), (QStringList{u"금형 교환 | 15"_s, u"설비 고장 | 20"_s, u"자재 대기 | 5"_s}));
+    EXPECT_EQ(ShownRows(&dialog, kShown), (QStringList{u"금형 교환 | 15"_s, u"설비 고장 | 20"_s, u"자재 대기 | 5"_s}));
     EXPECT_FALSE(notifier.boxes().isEmpty()) << "the database's error is shown";
     EXPECT_EQ(downtimeRows(), before);
 

@@ -100,7 +100,7 @@ void onNextKeypad(const KeypadEntry& entry) {
 // Reads the message the next MessageDialog shows and confirms it.
 void onNextMessage(QString* text) {
     OnNextModal([text](QWidget* dialog) {
-        if (auto* message = qobject_cast<MessageDialog*>(dialog)) *text = message->Lb_msg->text();
+        if (auto* message = qobject_cast<MessageDialog*>(dialog)) *text = Control<QLabel>(message, u"Lb_msg"_s)->text();
         click(dialog, u"Command14"_s);
     });
 }

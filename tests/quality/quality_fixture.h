@@ -21,46 +21,9 @@
 #include "support/screen_driver.h"
 #include "support/test_support.h"
 
-// The number of a screen's grid column.
-inline int ColumnOf(const QObject* screen, ColumnId column) {
-    return Grid(screen)->columnOf(column.text());
-}
-
 // Puts a text into a cell of a screen's grid as a keyboard would.
 inline void FillCell(const QObject* screen, ColumnId column, int row, const QString& text) {
     Grid(screen)->setText(ColumnOf(screen, column), row, text);
-}
-
-// The given columns of every row of a screen's grid, joined by " | ".
-inline QStringList ShownCells(const QObject* screen, const QList<ColumnId>& columns) {
-    QStringList rows;
-    for (int row = 1; row <= Grid(screen)->rowCount(); ++row) {
-        QStringList cells;
-        for (const ColumnId column : columns) cells.append(CellText(screen, column, row));
-        rows.append(cells.join(QStringLiteral(" | ")));
-    }
-    return rows;
-}
-
-// The column ids of a screen's grid, in column order.
-inline QStringList ColumnIds(const QObject* screen) {
-    QStringList ids;
-    GridWidget* grid = Grid(screen);
-    for (int col = 1; col <= grid->columnCount(); ++col) ids.append(grid->columnId(col));
-    return ids;
-}
-
-inline QStringList Texts(const QList<ColumnId>& columns) {
-    QStringList texts;
-    for (const ColumnId column : columns) texts.append(column.text());
-    return texts;
-}
-
-// The column names a query's result carries, in order; none when it fails.
-inline QStringList QueryColumns(const DbStatement& query) {
-    const std::optional<DbResult> result = DbQuery(query, QStringLiteral("column check"));
-    EXPECT_TRUE(result.has_value());
-    return result ? result->columns() : QStringList();
 }
 
 // A small plant with one running job (R001, process P010, product W1001) that the running job screen shows.

@@ -21,15 +21,3 @@ inline void TickClock(const QObject* screen) {
 inline bool TotalsRefreshing(const QObject* screen) {
     return Control<QTimer>(screen, QStringLiteral("Timer2"))->isActive();
 }
-
-// The column ids of a grid, in order.
-inline QStringList ColumnIds(GridWidget* grid) {
-    QStringList ids;
-    for (int col = 1; col <= grid->columnCount(); ++col) ids.append(grid->columnId(col));
-    return ids;
-}
-
-// A grid's column by its id; 0 when the grid has none.
-inline int ColumnNumber(GridWidget* grid, ColumnId column) {
-    return grid->columnOf(column.text());
-}

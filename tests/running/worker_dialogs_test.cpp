@@ -108,7 +108,7 @@ void press(QWidget* dialog, const QString& button) {
 // Touches a row of the employee grid, as the operator chooses a worker.
 void touchRow(GridWidget* grid, int row) {
     GridView* view = grid->view();
-    const QModelIndex cell = view->model()->index(row - 1, ColumnNumber(grid, WorkerEntry::kEmployeeName) - 1);
+    const QModelIndex cell = view->model()->index(row - 1, ColumnOf(grid, WorkerEntry::kEmployeeName) - 1);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
 }
 

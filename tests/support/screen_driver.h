@@ -12,27 +12,46 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <stdexcept>
 
 #include "grid/grid_binding.h"
 #include "support/test_support.h"
 
 // Drives screens the way an operator does: touches on grid cells and the numeric keypad they open.
 
-// A control of a screen by the name the plant gives it (its objectName), as support and the manuals address it.
-// A missing control ends the test with its name rather than a null pointer.
-template <typename T = QWidget>
-T* Control(const QObject* screen, const QString& name) {
-    T* control = screen->findChild<T*>(name);
-    if (!control)
-        throw std::runtime_error("no control " + name.toStdString() + " of type " +
-                                 T::staticMetaObject.className() + " on " + screen->objectName().toStdString());
-    return control;
-}
-
 // A screen's grid, which every screen names `ss`.
 inline GridWidget* Grid(const QObject* screen) {
     return Control<GridWidget>(screen, QStringLiteral("ss"));
+}
+
+// A grid's column by its name; 0 when the grid has none.
+inline int ColumnOf(GridWidget* grid, ColumnId column) {
+    return grid->columnOf(column.text());
+}
+inline int ColumnOf(const QObject* screen, ColumnId column) {
+    return ColumnOf(Grid(screen), column);
+}
+
+// The column identifiers of a grid in their order, to compare with the names of the query it binds.
+inline QStringList ColumnIds(GridWidget* grid) {
+    QStringList ids;
+    for (int col = 1; col <= grid->columnCount(); ++col) ids.append(grid->columnId(col));
+    return ids;
+}
+inline QStringList ColumnIds(const QObject* screen) {
+    return ColumnIds(Grid(screen));
+}
+
+inline QStringList Texts(const QList<ColumnId>& columns) {
+    QStringList texts;
+    for (const ColumnId column : columns) texts.append(column.text());
+    return texts;
+}
+
+// The column names a query's result carries, in order; none when it fails.
+inline QStringList QueryColumns(const DbStatement& query) {
+    const std::optional<DbResult> result = DbQuery(query, QStringLiteral("column check"));
+    EXPECT_TRUE(result.has_value());
+    return result ? result->columns() : QStringList();
 }
 
 // A cell of a screen's grid by its named column; rows from 1.
@@ -44,15 +63,7 @@ inline QString CellText(const QObject* screen, ColumnId column, int row) {
 // The first row of a screen's grid whose named column shows `text`; 0 when none does.
 inline int RowWith(const QObject* screen, ColumnId column, const QString& text) {
     GridWidget* grid = Grid(screen);
-    return grid->findRow(grid->columnOf(column.text()), text);
-}
-
-// The column identifiers of a screen's grid in their order, to compare with the names of the query it binds.
-inline QStringList ColumnIds(const QObject* screen) {
-    GridWidget* grid = Grid(screen);
-    QStringList ids;
-    for (int col = 1; col <= grid->columnCount(); ++col) ids.append(grid->columnId(col));
-    return ids;
+    return grid->findRow(ColumnOf(grid, column), text);
 }
 
 // Where a grid cell is on the screen: data rows from 1; the header row of a column as row 0.
@@ -125,30 +136,8 @@ inline QStringList Digits(const QString& number) {
     return keys;
 }
 
-// The named columns of every row, joined by " | ".
-inline QStringList ShownRows(const GridBinding& spread, const QList<ColumnId>& columns) {
-    QStringList rows;
-    for (int row = 1; row <= spread.rowCount(); ++row) {
-        QStringList cells;
-        for (const ColumnId column : columns) cells.append(spread.text(column, row));
-        rows.append(cells.join(QStringLiteral(" | ")));
-    }
-    return rows;
-}
-
-// Columns named by text, for the tests whose screens do not name their columns yet.
-inline QStringList ShownRows(const GridBinding& spread, const QStringList& columns) {
-    QStringList rows;
-    for (int row = 1; row <= spread.rowCount(); ++row) {
-        QStringList cells;
-        for (const QString& column : columns) cells.append(spread.text(ColumnId(column), row));
-        rows.append(cells.join(QStringLiteral(" | ")));
-    }
-    return rows;
-}
-
 // The named columns of every row of a screen's grid, joined by " | ".
-inline QStringList ShownRows(const QObject* screen, std::initializer_list<ColumnId> columns) {
+inline QStringList ShownRows(const QObject* screen, const QList<ColumnId>& columns) {
     QStringList rows;
     for (int row = 1; row <= Grid(screen)->rowCount(); ++row) {
         QStringList cells;

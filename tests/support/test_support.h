@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QQueue>
 #include <QSqlDatabase>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <ostream>
 
 #include "database/db_session.h"
@@ -113,6 +115,17 @@ void CancelPendingModalActions();
 
 // The bytes the process holds on its heap (glibc); nothing where that cannot be read.
 std::optional<qint64> HeapInUse();
+
+// A control of a screen by the name the plant gives it (its objectName), as support and the manuals address it.
+// A missing control ends the test with its name rather than a null pointer.
+template <typename T = QWidget>
+T* Control(const QObject* screen, const QString& name) {
+    T* control = screen->findChild<T*>(name);
+    if (!control)
+        throw std::runtime_error("no control " + name.toStdString() + " of type " +
+                                 T::staticMetaObject.className() + " on " + screen->objectName().toStdString());
+    return control;
+}
 
 // Readable QStrings in test failure messages.
 void PrintTo(const QString& text, std::ostream* out);

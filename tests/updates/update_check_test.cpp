@@ -461,7 +461,7 @@ TEST_F(SplashTest, UnreachableUpdateServerEndsTheStartWithTheServerBox) {
     SplashWindow splash;
     EXPECT_FALSE(splash.prepareStart());
     EXPECT_EQ(splash.exitCode(), 1);
-    EXPECT_FALSE(splash.Timer1->isActive());
+    EXPECT_FALSE(Control<QTimer>(&splash, u"Timer1"_s)->isActive());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].icon, BoxIcon::Critical);
     EXPECT_EQ(boxes.boxes()[0].title, u"에러"_s);
@@ -515,14 +515,14 @@ TEST_F(SplashTest, OpensTheDatabaseASecondAfterLoadingThenHandsOver) {
     ASSERT_TRUE(splash.prepareStart());
     EXPECT_TRUE(QFileInfo::exists(app.file(u"conf.ini"_s)));
     EXPECT_TRUE(splash.isVisible());
-    EXPECT_TRUE(splash.Timer1->isActive());
-    EXPECT_EQ(splash.Timer1->interval(), 1000);
+    EXPECT_TRUE(Control<QTimer>(&splash, u"Timer1"_s)->isActive());
+    EXPECT_EQ(Control<QTimer>(&splash, u"Timer1"_s)->interval(), 1000);
     EXPECT_EQ(done.count(), 0);
 
     EXPECT_TRUE(done.wait(3000));
     EXPECT_EQ(ending.count(), 0);
     EXPECT_FALSE(splash.isVisible());
-    EXPECT_FALSE(splash.Timer1->isActive());
+    EXPECT_FALSE(Control<QTimer>(&splash, u"Timer1"_s)->isActive());
     EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 }
 
