@@ -2,6 +2,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -369,13 +370,31 @@ TEST(ServerDialect, KoreanLiteralsAreNational) {
     EXPECT_EQ(MakeSqliteDialect()->expand(cases[0].text), cases[0].text);
 }
 
+// Quoted literals holding Korean that the server would read in its own code page rather than as national text.
+QStringList PlainKoreanLiterals(const QString& sql) {
+    QStringList plain;
+    for (qsizetype open = sql.indexOf(u'\''); open >= 0;) {
+        const qsizetype close = sql.indexOf(u'\'', open + 1);
+        if (close < 0) break;
+        const QString literal = sql.mid(open + 1, close - open - 1);
+        const bool korean = std::any_of(literal.begin(), literal.end(),
+                                        [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; });
+        if (korean && (open == 0 || sql[open - 1] != u'N')) plain.append(literal);
+        open = sql.indexOf(u'\'', close + 1);
+    }
+    return plain;
+}
+
 TEST(ServerDialect, ScreensStatementsCarryTheirKoreanAsNationalLiterals) {
     const auto dialect = MakeServerDialect(u"MES_TORVANEL"_s);
     const QString list = dialect->expand(
         WorkOrderListQuery(ListVariant::B, ListFilter(), QDate(2024, 5, 10), u"10.0.0.1"_s).text);
     for (const QString& literal : {u"야간"_s, u"주간"_s, u"완료"_s, u"진행중"_s, u"미완료"_s})
         EXPECT_TRUE(list.contains(u"N'"_s + literal + u"'"_s)) << literal.toStdString();
-    EXPECT_TRUE(dialect->expand(RunningJob::JobQuery(u"M1"_s, u"J1"_s).text).contains(u"N'야간'"_s));
+    EXPECT_EQ(PlainKoreanLiterals(list), QStringList());
+    // The job's shift caption comes from its stored code now; whatever Korean the job query carries is national.
+    EXPECT_EQ(PlainKoreanLiterals(dialect->expand(RunningJob::JobQuery(u"M1"_s, u"J1"_s).text)), QStringList());
+    EXPECT_EQ(PlainKoreanLiterals(u"SELECT '야간', N'주간' FROM T"_s), QStringList({u"야간"_s}));
     EXPECT_TRUE(dialect->expand(LotListQuery(u"F1"_s, u"2024-05-10"_s).text).contains(u"N'%선진행재고%'"_s));
     EXPECT_EQ(dialect->expand(KeptLotListQuery(u"F1"_s, u"2024-05-10"_s).text).count(u"N'%선진행재고%'"_s), 2);
     // The server's own planner needs no hint to gather the listed orders first; no token is left unexpanded.
