@@ -42,14 +42,6 @@ inline QStringList ShownCells(const QObject* screen, const QList<ColumnId>& colu
     return rows;
 }
 
-// The column ids of a screen's grid, in column order.
-inline QStringList ColumnIds(const QObject* screen) {
-    QStringList ids;
-    GridWidget* grid = Grid(screen);
-    for (int col = 1; col <= grid->columnCount(); ++col) ids.append(grid->columnId(col));
-    return ids;
-}
-
 inline QStringList Texts(const QList<ColumnId>& columns) {
     QStringList texts;
     for (const ColumnId column : columns) texts.append(column.text());
