@@ -42,14 +42,12 @@ class OperatorRoadTest : public ::testing::Test {
         sql.exec(u"INSERT INTO B_PROCESSBAD (ProcessBad_code, PROCESSBAD_NAME) VALUES ('BD01', '찍힘')"_s);
         sql.exec(u"INSERT INTO B_PROCESSBAD1 (processbad_code, process_code) VALUES ('BD01', 'P010')"_s);
         sql.exec(u"INSERT INTO B_BIGADONG (bigadong_code, bigadong_name) VALUES ('BG01', '금형 교환')"_s);
-        Plant::WorkOrder order;
-        order.prodNo = u"20240510001"_s;
-        order.seq = u"20240510001001"_s;
-        order.process = u"P010"_s;
-        order.equipment = u"R001"_s;
-        order.product = u"W1"_s;
-        order.date = u"2024-05-10"_s;
-        Plant::AddWorkOrder(sql, order);
+        Plant::AddWorkOrder(sql, {.prodNo = u"20240510001"_s,
+                                  .seq = u"20240510001001"_s,
+                                  .process = u"P010"_s,
+                                  .equipment = u"R001"_s,
+                                  .product = u"W1"_s,
+                                  .date = u"2024-05-10"_s});
     }
     void TearDown() override { TerminalClock::setReal(); }
 
@@ -143,15 +141,13 @@ TEST_F(OperatorRoadTest, JobStartRefusalsInTheirOrder) {
     for (const auto& [seq, equipment, status] :
          {std::tuple{u"20240510002001"_s, u"R001"_s, u"2"_s}, std::tuple{u"20240510003001"_s, u"R001"_s, u"3"_s},
           std::tuple{u"20240510004001"_s, u"R006"_s, u"2"_s}, std::tuple{u"20240510005001"_s, u"R006"_s, u"1"_s}}) {
-        Plant::WorkOrder order;
-        order.prodNo = seq.left(11);
-        order.seq = seq;
-        order.process = u"P010"_s;
-        order.equipment = equipment;
-        order.product = u"W1"_s;
-        order.date = u"2024-05-10"_s;
-        order.status = status;
-        Plant::AddWorkOrder(db.sql(), order);
+        Plant::AddWorkOrder(db.sql(), {.prodNo = seq.left(11),
+                                       .seq = seq,
+                                       .process = u"P010"_s,
+                                       .equipment = equipment,
+                                       .product = u"W1"_s,
+                                       .date = u"2024-05-10"_s,
+                                       .status = status});
     }
     WorkOrderListScreen list;
     list.show();

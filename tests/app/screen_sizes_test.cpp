@@ -135,26 +135,31 @@ class ScreenSizes : public ::testing::Test {
         Plant::AddEmployee(sql, u"E1"_s, u"김하늘"_s);
         sql.exec(u"INSERT INTO B_EQUIPMENT_TIME (equipment_code, process_code, product_code) "
                  "VALUES ('R015', 'P015', 'W1001')"_s);
-        Plant::WorkOrder order;
-        order.prodNo = u"20250301001"_s;
-        order.seq = kWorkOrder;
-        order.process = u"P015"_s;
-        order.equipment = u"R015"_s;
-        order.product = u"W1001"_s;
-        order.date = u"2025-03-01"_s;
-        order.status = u"2"_s;
-        order.orderQty = 150000;
-        order.qty = 149999;
-        order.badQty = 12345;
-        order.workers = 12;
-        order.employeeNo = u"E1"_s;
-        Plant::AddWorkOrder(sql, order);
-        sql.exec(
-            u"INSERT INTO P_SANGSAN_MASTER (Prod_no, Seq, Op_Seq, Op_Seq_sub, Process_Code, Equipment_Code, "
-            "Product_Code, Qty, Bad_Qty, Sdate, Stime, employee_Su) "
-            "VALUES ('20250301001', ?, '20250301002', ?, 'P015', 'R015', 'W1001', 149999, 12345, '2025-03-01', "
-            "'08:00', 12)"_s,
-            {kWorkOrder, kJob});
+        // The longest numbers a job shows: 150000 ordered, 149999 made, 12345 bad, twelve workers.
+        Plant::AddRunningJob(sql,
+                             {.prodNo = u"20250301001"_s,
+                              .seq = kWorkOrder,
+                              .process = u"P015"_s,
+                              .equipment = u"R015"_s,
+                              .product = u"W1001"_s,
+                              .date = u"2025-03-01"_s,
+                              .orderQty = 150000,
+                              .qty = 149999,
+                              .badQty = 12345,
+                              .workers = 12,
+                              .employeeNo = u"E1"_s},
+                             {.prodNo = u"20250301001"_s,
+                              .seq = kWorkOrder,
+                              .opSeq = u"20250301002"_s,
+                              .opSeqSub = kJob,
+                              .process = u"P015"_s,
+                              .equipment = u"R015"_s,
+                              .product = u"W1001"_s,
+                              .qty = 149999,
+                              .badQty = 12345,
+                              .startDate = u"2025-03-01"_s,
+                              .startTime = u"08:00"_s,
+                              .workers = 12});
         sql.exec(u"INSERT INTO B_PROCESSBAD (ProcessBad_code, PROCESSBAD_NAME) VALUES ('BD01', '프레스 찍힘 및 긁힘')"_s);
         sql.exec(u"INSERT INTO B_PROCESSBAD1 (processbad_code, process_code) VALUES ('BD01', 'P015')"_s);
         sql.exec(u"INSERT INTO P_BADQTY (Op_seq, Op_seq_sub, ProcessBad_code, Bad_Qty, Bigo) "

@@ -187,17 +187,8 @@ TEST(TerminalRace, OneJobPerMachineAndNoNumberTakenTwice) {
     Plant::AddProduct(db.sql(), u"W1"_s, u"BR-1"_s, u"브래킷"_s, u"반제품"_s);
     for (int round = 0; round < kRounds; ++round) {
         for (int terminal = 0; terminal < kTerminals; ++terminal) {
-            for (Machine machine : {Machine::Shared, Machine::Own, Machine::Exempt}) {
-                const JobStartOrder order = orderFor(machine, terminal, round);
-                Plant::WorkOrder w;
-                w.prodNo = order.prodNo;
-                w.seq = order.seq;
-                w.process = order.processCode;
-                w.equipment = order.equipmentCode;
-                w.product = order.productCode;
-                w.date = order.orderDate;
-                Plant::AddWorkOrder(db.sql(), w);
-            }
+            for (Machine machine : {Machine::Shared, Machine::Own, Machine::Exempt})
+                Plant::AddOrderToStart(db.sql(), orderFor(machine, terminal, round));
         }
     }
     QTemporaryDir meeting;

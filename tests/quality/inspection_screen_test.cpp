@@ -159,24 +159,28 @@ class InspectionScreenTest : public ::testing::Test {
     void TearDown() override { TerminalClock::setReal(); }
 
     void addRunningJob(const QString& seq, const QString& product, const QVariant& shift, const QString& jobNumber) {
-        Plant::WorkOrder w;
-        w.prodNo = seq;
-        w.seq = seq;
-        w.process = u"P010"_s;
-        w.equipment = u"R001"_s;
-        w.product = product;
-        w.date = u"2024-05-10"_s;
-        w.status = u"2"_s;
-        w.shift = shift;
-        w.qty = 30;
-        w.badQty = 5;
-        w.employeeNo = u"E1"_s;
-        Plant::AddWorkOrder(db.sql(), w);
-        db.sql().exec(
-            u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Equipment_Code, Qty, Bad_Qty, Sdate, "
-            "Stime, Etime, employee_Su, employee_No) VALUES (?, ?, ?, 'R001', 12, 3, '2024-05-10', "
-            "'08:00', '', 1, 'E1')"_s,
-            {seq, jobNumber.left(11), jobNumber});
+        Plant::AddRunningJob(db.sql(),
+                             {.prodNo = seq,
+                              .seq = seq,
+                              .process = u"P010"_s,
+                              .equipment = u"R001"_s,
+                              .product = product,
+                              .date = u"2024-05-10"_s,
+                              .shift = shift,
+                              .qty = 30,
+                              .badQty = 5,
+                              .employeeNo = u"E1"_s},
+                             {.seq = seq,
+                              .opSeq = jobNumber.left(11),
+                              .opSeqSub = jobNumber,
+                              .equipment = u"R001"_s,
+                              .qty = 12,
+                              .badQty = 3,
+                              .startDate = u"2024-05-10"_s,
+                              .startTime = u"08:00"_s,
+                              .endTime = u""_s,
+                              .workers = 1,
+                              .employeeNo = u"E1"_s});
     }
 
     // The running screen shows its job again, the work order now run in the given shift ("주간", "야간").

@@ -41,21 +41,25 @@ class QualityTest : public ::testing::Test {
         Plant::AddProcess(sql, u"P010"_s, u"프레스"_s);
         Plant::AddEquipment(sql, u"R001"_s, u"프레스 1호기"_s, GetTerminalIp(), {u"P010"_s});
         Plant::AddProduct(sql, u"W1001"_s, u"BR-1001"_s, u"브래킷"_s);
-        Plant::WorkOrder order;
-        order.prodNo = u"20250301001"_s;
-        order.seq = kWorkOrder;
-        order.process = u"P010"_s;
-        order.equipment = u"R001"_s;
-        order.product = u"W1001"_s;
-        order.date = u"2025-03-01"_s;
-        order.status = u"2"_s;
-        Plant::AddWorkOrder(sql, order);
-        sql.exec(
-            u"INSERT INTO P_SANGSAN_MASTER (Prod_no, Seq, Op_Seq, Op_Seq_sub, Process_Code, Equipment_Code, "
-            "Product_Code, Qty, Bad_Qty, Sdate, Stime, employee_Su) "
-            "VALUES ('20250301001', ?, '20250301002', ?, 'P010', 'R001', 'W1001', 120, 5, '2025-03-01', "
-            "'08:00', 3)"_s,
-            {kWorkOrder, kJob});
+        Plant::AddRunningJob(sql,
+                             {.prodNo = u"20250301001"_s,
+                              .seq = kWorkOrder,
+                              .process = u"P010"_s,
+                              .equipment = u"R001"_s,
+                              .product = u"W1001"_s,
+                              .date = u"2025-03-01"_s},
+                             {.prodNo = u"20250301001"_s,
+                              .seq = kWorkOrder,
+                              .opSeq = u"20250301002"_s,
+                              .opSeqSub = kJob,
+                              .process = u"P010"_s,
+                              .equipment = u"R001"_s,
+                              .product = u"W1001"_s,
+                              .qty = 120,
+                              .badQty = 5,
+                              .startDate = u"2025-03-01"_s,
+                              .startTime = u"08:00"_s,
+                              .workers = 3});
     }
 
     void TearDown() override { TerminalClock::setReal(); }

@@ -42,19 +42,27 @@ class JobEndScreenTest : public ::testing::Test {
             "('M1', 'K-01', 500, 500, '2024-05-01', '입고'), ('M1', 'K-02', 300, 800, '2024-05-02', '입고')"_s);
         sql.exec(u"INSERT INTO B_PROCESSBAD (ProcessBad_code, PROCESSBAD_NAME) VALUES ('BD01', '찍힘')"_s);
         sql.exec(u"INSERT INTO B_PROCESSBAD1 (processbad_code, process_code) VALUES ('BD01', 'P010')"_s);
-        Plant::WorkOrder order;
-        order.prodNo = order.seq = u"20240510001"_s;
-        order.process = u"P010"_s;
-        order.equipment = u"R001"_s;
-        order.product = u"W1"_s;
-        order.date = u"2024-05-10"_s;
-        order.status = u"2"_s;
-        Plant::AddWorkOrder(sql, order);
-        sql.exec(
-            u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Process_Code, Equipment_Code, Product_Code, "
-            "Qty, Bad_Qty, Sdate, Stime, Edate, Etime, employee_Su, employee_No) VALUES ('20240510001', "
-            "'20240510001', ?, 'P010', 'R001', 'W1', 0, 0, '2024-05-10', '08:00', '', '', 2, 'E1')"_s,
-            {kJob});
+        Plant::AddRunningJob(sql,
+                             {.prodNo = u"20240510001"_s,
+                              .seq = u"20240510001"_s,
+                              .process = u"P010"_s,
+                              .equipment = u"R001"_s,
+                              .product = u"W1"_s,
+                              .date = u"2024-05-10"_s},
+                             {.seq = u"20240510001"_s,
+                              .opSeq = u"20240510001"_s,
+                              .opSeqSub = kJob,
+                              .process = u"P010"_s,
+                              .equipment = u"R001"_s,
+                              .product = u"W1"_s,
+                              .qty = 0,
+                              .badQty = 0,
+                              .startDate = u"2024-05-10"_s,
+                              .startTime = u"08:00"_s,
+                              .endDate = u""_s,
+                              .endTime = u""_s,
+                              .workers = 2,
+                              .employeeNo = u"E1"_s});
         screen.show();
         open();
     }

@@ -34,16 +34,9 @@ class JobEndTest : public ::testing::Test {
     }
 
     void addOrderAndJob(const QString& seq) {
-        Plant::WorkOrder w;
-        w.prodNo = seq.left(11);
-        w.seq = seq;
-        w.date = u"2024-05-10"_s;
-        w.status = u"2"_s;
-        Plant::AddWorkOrder(db.sql(), w);
-        db.sql().exec(
-            u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Edate) VALUES (?, '20240510001', "
-            "'20240510001001', '')"_s,
-            {seq});
+        Plant::AddRunningJob(
+            db.sql(), {.prodNo = seq.left(11), .seq = seq, .date = u"2024-05-10"_s},
+            {.seq = seq, .opSeq = u"20240510001"_s, .opSeqSub = u"20240510001001"_s, .endDate = u""_s});
     }
 
     void ledger(const QString& table, const QString& product, const QString& date, int balance) {

@@ -55,10 +55,17 @@ class RunningJobTest : public ::testing::Test {
         Plant::AddProduct(sql, u"F1"_s, u"DR-100"_s, u"앞문"_s);
         Plant::AddEmployee(sql, u"E1"_s, u"김하늘"_s);
         addRunningOrder(u"S1"_s, u"R001"_s, 100, 30, 5, QVariant());
-        sql.exec(
-            u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Equipment_Code, Qty, Bad_Qty, Sdate, "
-            "Stime, Etime, employee_Su, employee_No) VALUES ('S1', '20240510001', '20240510001001', 'R001', 12, "
-            "3, '2024-05-10', '08:00', '', 2, 'E1')"_s);
+        Plant::AddJob(sql, {.seq = u"S1"_s,
+                            .opSeq = u"20240510001"_s,
+                            .opSeqSub = u"20240510001001"_s,
+                            .equipment = u"R001"_s,
+                            .qty = 12,
+                            .badQty = 3,
+                            .startDate = u"2024-05-10"_s,
+                            .startTime = u"08:00"_s,
+                            .endTime = u""_s,
+                            .workers = 2,
+                            .employeeNo = u"E1"_s});
     }
     void TearDown() override { TerminalClock::setReal(); }
 

@@ -126,20 +126,26 @@ class WorkerDialogsTest : public ::testing::Test {
         Plant::AddEquipment(sql, u"R001"_s, u"프레스 1호기"_s, GetTerminalIp(), {u"P010"_s});
         Plant::AddProduct(sql, u"F1"_s, u"DR-100"_s, u"앞문"_s);
         addEmployees(sql);
-        Plant::WorkOrder order;
-        order.prodNo = order.seq = u"S1"_s;
-        order.process = u"P010"_s;
-        order.equipment = u"R001"_s;
-        order.product = u"F1"_s;
-        order.date = u"2024-05-10"_s;
-        order.status = u"2"_s;
-        Plant::AddWorkOrder(sql, order);
-        sql.exec(
-            u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Equipment_Code, Qty, Bad_Qty, Sdate, "
-            "Stime, Etime, employee_Su, employee_No) VALUES ('S1', '20240510001', '20240510001001', 'R001', 12, "
-            "3, '2024-05-10', '08:00', '', 2, 'E1')"_s);
+        Plant::AddRunningJob(sql,
+                             {.prodNo = u"S1"_s,
+                              .seq = u"S1"_s,
+                              .process = u"P010"_s,
+                              .equipment = u"R001"_s,
+                              .product = u"F1"_s,
+                              .date = u"2024-05-10"_s},
+                             {.seq = u"S1"_s,
+                              .opSeq = u"20240510001"_s,
+                              .opSeqSub = u"20240510001001"_s,
+                              .equipment = u"R001"_s,
+                              .qty = 12,
+                              .badQty = 3,
+                              .startDate = u"2024-05-10"_s,
+                              .startTime = u"08:00"_s,
+                              .endTime = u""_s,
+                              .workers = 2,
+                              .employeeNo = u"E1"_s});
         // A row without a job number: an update for "no job" would reach it.
-        sql.exec(u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq_sub, employee_No) VALUES ('S0', '', 'E4')"_s);
+        Plant::AddJob(sql, {.seq = u"S0"_s, .opSeqSub = u""_s, .employeeNo = u"E4"_s});
         screen.show();
         screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
         ASSERT_TRUE(screen.jobShown());

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 class SqlFile;
+struct JobStartOrder;
 
 // A few calls that put a small plant into a test database.
 namespace Plant {
@@ -33,5 +35,33 @@ struct WorkOrder {
     QString employeeNo;
 };
 void AddWorkOrder(SqlFile& sql, const WorkOrder& order);
+// The work order row of an order the list offers to start: its numbers, process, equipment, product and date;
+// the quantities and people stay the defaults above.
+void AddOrderToStart(SqlFile& sql, const JobStartOrder& order, const QString& status = QStringLiteral("1"));
+
+// The production result row of a job (P_SANGSAN_MASTER). Only the columns given are written: one left out stays
+// NULL, which the terminal's statements tell apart from an empty text (a job end closes only a job whose end date
+// is empty).
+struct Job {
+    std::optional<QString> prodNo;      // Prod_no
+    std::optional<QString> seq;         // Seq: the work order
+    std::optional<QString> opSeq;       // Op_Seq: the run of the day
+    std::optional<QString> opSeqSub;    // Op_Seq_sub: the job number
+    std::optional<QString> process;     // Process_Code
+    std::optional<QString> equipment;   // Equipment_Code
+    std::optional<QString> product;     // Product_Code
+    std::optional<int> qty;             // Qty
+    std::optional<int> badQty;          // Bad_Qty
+    std::optional<QString> startDate;   // Sdate
+    std::optional<QString> startTime;   // Stime
+    std::optional<QString> endDate;     // Edate
+    std::optional<QString> endTime;     // Etime
+    std::optional<int> workers;         // employee_Su
+    std::optional<QString> employeeNo;  // employee_No
+};
+void AddJob(SqlFile& sql, const Job& job);
+
+// A work order that runs (end_yn "2", whatever the order says) with its job's result row.
+void AddRunningJob(SqlFile& sql, WorkOrder order, const Job& job);
 
 }  // namespace Plant

@@ -60,15 +60,7 @@ class JobStartTest : public ::testing::Test {
     void TearDown() override { TerminalClock::setReal(); }
 
     void addOrder(const JobStartOrder& o, const QString& status = u"1"_s) {
-        Plant::WorkOrder w;
-        w.prodNo = o.prodNo;
-        w.seq = o.seq;
-        w.process = o.processCode;
-        w.equipment = o.equipmentCode;
-        w.product = o.productCode;
-        w.date = o.orderDate;
-        w.status = status;
-        Plant::AddWorkOrder(db.sql(), w);
+        Plant::AddOrderToStart(db.sql(), o, status);
     }
     TempAppFolder app;
     RecordingNotifier boxes;
@@ -195,9 +187,11 @@ TEST_F(JobStartTest, ListToldTheMachineIsBusyWhenAnotherTerminalStartedOnItMeanw
                      [&](const QString&, const QString& seq, const QString&, const QString&) { opened << seq; });
     interloper.beforeNextTransaction = [&] {
         db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '2' WHERE Seq = '20240510002001'"_s);
-        db.sql().exec(
-            u"INSERT INTO P_SANGSAN_MASTER (Seq, Op_Seq, Op_Seq_sub, Equipment_Code, Edate) "
-            "VALUES ('20240510002001', '20240510001', '20240510001001', 'R001', '')"_s);
+        Plant::AddJob(db.sql(), {.seq = u"20240510002001"_s,
+                                 .opSeq = u"20240510001"_s,
+                                 .opSeqSub = u"20240510001001"_s,
+                                 .equipment = u"R001"_s,
+                                 .endDate = u""_s});
     };
 
     EXPECT_EQ(MessageOfNextTouch(Control(&list, u"btnStart"_s)), u"이미 가동중인 설비입니다."_s);
@@ -214,11 +208,8 @@ TEST(JobStartConcurrency, TwoConnectionsNeverShareARunNumber) {
     TestDatabase db;
     constexpr int kOrders = 8;
     for (int i = 1; i <= kOrders; ++i) {
-        Plant::WorkOrder w;
-        w.prodNo = u"20240510%1"_s.arg(i, 3, 10, QLatin1Char('0'));
-        w.seq = w.prodNo + u"001"_s;
-        w.date = u"2024-05-10"_s;
-        Plant::AddWorkOrder(db.sql(), w);
+        const QString prodNo = u"20240510%1"_s.arg(i, 3, 10, QLatin1Char('0'));
+        Plant::AddWorkOrder(db.sql(), {.prodNo = prodNo, .seq = prodNo + u"001"_s, .date = u"2024-05-10"_s});
     }
     std::atomic<int> ready{0};
     QStringList numbers[2];
