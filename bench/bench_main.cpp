@@ -7,18 +7,18 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "app/startup.h"
 #include "bench_driver.h"
 #include "bench_run.h"
-#include "floor.h"
-#include "report.h"
-#include "platform/app_folder.h"
 #include "database/db_session.h"
-#include "touch/message_box_notifier.h"
-#include "app/startup.h"
 #include "database/terminal_identity.h"
-#include "touch/terminal_look.h"
+#include "floor.h"
+#include "platform/app_folder.h"
+#include "report.h"
 #include "sqlite_file.h"
 #include "timings.h"
+#include "touch/message_box_notifier.h"
+#include "touch/terminal_look.h"
 #include "work_copy.h"
 
 using namespace Qt::StringLiterals;

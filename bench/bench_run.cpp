@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "app/main_windows.h"
+#include "app/quality_dialogs.h"
 #include "bench_driver.h"
 #include "grid/grid_widget.h"
 #include "plant_generator.h"
 #include "quality/defect_entry.h"
 #include "quality/downtime_entry.h"
 #include "quality/inspection_screen.h"
-#include "app/quality_dialogs.h"
-#include "app/main_windows.h"
 #include "running/running_job_screen.h"
 #include "sqlite_file.h"
 #include "timings.h"
@@ -62,7 +62,11 @@ InspectionScreen* openInspection(RunningJobScreen* job) {
 }  // namespace
 
 BenchRun::BenchRun(const WorkCopy& plant, SqliteFile& office, Timings& timings, const QDate& today)
-    : plant_(plant), office_(office), timings_(timings), today_(today), windows_(std::make_unique<MainWindows>(QualityJobDialogs())) {
+    : plant_(plant),
+      office_(office),
+      timings_(timings),
+      today_(today),
+      windows_(std::make_unique<MainWindows>(QualityJobDialogs())) {
     windows_->list()->showFullScreen();
     Settle();
 }
@@ -170,9 +174,7 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
         Click(control(job, u"lblOk_Cnt"_s));
     });
     // What every count change runs after the count: the material grid from the bill of materials, then the lots.
-    measure(withMaterials(u"lot proposal"_s, line), record, [&] {
-        job->refreshMaterialLots();
-    });
+    measure(withMaterials(u"lot proposal"_s, line), record, [&] { job->refreshMaterialLots(); });
     measure(withMaterials(u"defect save"_s, line), record, [&] {
         OnModal(u"frm_S_badqty"_s, [](QWidget* shown) {
             auto* grid = shown->findChild<GridWidget*>(u"ss"_s);

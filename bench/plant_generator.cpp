@@ -2,10 +2,10 @@
 
 #include <QFile>
 
+#include "database/demo_database.h"
 #include "failure.h"
 #include "plant_history.h"
 #include "plant_masters.h"
-#include "database/demo_database.h"
 #include "sqlite_file.h"
 
 using namespace Qt::StringLiterals;

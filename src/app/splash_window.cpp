@@ -5,13 +5,13 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "touch/colours.h"
-#include "platform/config.h"
 #include "database/db_session.h"
-#include "touch/design_layout.h"
+#include "database/terminal_identity.h"
+#include "platform/config.h"
 #include "platform/diagnostics.h"
 #include "platform/notifier.h"
-#include "database/terminal_identity.h"
+#include "touch/colours.h"
+#include "touch/design_layout.h"
 #include "touch/terminal_look.h"
 #include "updates/update_check.h"
 

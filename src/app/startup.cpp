@@ -8,17 +8,17 @@
 
 #include "app/main_windows.h"
 #include "app/quality_dialogs.h"
+#include "app/splash_window.h"
+#include "app/terminal_check.h"
+#include "database/db_session.h"
+#include "database/demo_database.h"
+#include "database/terminal_identity.h"
 #include "platform/app_folder.h"
 #include "platform/clock.h"
 #include "platform/config.h"
-#include "database/db_session.h"
-#include "database/demo_database.h"
 #include "platform/diagnostics.h"
-#include "touch/message_box_notifier.h"
 #include "platform/notifier.h"
-#include "app/splash_window.h"
-#include "app/terminal_check.h"
-#include "database/terminal_identity.h"
+#include "touch/message_box_notifier.h"
 #include "touch/terminal_look.h"
 #include "workorders/work_order_list_screen.h"
 
@@ -121,7 +121,7 @@ int RunTerminal(const StartOptions& options) {
     StartDiagnosticsLog(AppFolder());
     qCInfo(lcStart).noquote() << "panel-terminal" << TerminalVersion() << "starts, process"
                               << QCoreApplication::applicationPid() << "- application folder" << AppFolder()
-                              << (options.demo               ? u"- demo plant"_s
+                              << (options.demo                     ? u"- demo plant"_s
                                   : options.databaseFile.isEmpty() ? QString()
                                                                    : u"- database file "_s + options.databaseFile);
 

@@ -6,14 +6,14 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "platform/app_folder.h"
-#include "platform/config.h"
 #include "database/db_session.h"
-#include "updates/downloader.h"
-#include "platform/notifier.h"
-#include "platform/platform.h"
 #include "database/tables.h"
 #include "database/terminal_identity.h"
+#include "platform/app_folder.h"
+#include "platform/config.h"
+#include "platform/notifier.h"
+#include "platform/platform.h"
+#include "updates/downloader.h"
 #include "updates/update_check.h"
 
 using namespace Qt::StringLiterals;
@@ -65,8 +65,9 @@ void checkAppFolder(Findings& f) {
         return;
     }
     if (!info.isWritable())
-        f.problem(u"the application folder cannot be written by this account: conf.ini, the logs and the "
-                  "support files go there"_s);
+        f.problem(
+            u"the application folder cannot be written by this account: conf.ini, the logs and the "
+            "support files go there"_s);
 }
 
 void checkConfig(Findings& f) {
@@ -229,8 +230,9 @@ void checkUpdateServer(Findings& f) {
     else
         f.line(ShownUrl(url) + u": HTTP %1 (counts as version 0; the start goes on)"_s.arg(answer->status));
     const std::optional<QString> local = ReadLocalVersion(AppFilePath(kVersionFileName));
-    f.line(u"installed version: "_s + (local ? (local->isEmpty() ? u"(no version file: an update is always tried)"_s : *local)
-                                           : u"(version file cannot be read)"_s));
+    f.line(u"installed version: "_s +
+           (local ? (local->isEmpty() ? u"(no version file: an update is always tried)"_s : *local)
+                  : u"(version file cannot be read)"_s));
     if (!local) f.problem(u"the installed version file cannot be read: the terminal ends at start"_s);
 
     Downloader dn;

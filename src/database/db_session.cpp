@@ -344,10 +344,10 @@ void DbSession::checkLinkAfterFailure() {
 }
 
 void DbSession::logFailure(const DbError& error, const QString& location) {
-    const QString what = error.number == 0 && error.text.isEmpty()
-                             ? u"a statement changed another number of rows than expected"_s
-                             : u"error "_s + QString::number(error.number) + u" - "_s +
-                                   transport_->withoutSecrets(error.text);
+    const QString what =
+        error.number == 0 && error.text.isEmpty()
+            ? u"a statement changed another number of rows than expected"_s
+            : u"error "_s + QString::number(error.number) + u" - "_s + transport_->withoutSecrets(error.text);
     qCWarning(lcDatabase).noquote() << "failed at" << (location.isEmpty() ? u"-"_s : location) << "-" << what;
     if (error.number != 0) checkLinkAfterFailure();
     WriteErrorLog(error, error.text, location);

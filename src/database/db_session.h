@@ -84,7 +84,8 @@ class DbTransaction {
 };
 
 // The one database session of the terminal: one connection and the statement helpers; a read returns its whole
-// result, so nothing of one read is left on the session for the next. The helpers never throw: they show and log a failure and report it by their result.
+// result, so nothing of one read is left on the session for the next. The helpers never throw: they show and log a
+// failure and report it by their result.
 class DbSession {
   public:
     explicit DbSession(QString connectionName);
@@ -133,7 +134,6 @@ class DbSession {
     // A whole result without logging, for callers with failure handling of their own (grid binding).
     std::optional<DbResult> fetch(const DbStatement& query, DbError* error);
     bool useDefaultDatabase(DbError* error);
-
 
     // How many statements the connection keeps prepared.
     qsizetype preparedCount() const { return prepared_.size(); }

@@ -142,6 +142,7 @@ std::unique_ptr<DbTransport> MakeSqliteOdbcTransport(const QString& file, int bu
     // fails instead of becoming an empty database.
     const QString connection = u"DRIVER={"_s + kSqliteOdbcDriver + u"};Database="_s + file + u";Timeout="_s +
                                QString::number(busyTimeoutMs) + u";NoCreat=1;BigInt=1;"_s;
-    return std::make_unique<OdbcTransport>(connection, QString(), sqliteOdbcProblem(file),
-                                           u"SQLite file "_s + file + u" over ODBC driver '"_s + kSqliteOdbcDriver + u"'"_s);
+    return std::make_unique<OdbcTransport>(
+        connection, QString(), sqliteOdbcProblem(file),
+        u"SQLite file "_s + file + u" over ODBC driver '"_s + kSqliteOdbcDriver + u"'"_s);
 }

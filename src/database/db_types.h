@@ -2,8 +2,8 @@
 
 #include <QList>
 #include <QString>
-#include <QStringView>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 

@@ -330,7 +330,8 @@ bool InsertJob(const QSqlDatabase& db, const DemoOrder& order, const Job& job, Q
 std::optional<QString> StatusFor(const QSqlDatabase& db, const DemoOrder& order, QString* error) {
     const QString status = Latin1(order.status);
     if (status != StatusCode(WorkOrderStatus::Running)) return status;
-    std::optional<QVariant> running = QueryValue(db, kCountRunningOn, {Latin1(order.equipment), StatusCode(WorkOrderStatus::Running)}, error);
+    std::optional<QVariant> running =
+        QueryValue(db, kCountRunningOn, {Latin1(order.equipment), StatusCode(WorkOrderStatus::Running)}, error);
     if (!running) return std::nullopt;
     return running->toInt() > 0 ? StatusCode(WorkOrderStatus::NotStarted) : status;
 }

@@ -106,7 +106,6 @@ class ServerDialect : public Dialect {
     QString expandOnce(const QString& text) const override { return WithNationalLiterals(Dialect::expandOnce(text)); }
 
   public:
-
     bool afterOpen(QSqlDatabase& db, const DbTransport& transport, QSqlError* error) const override {
         return useDefaultDatabase(db, transport, error);
     }
@@ -216,7 +215,8 @@ class SqliteDialect : public Dialect {
     // SQLite keeps the stock with one trigger for each kind of change.
     DbStatement lotStockKept() const override {
         return DbStatement(
-            u"SELECT 1 WHERE (SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'S_PRODUCT_STORE' "
+            u"SELECT 1 WHERE (SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = "
+            u"'S_PRODUCT_STORE' "
             "AND name IN ('TR_S_PRODUCT_STORE_lot_stock_insert', 'TR_S_PRODUCT_STORE_lot_stock_delete', "
             "'TR_S_PRODUCT_STORE_lot_stock_update')) = 3 "
             "AND EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'S_LOT_STOCK')"_s);

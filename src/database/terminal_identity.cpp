@@ -27,10 +27,12 @@ std::unique_ptr<QLockFile>& instanceLock() {
     return lock;
 }
 
-const QString kTerminalMachines = uR"(
+const QString kTerminalMachines =
+    uR"(
 SELECT equipment_code, equipment_name FROM B_EQUIPMENT WHERE ipaddress = ? ORDER BY equipment_code)"_s;
 
-const QString kTerminalProcesses = uR"(
+const QString kTerminalProcesses =
+    uR"(
 SELECT DISTINCT T.equipment_code, T.process_code, P.process_name
 FROM B_EQUIPMENT E
 INNER JOIN B_EQUIPMENT_TIME T ON T.equipment_code = E.equipment_code
@@ -74,7 +76,8 @@ TerminalAddressLookup LookUpTerminalAddress() {
         lookup.how = u"the resolver gives "_s + lookup.hostName +
                      u" only loopback addresses; the last network interface's address stands in"_s;
     else
-        lookup.how = u"the resolver gives "_s + lookup.hostName + u" only loopback addresses and no interface has one"_s;
+        lookup.how =
+            u"the resolver gives "_s + lookup.hostName + u" only loopback addresses and no interface has one"_s;
     return lookup;
 }
 

@@ -3,9 +3,9 @@
 #include <QtGlobal>
 #include <cmath>
 
+#include "database/db_session.h"
 #include "database/error_report.h"
 #include "grid/grid_presets.h"
-#include "database/db_session.h"
 #include "platform/error_log.h"
 #include "platform/notifier.h"
 #include "touch/terminal_look.h"

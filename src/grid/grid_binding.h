@@ -7,9 +7,9 @@
 #include <QString>
 #include <QVariant>
 
+#include "database/db_types.h"
 #include "grid/grid_widget.h"
 #include "touch/colours.h"
-#include "database/db_types.h"
 
 // Cell type codes of a column (GridColumn::type).
 namespace CellType {

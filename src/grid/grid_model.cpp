@@ -46,9 +46,14 @@ bool isTruthy(const QString& value) {
 
 QDate parseDate(const QString& text) {
     const QString t = text.trimmed();
-    static const QStringList formats = {u"yyyy-MM-dd"_s, u"yyyyMMdd"_s, u"yyyy/MM/dd"_s, u"yyyy.MM.dd"_s,
-                                        u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-ddTHH:mm:ss"_s,
-                                        u"yyyy-MM-dd HH:mm:ss.zzz"_s, u"yyyy-M-d"_s};
+    static const QStringList formats = {u"yyyy-MM-dd"_s,
+                                        u"yyyyMMdd"_s,
+                                        u"yyyy/MM/dd"_s,
+                                        u"yyyy.MM.dd"_s,
+                                        u"yyyy-MM-dd HH:mm:ss"_s,
+                                        u"yyyy-MM-ddTHH:mm:ss"_s,
+                                        u"yyyy-MM-dd HH:mm:ss.zzz"_s,
+                                        u"yyyy-M-d"_s};
     for (const QString& format : formats) {
         const QDate date = QDate::fromString(t, format);
         if (date.isValid()) return date;
@@ -60,8 +65,8 @@ QDate parseDate(const QString& text) {
 
 QTime parseTime(const QString& text) {
     const QString t = text.trimmed();
-    static const QStringList formats = {u"HH:mm:ss"_s, u"HH:mm"_s, u"H:mm"_s, u"H:mm:ss"_s, u"HHmmss"_s, u"HHmm"_s,
-                                        u"HH:mm:ss.zzz"_s};
+    static const QStringList formats = {u"HH:mm:ss"_s, u"HH:mm"_s, u"H:mm"_s,        u"H:mm:ss"_s,
+                                        u"HHmmss"_s,   u"HHmm"_s,  u"HH:mm:ss.zzz"_s};
     for (const QString& format : formats) {
         const QTime time = QTime::fromString(t, format);
         if (time.isValid()) return time;
@@ -426,7 +431,8 @@ void GridModel::setAttr(int col, int col2, int row, int row2, Attr attr, const Q
             if (col == -1) {
                 data->attrs.set(attr, value, stamp);
             } else {
-                for (int c = std::max(col, 0); c <= std::min(col2, cols()); ++c) data->cells[c].attrs.set(attr, value, stamp);
+                for (int c = std::max(col, 0); c <= std::min(col2, cols()); ++c)
+                    data->cells[c].attrs.set(attr, value, stamp);
             }
         }
     }

@@ -114,7 +114,9 @@ class GridModel : public QAbstractTableModel {
 
     bool isDataRow(int row) const { return row >= 1 && row <= rows(); }
     bool isHeaderRow(int row) const { return row >= kFirstHeaderRow && row < kFirstHeaderRow + headerRows(); }
-    bool isValidCell(int col, int row) const { return col >= 0 && col <= cols() && (isDataRow(row) || isHeaderRow(row)); }
+    bool isValidCell(int col, int row) const {
+        return col >= 0 && col <= cols() && (isDataRow(row) || isHeaderRow(row));
+    }
 
     // Stored value and display text.
     QString value(int col, int row) const;
@@ -133,8 +135,12 @@ class GridModel : public QAbstractTableModel {
     QRgb foreColor(int col, int row) const;
     int hAlign(int col, int row) const;
     int vAlign(int col, int row) const;
-    QStringList comboList(int col, int row) const { return attr(col, row, grid_detail::Attr::ComboItems).toStringList(); }
-    QString buttonCaption(int col, int row) const { return attr(col, row, grid_detail::Attr::ButtonCaption).toString(); }
+    QStringList comboList(int col, int row) const {
+        return attr(col, row, grid_detail::Attr::ComboItems).toStringList();
+    }
+    QString buttonCaption(int col, int row) const {
+        return attr(col, row, grid_detail::Attr::ButtonCaption).toString();
+    }
     bool multiLine(int col, int row) const { return attr(col, row, grid_detail::Attr::MultiLine).toBool(); }
 
     // Columns (0 = row header column) and rows (header rows included).

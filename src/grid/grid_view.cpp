@@ -109,8 +109,7 @@ class OutsidePressCommit : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !view_->isEditing())
-            return false;
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !view_->isEditing()) return false;
         // The editor's own parts count as inside, also a combo's list, which is a window of its own.
         const QWidget* editor = view_->indexWidget(view_->currentIndex());
         for (auto* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget())
@@ -739,7 +738,8 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const bool rowActive = view_->operationMode == 2 && current.isValid() && current.row() == index.row();
 
     painter->save();
-    painter->fillRect(rect, rowActive ? QColor::fromRgb(view_->selectionBack) : QColor::fromRgb(model->backColor(col, row)));
+    painter->fillRect(rect,
+                      rowActive ? QColor::fromRgb(view_->selectionBack) : QColor::fromRgb(model->backColor(col, row)));
     painter->setClipRect(rect);
     const QFont font = view_->cellFont(col, row);
     painter->setFont(font);
@@ -772,14 +772,15 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
             painter->drawPath(path);
         }
     } else if (type == CellType::Button) {
-        const bool down = pressedButton_.isValid() && pressedButton_ == index &&
-                          (QGuiApplication::mouseButtons() & Qt::LeftButton);
+        const bool down =
+            pressedButton_.isValid() && pressedButton_ == index && (QGuiApplication::mouseButtons() & Qt::LeftButton);
         const QRect face = rect.adjusted(3, 3, -3, -3);
         painter->setBrush(down ? QColor(0xC8, 0xD0, 0xF0) : QColor(0xF2, 0xF3, 0xFA));
         painter->setPen(QPen(QColor::fromRgb(view_->headerShadow), 1));
         painter->drawRoundedRect(face, 5, 5);
         painter->setPen(locked ? QColor(0x80, 0x80, 0x80) : fore);
-        DrawFittedText(painter, face.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine, model->buttonCaption(col, row));
+        DrawFittedText(painter, face.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                       model->buttonCaption(col, row));
     } else {
         if (type == CellType::Combo && !locked) {
             const int arrow = ComboArrowWidth(rect);
@@ -830,7 +831,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         combo->setFont(font);
         combo->addItems(model->comboList(col, row));
         const QVariant width = model->attr(col, row, Attr::ComboWidth);
-        if (width.isValid() && width.toInt() > 0) combo->view()->setMinimumWidth(view_->grid()->charsToPixels(width.toInt()));
+        if (width.isValid() && width.toInt() > 0)
+            combo->view()->setMinimumWidth(view_->grid()->charsToPixels(width.toInt()));
         connect(combo, &QComboBox::activated, this, [this, combo] {
             emit const_cast<GridDelegate*>(this)->commitData(combo);
             emit const_cast<GridDelegate*>(this)->closeEditor(combo, QAbstractItemDelegate::NoHint);
@@ -846,8 +848,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     edit->setAlignment(AlignmentFor(model->hAlign(col, row), 2));
     if (type == CellType::Number || type == CellType::Currency) {
         const int decimals = type == CellType::Number ? model->attr(col, row, Attr::Decimals).toInt() : 0;
-        const QString pattern =
-            decimals > 0 ? u"^-?[0-9,]*(\\.[0-9]{0,%1})?$"_s.arg(decimals) : u"^-?[0-9,]*$"_s;
+        const QString pattern = decimals > 0 ? u"^-?[0-9,]*(\\.[0-9]{0,%1})?$"_s.arg(decimals) : u"^-?[0-9,]*$"_s;
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
     } else if (type == CellType::Edit) {
         const int maxLength = model->attr(col, row, Attr::MaxLength).toInt();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QRgb>
-#include <QString>
 #include <QList>
 #include <QPoint>
+#include <QRgb>
+#include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "keypads/numeric_keypad.h"
 
-#include "touch/colours.h"
 #include "platform/notifier.h"
+#include "touch/colours.h"
 
 using namespace Qt::StringLiterals;
 

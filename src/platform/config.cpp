@@ -39,7 +39,8 @@ void WriteConfigDefaults() {
 
 void NoteReadablePassword(const QString& location) {
     if (Config().DBPWD.isEmpty() || !Platform::readableByOthers(ConfigFilePath())) return;
-    const QString note = u"conf.ini holds DBPWD and users other than its owner can read it; its mode is left as it is"_s;
+    const QString note =
+        u"conf.ini holds DBPWD and users other than its owner can read it; its mode is left as it is"_s;
     AppendErrorLog({}, note, location);
     qCWarning(lcStart).noquote() << note;
 }

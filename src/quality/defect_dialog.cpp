@@ -1,8 +1,8 @@
 #include "quality/defect_dialog.h"
 
 #include "grid/grid_presets.h"
-#include "quality/defect_entry.h"
 #include "platform/clock.h"
+#include "quality/defect_entry.h"
 
 using namespace Qt::StringLiterals;
 using namespace DefectEntry;

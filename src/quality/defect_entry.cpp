@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "quality/row_action.h"
 #include "database/tables.h"
+#include "quality/row_action.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 #include <QLabel>
 
 #include "grid/grid_presets.h"
-#include "quality/downtime_entry.h"
 #include "platform/clock.h"
+#include "quality/downtime_entry.h"
 
 using namespace Qt::StringLiterals;
 using namespace DowntimeEntry;

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <limits>
 
-#include "keypads/numeric_keypad.h"
-#include "quality/row_action.h"
-#include "touch/colours.h"
 #include "database/db_session.h"
-#include "touch/design_layout.h"
+#include "keypads/numeric_keypad.h"
 #include "platform/diagnostics.h"
 #include "platform/notifier.h"
-#include "touch/touch_button.h"
+#include "quality/row_action.h"
+#include "touch/colours.h"
+#include "touch/design_layout.h"
 #include "touch/terminal_look.h"
+#include "touch/touch_button.h"
 
 using namespace Qt::StringLiterals;
 

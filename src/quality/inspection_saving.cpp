@@ -1,7 +1,7 @@
 #include "quality/inspection_saving.h"
 
-#include "quality/inspection_judging.h"
 #include "database/tables.h"
+#include "quality/inspection_judging.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,23 +6,23 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "database/tables.h"
 #include "grid/grid_presets.h"
 #include "keypads/inspection_keypad.h"
+#include "platform/clock.h"
+#include "platform/config.h"
+#include "platform/diagnostics.h"
 #include "quality/inspection_judging.h"
 #include "quality/inspection_share.h"
 #include "quality/inspector_dialog.h"
-#include "platform/clock.h"
 #include "touch/colours.h"
-#include "platform/config.h"
 #include "touch/design_layout.h"
-#include "platform/diagnostics.h"
-#include "database/tables.h"
+#include "touch/message_dialogs.h"
+#include "touch/terminal_look.h"
 #include "touch/touch_button.h"
 #include "touch/touch_label.h"
-#include "touch/terminal_look.h"
 #include "viewer/image_viewer.h"
 #include "viewer/picture_placeholder.h"
-#include "touch/message_dialogs.h"
 
 using namespace Qt::StringLiterals;
 using namespace Inspection;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <QLabel>
 #include <QWidget>
+#include <optional>
 
 #include "grid/grid_binding.h"
 #include "quality/inspection_saving.h"

@@ -1,13 +1,13 @@
 #include "running/running_job_screen.h"
 
+#include "database/db_session.h"
+#include "database/tables.h"
 #include "grid/grid_presets.h"
+#include "platform/clock.h"
+#include "platform/diagnostics.h"
 #include "running/job_end.h"
 #include "running/material_lots.h"
 #include "running/running_job.h"
-#include "platform/clock.h"
-#include "database/db_session.h"
-#include "platform/diagnostics.h"
-#include "database/tables.h"
 #include "touch/message_dialogs.h"
 
 using namespace Qt::StringLiterals;

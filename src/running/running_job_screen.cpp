@@ -2,17 +2,17 @@
 
 #include <QApplication>
 
+#include "database/db_session.h"
+#include "database/tables.h"
+#include "database/terminal_identity.h"
 #include "keypads/numeric_keypad.h"
+#include "platform/clock.h"
+#include "platform/diagnostics.h"
 #include "running/job_dialogs.h"
 #include "running/running_job.h"
 #include "running/worker_dialogs.h"
-#include "platform/clock.h"
 #include "touch/colours.h"
-#include "database/db_session.h"
 #include "touch/design_layout.h"
-#include "platform/diagnostics.h"
-#include "database/tables.h"
-#include "database/terminal_identity.h"
 #include "touch/message_dialogs.h"
 
 using namespace Qt::StringLiterals;

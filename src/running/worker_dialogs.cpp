@@ -4,16 +4,16 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "database/db_session.h"
 #include "grid/grid_presets.h"
+#include "platform/diagnostics.h"
+#include "platform/notifier.h"
 #include "running/time_entry.h"
 #include "running/worker_entry.h"
 #include "touch/colours.h"
-#include "database/db_session.h"
 #include "touch/design_layout.h"
-#include "platform/diagnostics.h"
-#include "platform/notifier.h"
-#include "touch/terminal_look.h"
 #include "touch/message_dialogs.h"
+#include "touch/terminal_look.h"
 
 using namespace Qt::StringLiterals;
 

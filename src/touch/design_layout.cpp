@@ -92,7 +92,8 @@ void ShrinkToFit(QLabel* label) {
     if (font.pixelSize() <= 0) font.setPixelSize(QFontInfo(font).pixelSize());
     const QRect area = label->contentsRect();
     while (font.pixelSize() > 8) {
-        const QRect needed = QFontMetrics(font).boundingRect(area, label->alignment() | Qt::TextWordWrap, label->text());
+        const QRect needed =
+            QFontMetrics(font).boundingRect(area, label->alignment() | Qt::TextWordWrap, label->text());
         if (needed.height() <= area.height() && needed.width() <= area.width()) break;
         font.setPixelSize(font.pixelSize() - 1);
     }

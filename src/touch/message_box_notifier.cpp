@@ -6,8 +6,8 @@
 
 #include "touch/colours.h"
 #include "touch/design_layout.h"
-#include "touch/touch_button.h"
 #include "touch/terminal_look.h"
+#include "touch/touch_button.h"
 
 using namespace Qt::StringLiterals;
 

@@ -21,7 +21,7 @@ class MessageDialog : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    QLabel* message_;    // Lb_msg
+    QLabel* message_;       // Lb_msg
     QPushButton* confirm_;  // Command14
 };
 
@@ -41,9 +41,9 @@ class ExitConfirmDialog : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    QLabel* message_;       // Lb_msg
-    QPushButton* exit_;     // Command14
-    QPushButton* cancel_;   // Command1
+    QLabel* message_;      // Lb_msg
+    QPushButton* exit_;    // Command14
+    QPushButton* cancel_;  // Command1
     bool confirmed_ = false;
 };
 

@@ -13,9 +13,9 @@
 #include "platform/app_folder.h"
 #include "platform/config.h"
 #include "platform/diagnostics.h"
-#include "updates/downloader.h"
 #include "platform/error_log.h"
 #include "platform/platform.h"
+#include "updates/downloader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,7 +60,6 @@ QString withoutByteOrderMark(QString text) {
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     return text;
 }
-
 
 // So that IT can see why a floor kept its installed version.
 void logUpdateNote(const QString& url, const QString& note) {
@@ -182,8 +181,8 @@ UpdateOutcome CheckForUpdate(const UpdateSettings& settings, Downloader& dn) {
         logUpdateNote(versionUrl,
                       u"the server answered HTTP %1; the published version counts as 0"_s.arg(remote->status));
     }
-    const QString versions = u"installed "_s + (local->isEmpty() ? u"(none)"_s : *local) + u", published "_s +
-                             LeadingNumber(remoteText);
+    const QString versions =
+        u"installed "_s + (local->isEmpty() ? u"(none)"_s : *local) + u", published "_s + LeadingNumber(remoteText);
     if (!UpdateNeeded(*local, remoteText)) {
         qCInfo(lcUpdate).noquote() << versions + u": no update"_s;
         return UpdateOutcome::NoUpdate;

@@ -51,8 +51,7 @@ std::optional<QString> SaveNewWorkOrder(DbSession& session, const NewWorkOrder& 
         tx.executeExpect(DbStatement(kInsertOrder, {*number, FirstSubNumber(*number), order.processCode, today,
                                                     order.equipmentCode.trimmed(), order.productCode, order.productCode,
                                                     order.partNumber, StatusCode(WorkOrderStatus::NotStarted),
-                                                    ShiftCode(Shift::Day), today,
-                                                    StampTime(now.time())}),
+                                                    ShiftCode(Shift::Day), today, StampTime(now.time())}),
                          1);
         prodNo = number;
         return true;

@@ -5,9 +5,9 @@
 
 #include "grid/grid_presets.h"
 #include "platform/clock.h"
+#include "platform/diagnostics.h"
 #include "touch/colours.h"
 #include "touch/design_layout.h"
-#include "platform/diagnostics.h"
 #include "touch/message_dialogs.h"
 #include "workorders/work_order_entry.h"
 

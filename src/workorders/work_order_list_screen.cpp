@@ -2,18 +2,18 @@
 
 #include <QApplication>
 
-#include "grid/grid_presets.h"
-#include "platform/clock.h"
-#include "touch/colours.h"
 #include "database/db_session.h"
-#include "touch/design_layout.h"
-#include "platform/diagnostics.h"
-#include "platform/notifier.h"
 #include "database/tables.h"
 #include "database/terminal_identity.h"
+#include "grid/grid_presets.h"
+#include "platform/clock.h"
+#include "platform/diagnostics.h"
+#include "platform/notifier.h"
+#include "touch/colours.h"
+#include "touch/design_layout.h"
+#include "touch/message_dialogs.h"
 #include "touch/terminal_look.h"
 #include "workorders/job_start.h"
-#include "touch/message_dialogs.h"
 #include "workorders/work_order_entry.h"
 #include "workorders/work_order_entry_screen.h"
 

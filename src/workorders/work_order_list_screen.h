@@ -6,8 +6,8 @@
 #include <array>
 #include <optional>
 
-#include "grid/grid_binding.h"
 #include "database/tables.h"
+#include "grid/grid_binding.h"
 #include "touch/screen_clock.h"
 #include "touch/touch_button.h"
 #include "workorders/work_order_queries.h"

@@ -113,9 +113,9 @@ DbStatement WorkOrderListQuery(ListVariant variant, const ListFilter& filter, co
     const int kind = static_cast<int>(filter.kind);
     return DbStatement(variant == ListVariant::B ? kListB : kListA,
                        {StatusCode(WorkOrderStatus::Running), todayText, otherDay, terminalIp, todayText, otherDay,
-                        terminalIp, ShiftCode(Shift::Night), StatusCode(WorkOrderStatus::Finished), StatusCode(WorkOrderStatus::Running),
-                        StatusCode(WorkOrderStatus::NotStarted), terminalIp, kind, kind, filter.processCode, kind,
-                        filter.equipmentCode, filter.processCode});
+                        terminalIp, ShiftCode(Shift::Night), StatusCode(WorkOrderStatus::Finished),
+                        StatusCode(WorkOrderStatus::Running), StatusCode(WorkOrderStatus::NotStarted), terminalIp, kind,
+                        kind, filter.processCode, kind, filter.equipmentCode, filter.processCode});
 }
 
 std::optional<QList<ProcessButton>> LoadProcessButtons(const QString& terminalIp) {

@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "database/demo_database.h"
-#include "platform/diagnostics.h"
 #include "database/terminal_identity.h"
+#include "platform/diagnostics.h"
 #include "support/http_test_server.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
@@ -40,9 +40,14 @@ class CheckCommandTest : public ::testing::Test {
     QString plantFile() const { return appDir.filePath(u"plant.db"_s); }
 
     void writeConf(const QStringList& extra) {
-        QStringList lines = {u"[DB_SETTING]"_s,  u"DBNAME=MES_TORVANEL"_s, u"IMIP=127.0.0.1,1"_s,
-                             u"DBUSER=mes_terminal"_s, u"DBPWD="_s + kDbPassword, u"[SHARE_SETTING]"_s,
-                             u"SharePath=//10.0.0.30/inspection"_s, u"ShareUser=inspector"_s,
+        QStringList lines = {u"[DB_SETTING]"_s,
+                             u"DBNAME=MES_TORVANEL"_s,
+                             u"IMIP=127.0.0.1,1"_s,
+                             u"DBUSER=mes_terminal"_s,
+                             u"DBPWD="_s + kDbPassword,
+                             u"[SHARE_SETTING]"_s,
+                             u"SharePath=//10.0.0.30/inspection"_s,
+                             u"ShareUser=inspector"_s,
                              u"SharePass="_s + kSharePassword};
         lines << extra;
         WriteFileBytes(appDir.filePath(u"conf.ini"_s), lines.join(u"\r\n"_s).toUtf8() + "\r\n");
@@ -98,8 +103,7 @@ TEST_F(CheckCommandTest, BrokenSetUpsAreNamedAndFail) {
         QString expected;
     };
     const QList<Case> cases = {
-        {u"no machine"_s,
-         [&] { SqlFile(plantFile()).exec(u"UPDATE B_EQUIPMENT SET ipaddress = '10.255.255.1'"_s); },
+        {u"no machine"_s, [&] { SqlFile(plantFile()).exec(u"UPDATE B_EQUIPMENT SET ipaddress = '10.255.255.1'"_s); },
          u"PROBLEM: no equipment carries the address "_s + GetTerminalIp()},
         {u"missing table"_s, [&] { SqlFile(plantFile()).exec(u"DROP TABLE P_BADQTY"_s); },
          u"PROBLEM: tables missing or not readable by this login: P_BADQTY"_s},
@@ -126,7 +130,8 @@ TEST_F(CheckCommandTest, ServerThatDoesNotAnswerIsNamedWithTheDriversWordsAndNoP
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.output.contains(u"SQL Server 127.0.0.1,1, database MES_TORVANEL, login mes_terminal"_s))
         << result.output.toStdString();
-    EXPECT_TRUE(result.output.contains(u"PROBLEM: the database cannot be opened: error"_s)) << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(u"PROBLEM: the database cannot be opened: error"_s))
+        << result.output.toStdString();
     EXPECT_FALSE(result.output.contains(u"UID="_s)) << "the connection string is never shown";
 #endif
 }
@@ -154,7 +159,8 @@ TEST_F(CheckCommandTest, UpdateServerThatAnswersAndOneThatDoesNot) {
     writeConf({u"[UPDATE_SETTING]"_s, u"UpdateUrl="_s + deadUrl});
     result = checkPlant();
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.output.contains(u"does not answer: the terminal ends at start"_s)) << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(u"does not answer: the terminal ends at start"_s))
+        << result.output.toStdString();
 }
 
 // What the check tells on demand, the terminal's own start leaves in its diagnostics log.
@@ -167,7 +173,8 @@ TEST_F(CheckCommandTest, TerminalStartWithoutServerLogsWhyAndNoPassword) {
     environment.insert(u"ODBCSYSINI"_s, QStringLiteral(PANEL_ODBC_TEST_DIR));
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     environment.insert(u"TMPDIR"_s, lockDir.path());
-    const Run result = run({u"--app-dir"_s, appDir.path(), u"--screenshot"_s, appDir.filePath(u"x.png"_s)}, environment);
+    const Run result =
+        run({u"--app-dir"_s, appDir.path(), u"--screenshot"_s, appDir.filePath(u"x.png"_s)}, environment);
     EXPECT_EQ(result.exitCode, 1);
 
     const QString log = QString::fromUtf8(ReadFileBytes(appDir.filePath(kDiagnosticsFileName)));

@@ -2,17 +2,17 @@
 
 #include <QTest>
 
+#include "app/main_windows.h"
+#include "app/quality_dialogs.h"
+#include "database/terminal_identity.h"
+#include "platform/clock.h"
+#include "platform/config.h"
+#include "platform/diagnostics.h"
 #include "quality/defect_dialog.h"
 #include "quality/defect_entry.h"
 #include "quality/downtime_dialog.h"
 #include "quality/downtime_entry.h"
-#include "app/quality_dialogs.h"
-#include "app/main_windows.h"
 #include "running/running_job_screen.h"
-#include "platform/clock.h"
-#include "platform/config.h"
-#include "platform/diagnostics.h"
-#include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
 #include "support/test_support.h"
@@ -200,8 +200,9 @@ TEST_F(OperatorRoadTest, DiagnosticsLogTellsEachSaveOfTheJobAndNoSecret) {
     const QString jobNumber = Control<QLabel>(job, u"lblOp_seq_sub"_s)->text();
     ASSERT_FALSE(jobNumber.isEmpty());
 
-    db.sql().exec(u"CREATE TRIGGER refuse_defects BEFORE INSERT ON P_BADQTY "
-                  "BEGIN SELECT RAISE(ABORT, 'defects refused by the test'); END"_s);
+    db.sql().exec(
+        u"CREATE TRIGGER refuse_defects BEFORE INSERT ON P_BADQTY "
+        "BEGIN SELECT RAISE(ABORT, 'defects refused by the test'); END"_s);
     ASSERT_TRUE(inDialog<DefectDialog>(Control(job, u"lblBad_Cnt"_s), [](DefectDialog* dialog) {
         EnterOnKeypad(Grid(dialog), Grid(dialog)->columnOf(DefectEntry::kQuantity.text()), 1, Digits(u"3"_s));
         QTest::mouseClick(Control(dialog, u"cmdSave"_s), Qt::LeftButton);

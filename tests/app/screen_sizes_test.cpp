@@ -8,26 +8,26 @@
 #include <QTest>
 #include <functional>
 
+#include "app/quality_dialogs.h"
+#include "database/terminal_identity.h"
 #include "grid/grid_widget.h"
 #include "keypads/inspection_keypad.h"
 #include "keypads/numeric_keypad.h"
+#include "platform/clock.h"
 #include "quality/defect_dialog.h"
 #include "quality/downtime_dialog.h"
 #include "quality/inspection_screen.h"
 #include "quality/inspector_dialog.h"
-#include "app/quality_dialogs.h"
 #include "running/running_job_screen.h"
 #include "running/worker_dialogs.h"
-#include "platform/clock.h"
-#include "touch/message_box_notifier.h"
-#include "database/terminal_identity.h"
-#include "touch/touch_button.h"
-#include "viewer/image_viewer.h"
-#include "touch/message_dialogs.h"
-#include "workorders/work_order_list_screen.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
 #include "support/test_support.h"
+#include "touch/message_box_notifier.h"
+#include "touch/message_dialogs.h"
+#include "touch/touch_button.h"
+#include "viewer/image_viewer.h"
+#include "workorders/work_order_list_screen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -133,8 +133,9 @@ class ScreenSizes : public ::testing::Test {
         Plant::AddEquipment(sql, u"R005"_s, u"탠덤 프레스 라인 1200톤 5호기"_s, GetTerminalIp(), {u"P015"_s});
         Plant::AddProduct(sql, u"W1001"_s, u"BR-1001-LH-2025-EXT"_s, u"프런트 사이드 멤버 보강 브래킷 어셈블리 LH"_s);
         Plant::AddEmployee(sql, u"E1"_s, u"김하늘"_s);
-        sql.exec(u"INSERT INTO B_EQUIPMENT_TIME (equipment_code, process_code, product_code) "
-                 "VALUES ('R015', 'P015', 'W1001')"_s);
+        sql.exec(
+            u"INSERT INTO B_EQUIPMENT_TIME (equipment_code, process_code, product_code) "
+            "VALUES ('R015', 'P015', 'W1001')"_s);
         // The longest numbers a job shows: 150000 ordered, 149999 made, 12345 bad, twelve workers.
         Plant::AddRunningJob(sql,
                              {.prodNo = u"20250301001"_s,
@@ -160,11 +161,13 @@ class ScreenSizes : public ::testing::Test {
                               .startDate = u"2025-03-01"_s,
                               .startTime = u"08:00"_s,
                               .workers = 12});
-        sql.exec(u"INSERT INTO B_PROCESSBAD (ProcessBad_code, PROCESSBAD_NAME) VALUES ('BD01', '프레스 찍힘 및 긁힘')"_s);
+        sql.exec(
+            u"INSERT INTO B_PROCESSBAD (ProcessBad_code, PROCESSBAD_NAME) VALUES ('BD01', '프레스 찍힘 및 긁힘')"_s);
         sql.exec(u"INSERT INTO B_PROCESSBAD1 (processbad_code, process_code) VALUES ('BD01', 'P015')"_s);
-        sql.exec(u"INSERT INTO P_BADQTY (Op_seq, Op_seq_sub, ProcessBad_code, Bad_Qty, Bigo) "
-                 "VALUES ('20250301002', ?, 'BD01', 150000, '')"_s,
-                 {kJob});
+        sql.exec(
+            u"INSERT INTO P_BADQTY (Op_seq, Op_seq_sub, ProcessBad_code, Bad_Qty, Bigo) "
+            "VALUES ('20250301002', ?, 'BD01', 150000, '')"_s,
+            {kJob});
         sql.exec(u"INSERT INTO B_BIGADONG (bigadong_code, bigadong_name) VALUES ('BG01', '금형 교환 및 조정')"_s);
     }
 
@@ -284,8 +287,9 @@ TEST_F(ScreenSizes, BoxesAreForFingers) {
                  {BoxButtons::OkCancel, {u"확인"_s, u"취소"_s}, BoxAnswer::Ok},
                  {BoxButtons::RetryCancel, {u"다시 시도"_s, u"취소"_s}, BoxAnswer::Retry},
                  {BoxButtons::YesNo, {u"예"_s, u"아니오"_s}, BoxAnswer::Yes}};
-    const QString text = u"작업지시수량 150,000을(를) 넘을 수 없습니다.\n탠덤 프레스 라인 조립 공정 15의 "
-                         u"탠덤 프레스 라인 1200톤 15호기에서 입력한 수량을 고쳐 주십시오."_s;
+    const QString text =
+        u"작업지시수량 150,000을(를) 넘을 수 없습니다.\n탠덤 프레스 라인 조립 공정 15의 "
+        u"탠덤 프레스 라인 1200톤 15호기에서 입력한 수량을 고쳐 주십시오."_s;
     for (const auto& c : cases) {
         QStringList captions;
         QStringList small;

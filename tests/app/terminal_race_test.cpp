@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "database/db_session.h"
 #include "quality/inspection_saving.h"
 #include "running/job_end.h"
-#include "database/db_session.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
 #include "support/transaction_hold.h"

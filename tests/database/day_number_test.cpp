@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
 #include "database/db_session.h"
+#include "database/tables.h"
+#include "platform/clock.h"
 #include "platform/error_log.h"
 #include "platform/local_text.h"
-#include "database/tables.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -39,11 +39,14 @@ class DayNumberTest : public ::testing::Test {
 // The range that lets the index find a day's keys finds exactly the keys the day's pattern finds, on the last
 // day of a month and of a year too, whatever else the column holds.
 TEST_F(DayNumberTest, DayKeyRangeFindsWhatThePatternFinds) {
-    const QStringList keys = {u"20241231001"_s, u"20241231999 "_s, u"2024123100"_s, u"20241231"_s, u"2024123"_s,
-                              u"20241230999"_s, u"20250101001"_s, u"2024-12-31"_s, u"A20241231001"_s,
-                              u"20241231ABC"_s, u"20240229001"_s, u"20240301001"_s, u"20240228999"_s, u""_s};
-    for (const QString& key : keys)
-        db.sql().exec(u"INSERT INTO B_JAKUPJISI_MASTER (PROD_NO) VALUES (?)"_s, {key});
+    const QStringList keys = {u"20241231001"_s,  u"20241231999 "_s,
+                              u"2024123100"_s,   u"20241231"_s,
+                              u"2024123"_s,      u"20241230999"_s,
+                              u"20250101001"_s,  u"2024-12-31"_s,
+                              u"A20241231001"_s, u"20241231ABC"_s,
+                              u"20240229001"_s,  u"20240301001"_s,
+                              u"20240228999"_s,  u""_s};
+    for (const QString& key : keys) db.sql().exec(u"INSERT INTO B_JAKUPJISI_MASTER (PROD_NO) VALUES (?)"_s, {key});
     db.sql().exec(u"INSERT INTO B_JAKUPJISI_MASTER (PROD_NO) VALUES (NULL)"_s);
     for (const QDate& day : {QDate(2024, 12, 31), QDate(2024, 2, 29), QDate(2024, 2, 28), QDate(2025, 1, 1)}) {
         const QVariantList range = DayKeyRange(day);

@@ -2,16 +2,16 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <algorithm>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <algorithm>
 #include <limits>
 
+#include "database/db_session.h"
 #include "platform/clock.h"
 #include "platform/config.h"
-#include "database/db_session.h"
 #include "platform/error_log.h"
 #include "running/material_lots.h"
 #include "running/running_job.h"
@@ -287,7 +287,8 @@ TEST_F(DbSessionTest, KeptStatementsSeeFreshDataAndTheirOwnValues) {
 class OdbcTrace {
   public:
     OdbcTrace(const QString& connectionName, const QString& file) : file_(file) {
-        handle_ = *static_cast<const SQLHANDLE*>(QSqlDatabase::database(connectionName, false).driver()->handle().constData());
+        handle_ = *static_cast<const SQLHANDLE*>(
+            QSqlDatabase::database(connectionName, false).driver()->handle().constData());
         const QByteArray path = QFile::encodeName(file);
         SQLSetConnectAttr(handle_, SQL_ATTR_TRACEFILE, const_cast<char*>(path.constData()), SQL_NTS);
         SQLSetConnectAttr(handle_, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_ON), 0);
@@ -296,7 +297,7 @@ class OdbcTrace {
     void stop() { SQLSetConnectAttr(handle_, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_OFF), 0); }
 
     struct Handles {
-        QStringList executed;  // every handle a statement ran on, once per run
+        QStringList executed;            // every handle a statement ran on, once per run
         QMap<QString, QString> timeout;  // the command time-out last set on a handle
     };
     Handles handles() const {
@@ -334,7 +335,8 @@ TEST(OdbcTransport, EveryStatementCarriesTheCommandTimeOut) {
 
     OdbcTrace trace(u"terminal_session"_s, app.file(u"odbc.trace"_s));
     EXPECT_TRUE(session.execute(DbStatement(u"INSERT INTO T (name) VALUES (?)"_s, {u"가"_s}), u"x"_s));
-    EXPECT_TRUE(session.executeBatchExpect({DbStatement(u"UPDATE T SET name = ? WHERE idx = 1"_s, {u"나"_s})}, u"x"_s, 1));
+    EXPECT_TRUE(
+        session.executeBatchExpect({DbStatement(u"UPDATE T SET name = ? WHERE idx = 1"_s, {u"나"_s})}, u"x"_s, 1));
     EXPECT_EQ(session.queryValue(DbStatement(u"SELECT name FROM T"_s), u"x"_s), u"나"_s);
     EXPECT_FALSE(session.execute(DbStatement(u"INSERT INTO Missing VALUES (1)"_s), u"x"_s));  // and the link probe
     trace.stop();
@@ -343,8 +345,8 @@ TEST(OdbcTransport, EveryStatementCarriesTheCommandTimeOut) {
     // BEGIN, INSERT, COMMIT; BEGIN, UPDATE, COMMIT; SELECT; BEGIN, the failing INSERT's prepare, ROLLBACK, probe.
     EXPECT_GE(seen.executed.size(), 9);
     for (const QString& statement : seen.executed) {
-        EXPECT_EQ(seen.timeout.value(statement), u"0x64"_s) << "statement " << statement.toStdString()
-                                                            << " ran without the 100 s command time-out";
+        EXPECT_EQ(seen.timeout.value(statement), u"0x64"_s)
+            << "statement " << statement.toStdString() << " ran without the 100 s command time-out";
     }
     EXPECT_EQ(boxes.boxes().size(), 1);
     session.release();
@@ -387,8 +389,8 @@ QStringList PlainKoreanLiterals(const QString& sql) {
 
 TEST(ServerDialect, ScreensStatementsCarryTheirKoreanAsNationalLiterals) {
     const auto dialect = MakeServerDialect(u"MES_TORVANEL"_s);
-    const QString list = dialect->expand(
-        WorkOrderListQuery(ListVariant::B, ListFilter(), QDate(2024, 5, 10), u"10.0.0.1"_s).text);
+    const QString list =
+        dialect->expand(WorkOrderListQuery(ListVariant::B, ListFilter(), QDate(2024, 5, 10), u"10.0.0.1"_s).text);
     for (const QString& literal : {u"야간"_s, u"주간"_s, u"완료"_s, u"진행중"_s, u"미완료"_s})
         EXPECT_TRUE(list.contains(u"N'"_s + literal + u"'"_s)) << literal.toStdString();
     EXPECT_EQ(PlainKoreanLiterals(list), QStringList());

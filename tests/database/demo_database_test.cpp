@@ -131,9 +131,10 @@ TEST(SqlScript, SplitsAtSemicolonsThatEndALine) {
         "INSERT INTO A VALUES ('a;b', 'c');\n"
         "CREATE TRIGGER T AFTER INSERT ON A\nBEGIN\n    DELETE FROM A;\n    SELECT 1;\nEND;\n"
         "INSERT INTO A VALUES ('d', 'e')"_s;
-    const QStringList expected = {u"CREATE TABLE A (x TEXT,\r\n    y TEXT)"_s, u"INSERT INTO A VALUES ('a;b', 'c')"_s,
-                                  u"CREATE TRIGGER T AFTER INSERT ON A\nBEGIN\n    DELETE FROM A;\n    SELECT 1;\nEND"_s,
-                                  u"INSERT INTO A VALUES ('d', 'e')"_s};
+    const QStringList expected = {
+        u"CREATE TABLE A (x TEXT,\r\n    y TEXT)"_s, u"INSERT INTO A VALUES ('a;b', 'c')"_s,
+        u"CREATE TRIGGER T AFTER INSERT ON A\nBEGIN\n    DELETE FROM A;\n    SELECT 1;\nEND"_s,
+        u"INSERT INTO A VALUES ('d', 'e')"_s};
     EXPECT_EQ(SplitSqlScript(script), expected);
     EXPECT_TRUE(SplitSqlScript(u"-- only a comment;\n\n"_s).isEmpty());
 }
@@ -311,7 +312,8 @@ TEST(DemoDatabase, OlderFileGainsTheLotStockCountedFromItsLedger) {
 
     Prepared(folder);
     EXPECT_EQ(db.rows(stock), QStringList({u"0 | 5"_s, u"A | 6"_s}));
-    db.exec(u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, CULGO_SU, REG_DATE) VALUES ('X1', 'A', 6, '2024-01-04')"_s);
+    db.exec(
+        u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, CULGO_SU, REG_DATE) VALUES ('X1', 'A', 6, '2024-01-04')"_s);
     Prepared(folder);
     EXPECT_EQ(db.rows(stock), QStringList({u"0 | 5"_s, u"A | 0"_s}));
 
@@ -352,7 +354,8 @@ TEST(ServerScript, HasEveryIndexOfTheSchemaAndTheLotStockTrigger) {
     // The trigger is made through EXEC (N'...'): its text, quotes undoubled, names the lot "0" as the list does.
     const qsizetype start = server.indexOf(u"EXEC (N'"_s) + 8;
     const QString body = server.mid(start, server.indexOf(u"');"_s, start) - start).replace(u"''"_s, u"'"_s);
-    EXPECT_EQ(body.count(u"CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END"_s), 2) << body.toStdString();
+    EXPECT_EQ(body.count(u"CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END"_s), 2)
+        << body.toStdString();
 }
 
 TEST(DemoDatabase, NextDayGetsItsOwnOrdersAndNoMachineRunsTwo) {

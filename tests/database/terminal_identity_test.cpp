@@ -3,10 +3,10 @@
 #include <QLockFile>
 #include <QRegularExpression>
 
-#include "platform/clock.h"
 #include "database/db_session.h"
-#include "platform/platform.h"
 #include "database/terminal_identity.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

@@ -2,9 +2,9 @@
 #include <limits>
 #include <optional>
 
+#include "database/tables.h"
 #include "fuzz_support.h"
 #include "keypads/keypad_rules.h"
-#include "database/tables.h"
 
 using namespace Qt::StringLiterals;
 

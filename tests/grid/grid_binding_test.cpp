@@ -13,15 +13,15 @@
 #include <QTest>
 #include <functional>
 
+#include "database/db_session.h"
 #include "grid/grid_binding.h"
 #include "grid/grid_presets.h"
 #include "grid/grid_view.h"
 #include "platform/clock.h"
-#include "database/db_session.h"
 #include "platform/error_log.h"
 #include "platform/local_text.h"
-#include "touch/touch_button.h"
 #include "support/test_support.h"
+#include "touch/touch_button.h"
 
 using namespace Qt::StringLiterals;
 

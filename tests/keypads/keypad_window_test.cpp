@@ -9,8 +9,8 @@
 #include "keypad_driver.h"
 #include "keypads/inspection_keypad.h"
 #include "keypads/numeric_keypad.h"
-#include "touch/design_layout.h"
 #include "support/screen_driver.h"
+#include "touch/design_layout.h"
 
 using namespace Qt::StringLiterals;
 

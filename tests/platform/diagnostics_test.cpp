@@ -42,7 +42,8 @@ TEST_F(DiagnosticsLogTest, LinesCarryTimeLevelAndCategoryAndOnlyOurInformation) 
 TEST_F(DiagnosticsLogTest, RotatesAtItsCapAndKeepsTheNewestFiles) {
     constexpr qint64 kCap = 2000;
     StartDiagnosticsLog(app.path(), kCap, 3);
-    for (int i = 1; i <= 300; ++i) qCInfo(lcSave).noquote() << u"line "_s + QString::number(i).rightJustified(3, u'0') + u" of the save log"_s;
+    for (int i = 1; i <= 300; ++i)
+        qCInfo(lcSave).noquote() << u"line "_s + QString::number(i).rightJustified(3, u'0') + u" of the save log"_s;
     StopDiagnosticsLog();
 
     const QStringList files = DiagnosticsLogFiles(app.path());

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "database/db_session.h"
 #include "database/error_report.h"
 #include "platform/app_folder.h"
 #include "platform/clock.h"
-#include "database/db_session.h"
 #include "platform/error_log.h"
 #include "platform/local_text.h"
 #include "support/test_support.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 #include <unistd.h>
+#include <QFileInfo>
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 
 #include <limits>
 
+#include "database/db_session.h"
 #include "quality/defect_entry.h"
 #include "quality/downtime_entry.h"
 #include "quality/row_action.h"
-#include "database/db_session.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

@@ -3,8 +3,8 @@
 #include <QProcess>
 #include <QThread>
 
-#include "quality/inspection_saving.h"
 #include "database/db_session.h"
+#include "quality/inspection_saving.h"
 #include "support/test_support.h"
 #include "support/transaction_hold.h"
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <thread>
 
-#include "quality/inspection_saving.h"
 #include "database/db_session.h"
 #include "database/tables.h"
+#include "quality/inspection_saving.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

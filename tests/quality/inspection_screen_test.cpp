@@ -13,23 +13,23 @@
 #include <QTest>
 #include <optional>
 
+#include "app/quality_dialogs.h"
+#include "database/db_session.h"
+#include "database/demo_database.h"
+#include "database/terminal_identity.h"
 #include "grid/grid_view.h"
+#include "platform/clock.h"
 #include "quality/inspection_handover.h"
 #include "quality/inspection_screen.h"
 #include "quality/inspector_dialog.h"
-#include "app/quality_dialogs.h"
 #include "quality_fixture.h"
 #include "running/running_job_screen.h"
-#include "platform/clock.h"
-#include "database/db_session.h"
-#include "database/demo_database.h"
-#include "touch/design_layout.h"
-#include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
 #include "support/test_support.h"
-#include "viewer/image_viewer.h"
+#include "touch/design_layout.h"
 #include "touch/message_dialogs.h"
+#include "viewer/image_viewer.h"
 
 using namespace Qt::StringLiterals;
 using namespace Inspection;

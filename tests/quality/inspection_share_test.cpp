@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTest>
 
-#include "quality/inspection_share.h"
 #include "platform/config.h"
+#include "quality/inspection_share.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

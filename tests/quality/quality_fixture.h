@@ -11,12 +11,12 @@
 #include <QTimer>
 #include <memory>
 
-#include "grid/grid_binding.h"
 #include "app/quality_dialogs.h"
-#include "running/running_job_screen.h"
-#include "platform/clock.h"
 #include "database/db_session.h"
 #include "database/terminal_identity.h"
+#include "grid/grid_binding.h"
+#include "platform/clock.h"
+#include "running/running_job_screen.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
 #include "support/test_support.h"

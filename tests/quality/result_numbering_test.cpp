@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "quality/inspection_saving.h"
-#include "platform/clock.h"
 #include "database/db_session.h"
+#include "platform/clock.h"
 #include "platform/error_log.h"
 #include "platform/local_text.h"
+#include "quality/inspection_saving.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

@@ -2,10 +2,10 @@
 
 #include <QTemporaryDir>
 
-#include "plant_generator.h"
-#include "running/material_lots.h"
 #include "database/db_session.h"
 #include "database/tables.h"
+#include "plant_generator.h"
+#include "running/material_lots.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;

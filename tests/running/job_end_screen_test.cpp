@@ -4,13 +4,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/quality_dialogs.h"
+#include "database/terminal_identity.h"
+#include "platform/clock.h"
 #include "quality/defect_dialog.h"
 #include "quality/defect_entry.h"
-#include "app/quality_dialogs.h"
 #include "running/running_job_screen.h"
 #include "running_screen_driver.h"
-#include "platform/clock.h"
-#include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <random>
 
-#include "running/material_lots.h"
 #include "database/db_session.h"
+#include "running/material_lots.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
 

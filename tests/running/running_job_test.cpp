@@ -4,12 +4,12 @@
 #include <QTest>
 
 #include "app/quality_dialogs.h"
+#include "database/db_session.h"
+#include "database/terminal_identity.h"
+#include "platform/clock.h"
 #include "running/running_job.h"
 #include "running/running_job_screen.h"
 #include "running_screen_driver.h"
-#include "platform/clock.h"
-#include "database/db_session.h"
-#include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
 

@@ -6,16 +6,16 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "grid/grid_view.h"
 #include "app/quality_dialogs.h"
+#include "database/db_session.h"
+#include "database/terminal_identity.h"
+#include "grid/grid_view.h"
+#include "platform/clock.h"
 #include "running/running_job_screen.h"
 #include "running/time_entry.h"
 #include "running/worker_dialogs.h"
 #include "running/worker_entry.h"
 #include "running_screen_driver.h"
-#include "platform/clock.h"
-#include "database/db_session.h"
-#include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
 

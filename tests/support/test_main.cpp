@@ -4,8 +4,8 @@
 #include <QFont>
 
 #include "app/startup.h"
-#include "touch/terminal_look.h"
 #include "support/test_support.h"
+#include "touch/terminal_look.h"
 
 namespace {
 

@@ -4,20 +4,19 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QPointer>
 #include <QTimer>
-
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-#include "platform/app_folder.h"
 #include "database/db_session.h"
 #include "database/demo_database.h"
+#include "platform/app_folder.h"
 
 RecordingNotifier::RecordingNotifier() {
     SetNotifier(this);

@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 
 #include "database/db_session.h"
 #include "platform/notifier.h"
@@ -122,8 +122,8 @@ template <typename T = QWidget>
 T* Control(const QObject* screen, const QString& name) {
     T* control = screen->findChild<T*>(name);
     if (!control)
-        throw std::runtime_error("no control " + name.toStdString() + " of type " +
-                                 T::staticMetaObject.className() + " on " + screen->objectName().toStdString());
+        throw std::runtime_error("no control " + name.toStdString() + " of type " + T::staticMetaObject.className() +
+                                 " on " + screen->objectName().toStdString());
     return control;
 }
 

@@ -3,7 +3,6 @@
 #include <QPixmapCache>
 #include <QTest>
 
-
 #include "support/test_support.h"
 #include "touch/message_dialogs.h"
 
@@ -28,7 +27,8 @@ TEST(MessageDialogs, PlainMessageWrapsInsideItsLabel) {
     dialog.exec();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(Control<QLabel>(&dialog, u"Lb_msg"_s)->wordWrap());
-    EXPECT_EQ(Control<QLabel>(&dialog, u"Lb_msg"_s)->geometry(), labelBefore) << "the label does not grow with its text";
+    EXPECT_EQ(Control<QLabel>(&dialog, u"Lb_msg"_s)->geometry(), labelBefore)
+        << "the label does not grow with its text";
 }
 
 TEST(MessageDialogs, ExitConfirmationAnswers) {

@@ -6,9 +6,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
-#include "updates/downloader.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
+#include "updates/downloader.h"
 
 using namespace Qt::StringLiterals;
 

@@ -12,15 +12,15 @@
 #include <functional>
 #include <optional>
 
-#include "platform/config.h"
-#include "database/db_session.h"
-#include "updates/downloader.h"
-#include "platform/local_text.h"
 #include "app/splash_window.h"
+#include "database/db_session.h"
 #include "database/terminal_identity.h"
-#include "updates/update_check.h"
+#include "platform/config.h"
+#include "platform/local_text.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
+#include "updates/downloader.h"
+#include "updates/update_check.h"
 
 using namespace Qt::StringLiterals;
 

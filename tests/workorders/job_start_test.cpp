@@ -6,12 +6,12 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/clock.h"
 #include "database/db_session.h"
-#include "platform/error_log.h"
-#include "platform/local_text.h"
 #include "database/tables.h"
 #include "database/terminal_identity.h"
+#include "platform/clock.h"
+#include "platform/error_log.h"
+#include "platform/local_text.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
 #include "support/test_support.h"

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <thread>
 
+#include "database/terminal_identity.h"
 #include "platform/clock.h"
 #include "platform/error_log.h"
 #include "platform/local_text.h"
-#include "database/terminal_identity.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
 #include "support/test_support.h"

@@ -6,13 +6,13 @@
 #include <QTableView>
 #include <QTest>
 
-#include "grid/grid_view.h"
-#include "platform/clock.h"
 #include "database/db_session.h"
 #include "database/demo_database.h"
-#include "platform/diagnostics.h"
 #include "database/tables.h"
 #include "database/terminal_identity.h"
+#include "grid/grid_view.h"
+#include "platform/clock.h"
+#include "platform/diagnostics.h"
 #include "support/plant_fixture.h"
 #include "support/screen_driver.h"
 #include "support/test_support.h"

@@ -1,0 +1,2 @@
+// Compiled as part of the database library: Qt SQL is its own.
+#include <QSqlQuery>

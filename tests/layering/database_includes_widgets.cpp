@@ -1,0 +1,2 @@
+// Compiled as part of the database library, which has no widgets.
+#include <QWidget>

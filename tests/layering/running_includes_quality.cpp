@@ -1,0 +1,2 @@
+// Compiled as part of the running library: a header of the quality folder above it.
+#include "quality/defect_dialog.h"

@@ -1,0 +1,2 @@
+// Compiled as part of the touch widgets: the platform lies below them.
+#include "platform/notifier.h"
