@@ -134,7 +134,7 @@ void BenchRun::enterFirstValue(InspectionScreen* screen) {
                 Problem(u"no key "_s + key + u" on the inspection keypad"_s);
         }
     });
-    auto* grid = screen->findChild<GridWidget*>(u"ss"_s);
+    auto* grid = gridOf(screen);
     TouchCell(grid, grid->columnOf(Inspection::kSamples[0].text()), 1);
 }
 
@@ -143,7 +143,7 @@ void BenchRun::saveInspection(RunningJobScreen* job) {
     if (!screen) return Problem(u"the inspection screen did not open"_s);
     enterFirstValue(screen);
     OnMessage(kSaved);
-    Click(screen->findChild<QWidget*>(u"btn_Savejaju"_s));
+    Click(control(screen, u"btn_Savejaju"_s));
 }
 
 // One job of the line from the list to its end. The actions that do not depend on the product are timed on the
@@ -177,19 +177,19 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
     measure(withMaterials(u"lot proposal"_s, line), record, [&] { job->refreshMaterialLots(); });
     measure(withMaterials(u"defect save"_s, line), record, [&] {
         OnModal(u"frm_S_badqty"_s, [](QWidget* shown) {
-            auto* grid = shown->findChild<GridWidget*>(u"ss"_s);
+            auto* grid = gridOf(shown);
             OnKeypad(u"3"_s);
             TouchCell(grid, grid->columnOf(DefectEntry::kQuantity.text()), 1);
-            Click(shown->findChild<QWidget*>(u"cmdSave"_s));
+            Click(control(shown, u"cmdSave"_s));
         });
         Click(control(job, u"lblBad_Cnt"_s));
     });
     timedIf(allActions, u"downtime save"_s, [&] {
         OnModal(u"frm_S_bigadong2"_s, [](QWidget* shown) {
-            auto* grid = shown->findChild<GridWidget*>(u"ss"_s);
+            auto* grid = gridOf(shown);
             OnKeypad(u"10"_s);
             TouchCell(grid, grid->columnOf(DowntimeEntry::kMinutes.text()), 1);
-            Click(shown->findChild<QWidget*>(u"cmdSave"_s));
+            Click(control(shown, u"cmdSave"_s));
         });
         Click(control(job, u"btnBigadong"_s));
     });
@@ -209,7 +209,7 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
         Settle();
         measure(u"inspection save"_s, record, [&] {
             OnMessage(kSaved);
-            Click(screen->findChild<QWidget*>(u"btn_Savejaju"_s));
+            Click(control(screen, u"btn_Savejaju"_s));
         });
         // The middle and last pieces are saved into the inspection stored at the first.
         Click(control(job, u"btnProcess_test"_s));
@@ -224,7 +224,7 @@ void BenchRun::jobRound(const BenchLine& line, bool allActions, bool record) {
         Settle();
         measure(u"inspection save, stored inspection"_s, record, [&] {
             OnMessage(kSaved);
-            Click(screen->findChild<QWidget*>(u"btn_Savejaju"_s));
+            Click(control(screen, u"btn_Savejaju"_s));
         });
     }
     measure(withMaterials(u"job end"_s, line), record, [&] {
@@ -308,7 +308,7 @@ bool BenchRun::jobLoops(int loops, const std::function<void(int loop)>& report) 
         Click(control(list, u"btnStart"_s));
         RunningJobScreen* job = windows_->running();
         for (int i = 0; i < RunningJobScreen::kMachineButtons; ++i) {
-            auto* button = job->findChild<TouchButton*>(u"btnEquipment2(%1)"_s.arg(i));
+            auto* button = control<TouchButton>(job, u"btnEquipment2(%1)"_s.arg(i));
             if (button->isVisible() && button->tag() == line.equipment) Click(button);
         }
         OnKeypad(QString::number(goodCountOf(line)));

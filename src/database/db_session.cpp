@@ -419,13 +419,8 @@ bool DbSession::useDefaultDatabase(DbError* error) {
     return false;
 }
 
-bool DbSession::ensureOpenForQuery() {
-    ensureOpen();
-    return isOpen();
-}
-
 std::optional<DbResult> DbSession::query(const DbStatement& query, const QString& location) {
-    ensureOpenForQuery();
+    ensureOpen();
     DbError error;
     auto result = fetch(query, &error);
     if (!result) logFailure(error, location);

@@ -141,7 +141,6 @@ class DbSession {
   private:
     QSqlDatabase connection() const;
     void ensureOpen();
-    bool ensureOpenForQuery();
     void checkLinkAfterFailure();
     void logFailure(const DbError& error, const QString& location);
     DbRoute route() { return DbRoute(connection(), *dialect_, *transport_, prepared_); }

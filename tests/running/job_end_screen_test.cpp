@@ -212,9 +212,9 @@ TEST_F(JobEndScreenTest, RefusedEndNamesTheFieldAndWritesNothing) {
         enterGood(u"10"_s);
         QString shown;
         OnNextModal([&](QWidget* dialog) {
-            shown = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
+            shown = Control<QLabel>(dialog, u"Lb_msg"_s)->text();
             SaveScreenshot(dialog, u"job_end_refusal_%1.png"_s.arg(&c - cases));
-            QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(dialog, u"Command14"_s), Qt::LeftButton);
         });
         QTest::mouseClick(Control(&screen, u"btnEnd"_s), Qt::LeftButton);
         EXPECT_EQ(shown, c.message) << c.name;

@@ -190,12 +190,12 @@ TEST_F(RunningJobTest, WorkerCountThatCannotBeSavedSaysSo) {
     db.sql().exec(u"ALTER TABLE P_SANGSAN_MASTER RENAME TO P_SANGSAN_MASTER_OLD"_s);
     QString message;
     OnNextModal([&](QWidget* keypad) {
-        QTest::mouseClick(keypad->findChild<QPushButton*>(u"cmd4"_s), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(keypad, u"cmd4"_s), Qt::LeftButton);
         OnNextModal([&](QWidget* shown) {
-            message = shown->findChild<QLabel*>(u"Lb_msg"_s)->text();
-            QTest::mouseClick(shown->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+            message = Control<QLabel>(shown, u"Lb_msg"_s)->text();
+            QTest::mouseClick(Control<QPushButton>(shown, u"Command14"_s), Qt::LeftButton);
         });
-        QTest::mouseClick(keypad->findChild<QPushButton*>(u"Command13"_s), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(keypad, u"Command13"_s), Qt::LeftButton);
     });
     QTest::mouseClick(Control(&screen, u"lblJakupsu"_s), Qt::LeftButton);
     EXPECT_EQ(message, u"저장 실패"_s);

@@ -102,7 +102,7 @@ void pressKeys(QWidget* keypad, const QString& keys) {
 }
 
 void press(QWidget* dialog, const QString& button) {
-    QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(dialog, button), Qt::LeftButton);
 }
 
 // Touches a row of the employee grid, as the operator chooses a worker.
@@ -171,7 +171,7 @@ TEST_F(WorkerDialogsTest, ChosenWorkerIsSavedAtOnce) {
         saveShot(dialog, u"frm_S_employee"_s);
         QTest::keyClicks(dialog->findChild<QLineEdit*>(u"txtemployee_name"_s), u"%"_s);
         press(dialog, u"cmd_query(0)"_s);
-        auto* grid = dialog->findChild<GridWidget*>(u"ss"_s);
+        auto* grid = Grid(dialog);
         listed = grid->rowCount();
         touchRow(grid, 1);
         press(dialog, u"cmdSave"_s);
@@ -224,7 +224,7 @@ TEST_F(WorkerDialogsTest, WorkerStaysWhenNothingIsChosenOrTheDialogIsClosed) {
     EXPECT_TRUE(openAfterConfirm) << "confirming an empty list keeps the dialog open";
 
     OnNextModal([&](QWidget* dialog) {
-        touchRow(dialog->findChild<GridWidget*>(u"ss"_s), 2);
+        touchRow(Grid(dialog), 2);
         press(dialog, u"Command14"_s);
     });
     QTest::mouseClick(Control(&screen, u"lblEmployee_name"_s), Qt::LeftButton);
@@ -240,9 +240,9 @@ TEST_F(WorkerDialogsTest, WorkerThatCannotBeSavedIsShownAndReported) {
     OnNextModal([&](QWidget* dialog) {
         QTest::keyClicks(dialog->findChild<QLineEdit*>(u"txtemployee_no"_s), u"E2"_s);
         press(dialog, u"cmd_query(0)"_s);
-        touchRow(dialog->findChild<GridWidget*>(u"ss"_s), 1);
+        touchRow(Grid(dialog), 1);
         OnNextModal([&](QWidget* shown) {
-            message = shown->findChild<QLabel*>(u"Lb_msg"_s)->text();
+            message = Control<QLabel>(shown, u"Lb_msg"_s)->text();
             press(shown, u"Command14"_s);
         });
         press(dialog, u"cmdSave"_s);
@@ -258,7 +258,7 @@ TEST_F(WorkerDialogsTest, WithoutAJobNothingIsWritten) {
     ASSERT_FALSE(screen.jobShown());
     WorkerDialog employee(screen.job(), &screen);
     OnNextModal([&](QWidget* dialog) {
-        touchRow(dialog->findChild<GridWidget*>(u"ss"_s), 2);
+        touchRow(Grid(dialog), 2);
         press(dialog, u"cmdSave"_s);
     });
     employee.exec();
@@ -279,7 +279,7 @@ TEST_F(WorkerDialogsTest, WithoutAJobNothingIsWritten) {
 TEST_F(WorkerDialogsTest, ValidStartTimeReplacesTheShownStart) {
     QString shownWhenOpened = u"?"_s;
     OnNextModal([&](QWidget* dialog) {
-        shownWhenOpened = dialog->findChild<QLabel*>(u"lblStarttime"_s)->text();
+        shownWhenOpened = Control<QLabel>(dialog, u"lblStarttime"_s)->text();
         pressKeys(dialog, u"0745"_s);
         saveShot(dialog, u"frm_S_starttime"_s);
         press(dialog, u"cmdSave"_s);
@@ -319,7 +319,7 @@ TEST_F(WorkerDialogsTest, RefusedTimeKeepsTheDialogOpenForCorrection) {
             pressKeys(dialog, c.refused);
             press(dialog, u"cmdSave"_s);
             openAfterRefusal = QApplication::activeModalWidget() == dialog;
-            shownAfterRefusal = dialog->findChild<QLabel*>(c.display)->text();
+            shownAfterRefusal = Control<QLabel>(dialog, c.display)->text();
             screenAfterRefusal = FieldText(&screen, c.label);
             pressKeys(dialog, c.correction);
             press(dialog, u"cmdSave"_s);

@@ -57,7 +57,7 @@ inline QStringList QueryColumns(const DbStatement& query) {
 // A cell of a screen's grid by its named column; rows from 1.
 inline QString CellText(const QObject* screen, ColumnId column, int row) {
     GridWidget* grid = Grid(screen);
-    return grid->text(grid->columnOf(column.text()), row);
+    return grid->text(ColumnOf(grid, column), row);
 }
 
 // The first row of a screen's grid whose named column shows `text`; 0 when none does.

@@ -37,7 +37,7 @@ TEST(MessageDialogs, ExitConfirmationAnswers) {
         OnNextModal([&, button = button](QWidget* shown) {
             if (qEnvironmentVariableIsSet("TERMINAL_SCREENSHOT_DIR"))
                 shown->grab().save(qEnvironmentVariable("TERMINAL_SCREENSHOT_DIR") + u"/frm_MSG_002.png"_s);
-            QTest::mouseClick(shown->findChild<QPushButton*>(button), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(shown, button), Qt::LeftButton);
         });
         dialog.exec();
         EXPECT_EQ(dialog.confirmed(), confirmed);
@@ -53,7 +53,7 @@ TEST(MessageDialogs, ShowingABoxAgainAndAgainLeavesNothingBehind) {
         OnNextModal([](QWidget* shown) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
             QCoreApplication::processEvents();
-            QTest::mouseClick(shown->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(shown, u"Command14"_s), Qt::LeftButton);
         });
         MessageDialog::showMessage(u"저장이 완료되었습니다."_s);
     };

@@ -1,4 +1,5 @@
 #include "viewer/image_viewer.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ class ImageViewerTest : public ::testing::Test {
   protected:
     void TearDown() override { viewer.close(); }
 
-    QLabel* picture() const { return viewer.findChild<QLabel*>(u"img"_s); }
+    QLabel* picture() const { return Control<QLabel>(&viewer, u"img"_s); }
     QWindow* window() const { return viewer.windowHandle(); }
     QPoint home() const { return QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(kOffset, kOffset); }
     // The colours at the centres of the window's four quarters, top left first.

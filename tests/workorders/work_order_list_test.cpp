@@ -361,8 +361,8 @@ TEST_F(WorkOrderListTest, DayReportRefusesNotStartedAndFinishedOrders) {
         QString shown;
         if (seq != u"T005"_s) {
             OnNextModal([&](QWidget* dialog) {
-                shown = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
-                QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command14"_s), Qt::LeftButton);
+                shown = Control<QLabel>(dialog, u"Lb_msg"_s)->text();
+                QTest::mouseClick(Control<QPushButton>(dialog, u"Command14"_s), Qt::LeftButton);
             });
         }
         QTest::mouseClick(Button(list, u"btnDayReport"_s), Qt::LeftButton);
@@ -380,8 +380,8 @@ TEST_F(WorkOrderListTest, ExitConfirmationCancelKeepsTheScreen) {
     list.show();
     QString question;
     OnNextModal([&](QWidget* dialog) {
-        question = dialog->findChild<QLabel*>(u"Lb_msg"_s)->text();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+        question = Control<QLabel>(dialog, u"Lb_msg"_s)->text();
+        QTest::mouseClick(Control<QPushButton>(dialog, u"Command1"_s), Qt::LeftButton);
     });
     QTest::mouseClick(Button(list, u"btnExit"_s), Qt::LeftButton);
     EXPECT_EQ(question, u"정말로 종료하시겠습니까?"_s);
