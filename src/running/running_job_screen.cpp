@@ -52,7 +52,6 @@ RunningJobScreen::RunningJobScreen(JobDialogs* dialogs, QWidget* parent) : QWidg
     materialGrid_.attach(materialView_);
     setUpMaterialGrid();
     showMachineButtons();
-    btnDayReport->setColor(ButtonColor::Selected);
 
     clockTimer_ = new QTimer(this);
     clockTimer_->setObjectName(u"Timer1"_s);
@@ -90,15 +89,7 @@ QLabel* RunningJobScreen::hiddenCarrier(const QString& name) {
 }
 
 void RunningJobScreen::buildControls() {
-    btnJakupJisi = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);
-    btnDayReport = new TouchButton(u"btnDayReport"_s, u"생산작업현황"_s, this);
-    btnExit = new TouchButton(u"btnExit"_s, u"종료"_s, this);
-    clock_.emplace(this, ScreenClock::Look::OnScreen);
-    layout_->place(btnJakupJisi, QRect(4, 4, 210, 56), 22);
-    layout_->place(btnDayReport, QRect(218, 4, 210, 56), 22);
-    layout_->place(clock_->date(), QRect(740, 4, 220, 56), 29);
-    layout_->place(clock_->time(), QRect(964, 4, 160, 56), 29);
-    layout_->place(btnExit, QRect(1128, 4, 148, 56), 22);
+    topBar_.emplace(this, layout_, ScreenTopBar::Screen::RunningJob);
 
     Shape0 = new QLabel(this);
     Shape0->setObjectName(u"Shape(0)"_s);
@@ -182,8 +173,8 @@ void RunningJobScreen::buildControls() {
     materialView_->setObjectName(u"ss"_s);
     materialView_->hide();
 
-    connect(btnJakupJisi, &QPushButton::clicked, this, &RunningJobScreen::workOrderListRequested);
-    connect(btnExit, &QPushButton::clicked, this, &RunningJobScreen::confirmExit);
+    connect(topBar_->workOrderList(), &QPushButton::clicked, this, &RunningJobScreen::workOrderListRequested);
+    connect(topBar_->exit(), &QPushButton::clicked, this, &RunningJobScreen::confirmExit);
     connect(btnBigadong, &QPushButton::clicked, this, &RunningJobScreen::openDowntime);
     connect(btnEnd, &QPushButton::clicked, this, &RunningJobScreen::endJob);
     connect(btnProcess_test, &QPushButton::clicked, this, &RunningJobScreen::openInspection);
@@ -338,7 +329,7 @@ void RunningJobScreen::confirmExit() {
 
 void RunningJobScreen::tick() {
     const QDateTime now = TerminalClock::now();
-    clock_->show(DateText(now.date()), now);
+    topBar_->showTime(DateText(now.date()), now);
     if (!job_ || !job_->startDate.isValid()) return;
     if (const auto minutes = ElapsedMinutes(*job_, now)) lblMin->setText(QString::number(*minutes) + u"분"_s);
     updateProductionCount();

@@ -9,7 +9,7 @@
 #include "grid/grid_binding.h"
 #include "running/material_lots.h"
 #include "running/running_job.h"
-#include "touch/screen_clock.h"
+#include "touch/screen_top_bar.h"
 #include "touch/touch_button.h"
 #include "touch/touch_label.h"
 
@@ -96,10 +96,7 @@ class RunningJobScreen : public QWidget {
     QString proposalRefusal_;
 
     // The controls, named as the plant names them (their objectNames).
-    TouchButton* btnJakupJisi;
-    TouchButton* btnDayReport;
-    TouchButton* btnExit;
-    std::optional<ScreenClock> clock_;
+    std::optional<ScreenTopBar> topBar_;
     QLabel* lblWC_name;
     QLabel* Shape0;
     TouchButton* btnProcess_test;

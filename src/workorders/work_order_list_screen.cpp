@@ -28,7 +28,6 @@ const QString kEquipmentBusy = u"이미 가동중인 설비입니다."_s;
 // equipment buttons, bottom bar.
 constexpr int kDesignWidth = 1280;
 constexpr int kDesignHeight = 1024;
-constexpr int kTopBarHeight = 64;
 constexpr int kTitleTop = 68, kTitleHeight = 48;
 constexpr int kProcessTop = 120, kButtonRowHeight = 50;
 constexpr int kGridTop = 376, kGridHeight = 420;
@@ -96,7 +95,6 @@ WorkOrderListScreen::WorkOrderListScreen(QWidget* parent) : QWidget(parent) {
     setupGrid();
     fillProcessButtons();
     refreshWholeList();
-    listButton_->setColor(ButtonColor::Selected);
 
     clockTimer_ = new QTimer(this);
     clockTimer_->setObjectName(u"Timer1"_s);
@@ -109,18 +107,10 @@ WorkOrderListScreen::WorkOrderListScreen(QWidget* parent) : QWidget(parent) {
 WorkOrderListScreen::~WorkOrderListScreen() = default;
 
 void WorkOrderListScreen::buildControls() {
-    listButton_ = new TouchButton(u"btnJakupJisi"_s, u"작업지시목록"_s, this);
-    runningJobButton_ = new TouchButton(u"btnDayReport"_s, u"생산작업현황"_s, this);
-    exitButton_ = new TouchButton(u"btnExit"_s, u"종료"_s, this);
-    clock_.emplace(this, ScreenClock::Look::OnHighlight);
+    topBar_.emplace(this, layout_, ScreenTopBar::Screen::WorkOrderList);
     titleLabel_ = makeLabel(
         u"lblWC_name"_s, this,
         u"color: %1; background-color: %2; font-weight: bold;"_s.arg(StyleColor(kTitleText), StyleColor(kTitleBand)));
-    layout_->place(listButton_, QRect(4, 4, 210, kTopBarHeight - 8), 22);
-    layout_->place(runningJobButton_, QRect(218, 4, 210, kTopBarHeight - 8), 22);
-    layout_->place(clock_->date(), QRect(760, 4, 200, kTopBarHeight - 8), 24);
-    layout_->place(clock_->time(), QRect(964, 4, 160, kTopBarHeight - 8), 24);
-    layout_->place(exitButton_, QRect(1128, 4, 148, kTopBarHeight - 8), 22);
     layout_->place(titleLabel_, QRect(4, kTitleTop, 1272, kTitleHeight), 28);
 
     for (int i = 0; i < kProcessButtons; ++i) {
@@ -160,12 +150,12 @@ void WorkOrderListScreen::buildControls() {
         layout_->place(bottom[i], QRect(4 + i * bottomWidth, kBottomTop, bottomWidth - 6, kBottomHeight - 8), 30);
 
     connect(showAllButton_, &QPushButton::clicked, this, &WorkOrderListScreen::refreshWholeList);
-    connect(runningJobButton_, &QPushButton::clicked, this, &WorkOrderListScreen::openRunningJob);
-    connect(exitButton_, &QPushButton::clicked, this, &WorkOrderListScreen::confirmExit);
+    connect(topBar_->runningJob(), &QPushButton::clicked, this, &WorkOrderListScreen::openRunningJob);
+    connect(topBar_->exit(), &QPushButton::clicked, this, &WorkOrderListScreen::confirmExit);
     connect(startButton_, &QPushButton::clicked, this, &WorkOrderListScreen::startJob);
     connect(cancelButton_, &QPushButton::clicked, this, &WorkOrderListScreen::cancelWorkOrder);
     connect(entryButton_, &QPushButton::clicked, this, &WorkOrderListScreen::openWorkOrderEntry);
-    connect(listButton_, &QPushButton::clicked, this, [this] {
+    connect(topBar_->workOrderList(), &QPushButton::clicked, this, [this] {
         show();
         raise();
         activateWindow();
@@ -443,7 +433,7 @@ void WorkOrderListScreen::confirmExit() {
 
 void WorkOrderListScreen::showClock() {
     const QDateTime now = TerminalClock::now();
-    clock_->show(DateText(now.date()), now);
+    topBar_->showTime(DateText(now.date()), now);
 }
 
 void WorkOrderListScreen::resizeEvent(QResizeEvent* event) {

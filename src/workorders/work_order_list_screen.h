@@ -8,7 +8,7 @@
 
 #include "database/tables.h"
 #include "grid/grid_binding.h"
-#include "touch/screen_clock.h"
+#include "touch/screen_top_bar.h"
 #include "touch/touch_button.h"
 #include "workorders/work_order_queries.h"
 
@@ -66,14 +66,11 @@ class WorkOrderListScreen : public QWidget {
     std::optional<WorkOrderStatus> rowStatus(int row) const;
 
     DesignLayout* layout_;
-    TouchButton* listButton_;
-    TouchButton* runningJobButton_;
-    TouchButton* exitButton_;
+    std::optional<ScreenTopBar> topBar_;
     TouchButton* showAllButton_;
     TouchButton* entryButton_;
     TouchButton* cancelButton_;
     TouchButton* startButton_;
-    std::optional<ScreenClock> clock_;
     // What the list shows: all orders, a process, or a process and machine.
     QLabel* titleLabel_;
     // Over the list when no equipment carries the terminal's address.
