@@ -122,6 +122,10 @@ void SetStatementObserver(StatementObserver observer) {
 }
 
 bool DbRoute::exec(const DbStatement& statement, QSqlQuery*& ran) const {
+    if (const std::optional<DbStatement> lock = dialect_.lockBefore(statement.text)) {
+        if (!exec(*lock, ran)) return false;
+        ran->finish();
+    }
     const QString text = dialect_.expand(statement.text);
     if (statementObserver()) statementObserver()(text, statement.params);
     const DatabaseTime time;
@@ -234,15 +238,29 @@ DbSession& DbSession::instance() {
 }
 
 void DbSession::useServer() {
+    ownServer_.reset();
+    pointAtServer(Config());
+}
+
+void DbSession::useServer(const TerminalConfig& config) {
+    ownServer_ = config;
+    pointAtServer(config);
+}
+
+void DbSession::pointAtServer(const TerminalConfig& config) {
     release();
     useServer_ = true;
-    dialect_ = MakeServerDialect(Config().DBNAME);
-    transport_ = MakeServerTransport(Config());
+    if (ServerKindOf(config) == ServerKind::PostgreSql)
+        dialect_ = MakePostgresDialect(config.CommandTimeout);
+    else
+        dialect_ = MakeServerDialect(config.DBNAME);
+    transport_ = MakeServerTransport(config);
 }
 
 void DbSession::useSqliteFile(const QString& file, int busyTimeoutMs, Transport transport) {
     release();
     useServer_ = false;
+    ownServer_.reset();
     dialect_ = MakeSqliteDialect();
     transport_ = transport == Transport::Odbc ? MakeSqliteOdbcTransport(file, busyTimeoutMs)
                                               : MakeSqliteTransport(file, busyTimeoutMs);
@@ -279,7 +297,7 @@ bool DbSession::open() {
     Notify().setBusy(true);
     release();
     // The server's address and credentials are read from the configuration at every open.
-    if (useServer_) useServer();
+    if (useServer_) pointAtServer(ownServer_ ? *ownServer_ : Config());
 
     QSqlError error;
     bool opened = false;

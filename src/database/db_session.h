@@ -10,6 +10,7 @@
 #include "database/db_transport.h"
 #include "database/db_types.h"
 #include "database/dialect.h"
+#include "platform/config.h"
 
 class QSqlDatabase;
 class QSqlError;
@@ -95,8 +96,10 @@ class DbSession {
 
     static DbSession& instance();
 
-    // The plant's SQL Server, as conf.ini names it (the default).
+    // The server conf.ini names (the default), read again at every open.
     void useServer();
+    // A server of this session's own settings, kept over every open (a second session beside the terminal's).
+    void useServer(const TerminalConfig& config);
     // An SQLite file instead (--database, --demo, tests). The tables must exist. Over ODBC it is reached the
     // way the plant's server is, through the driver registered as kSqliteOdbcDriver.
     enum class Transport { Sqlite, Odbc };
@@ -140,6 +143,7 @@ class DbSession {
 
   private:
     QSqlDatabase connection() const;
+    void pointAtServer(const TerminalConfig& config);
     void ensureOpen();
     void checkLinkAfterFailure();
     void logFailure(const DbError& error, const QString& location);
@@ -147,6 +151,7 @@ class DbSession {
 
     QString connectionName_;
     bool useServer_ = true;
+    std::optional<TerminalConfig> ownServer_;
     std::unique_ptr<Dialect> dialect_;
     std::unique_ptr<DbTransport> transport_;
     PreparedStatements prepared_;

@@ -21,22 +21,48 @@ QString ServerConnectionString(const TerminalConfig& config) {
            config.DBPWD + u"; database ="_s + config.DBNAME + u";"_s;
 }
 
+std::optional<ServerKind> ServerKindOf(const TerminalConfig& config) {
+    const QString kind = config.DBTYPE.trimmed();
+    if (kind.isEmpty() || kind.compare(u"MSSQL"_s, Qt::CaseInsensitive) == 0) return ServerKind::SqlServer;
+    if (kind.compare(u"POSTGRESQL"_s, Qt::CaseInsensitive) == 0) return ServerKind::PostgreSql;
+    return std::nullopt;
+}
+
+QString PostgresConnectionString(const TerminalConfig& config) {
+    const QString address = config.IMIP.trimmed();
+    const qsizetype comma = address.lastIndexOf(u',');
+    const QString host = comma < 0 ? address : address.left(comma).trimmed();
+    const QString port = comma < 0 ? u"5432"_s : address.mid(comma + 1).trimmed();
+    // connect_timeout bounds the whole opening, the server's first answer included; keepalives find a dead link.
+    return u"DRIVER={"_s + kPostgresOdbcDriver + u"};Server="_s + host + u";Port="_s + port + u";Database="_s +
+           config.DBNAME + u";UID="_s + config.DBUSER + u";PWD="_s + config.DBPWD + u";pqopt={connect_timeout="_s +
+           QString::number(config.ConnectTimeout) +
+           u" keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3};"_s;
+}
+
 namespace {
+
+struct OdbcTimeouts {
+    int connectSeconds = kDefaultDbTimeoutSeconds;
+    int commandSeconds = kDefaultDbTimeoutSeconds;
+};
 
 class OdbcTransport : public DbTransport {
   public:
-    OdbcTransport(QString connectionString, QString password, QString problem, QString description)
+    OdbcTransport(QString connectionString, QString password, QString problem, QString description,
+                  OdbcTimeouts timeouts = {})
         : connectionString_(std::move(connectionString)),
           password_(std::move(password)),
           problem_(std::move(problem)),
-          description_(std::move(description)) {}
+          description_(std::move(description)),
+          timeouts_(timeouts) {}
 
     QString describe() const override { return description_; }
 
     QSqlDatabase createConnection(const QString& connectionName) const override {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, connectionName);
         db.setDatabaseName(connectionString_);
-        const QString seconds = QString::number(kConnectionTimeoutSeconds);
+        const QString seconds = QString::number(timeouts_.connectSeconds);
         db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT="_s + seconds + u";SQL_ATTR_CONNECTION_TIMEOUT="_s + seconds +
                              u";SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3"_s);
         return db;
@@ -48,7 +74,7 @@ class OdbcTransport : public DbTransport {
     // a dead link holds the terminal for good.
     bool prepare(QSqlQuery& query, const QString& text) const override {
         if (!DbTransport::prepare(query, text)) return false;
-        setCommandTimeout(query);
+        setCommandTimeout(query, timeouts_.commandSeconds);
         return true;
     }
 
@@ -61,20 +87,20 @@ class OdbcTransport : public DbTransport {
 
   private:
     // The driver hands out its statement handle as a plain pointer (SQLHANDLE is void*).
-    static void setCommandTimeout(QSqlQuery& query) {
+    static void setCommandTimeout(QSqlQuery& query, int seconds) {
         const QVariant handle = query.result() ? query.result()->handle() : QVariant();
         if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) return;
         SQLHANDLE statement = *static_cast<const SQLHANDLE*>(handle.constData());
         if (!statement) return;
         // A driver that cannot keep the setting still runs the statement.
-        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(kCommandTimeoutSeconds)),
-                       0);
+        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
     }
 
     QString connectionString_;
     QString password_;
     QString problem_;
     QString description_;
+    OdbcTimeouts timeouts_;
 };
 
 // Opening a missing file would quietly create an empty database with none of the plant's tables.
@@ -103,8 +129,24 @@ class SqliteTransport : public DbTransport {
 };
 
 QString serverProblem(const TerminalConfig& config) {
-    if (!config.IMIP.trimmed().isEmpty()) return {};
-    return u"no database server is set: IMIP of [DB_SETTING] in conf.ini is empty"_s;
+    if (!ServerKindOf(config))
+        return u"DBTYPE="_s + config.DBTYPE +
+               u" of [DB_SETTING] in conf.ini names no server kind: MSSQL or POSTGRESQL"_s;
+    if (config.IMIP.trimmed().isEmpty())
+        return u"no database server is set: IMIP of [DB_SETTING] in conf.ini is empty"_s;
+    // The PostgreSQL driver takes no quoted values: one of these would end its value early, or change another.
+    if (ServerKindOf(config) == ServerKind::PostgreSql) {
+        const QList<QPair<QString, QString>> values = {{u"IMIP"_s, config.IMIP},
+                                                       {u"DBNAME"_s, config.DBNAME},
+                                                       {u"DBUSER"_s, config.DBUSER},
+                                                       {u"DBPWD"_s, config.DBPWD}};
+        for (const auto& [key, value] : values) {
+            if (value.contains(u';') || value.contains(u'{') || value.contains(u'}'))
+                return key +
+                       u" of [DB_SETTING] in conf.ini holds ';' or braces, which the PostgreSQL driver cannot take"_s;
+        }
+    }
+    return {};
 }
 
 // An ODBC connection string value cannot hold ';' or braces unquoted; such a path is refused, not quoted.
@@ -126,11 +168,16 @@ QString InstalledFreeTdsSettings() {
 }
 
 std::unique_ptr<DbTransport> MakeServerTransport(const TerminalConfig& config) {
+    const OdbcTimeouts timeouts{config.ConnectTimeout, config.CommandTimeout};
+    const QString reached = u" "_s + config.IMIP + u", database "_s + config.DBNAME + u", login "_s + config.DBUSER;
+    if (ServerKindOf(config) == ServerKind::PostgreSql) {
+        return std::make_unique<OdbcTransport>(
+            PostgresConnectionString(config), config.DBPWD, serverProblem(config),
+            u"PostgreSQL"_s + reached + u", ODBC driver '"_s + kPostgresOdbcDriver + u"'"_s, timeouts);
+    }
     InstalledFreeTdsSettings();
-    const QString description = u"SQL Server "_s + config.IMIP + u", database "_s + config.DBNAME + u", login "_s +
-                                config.DBUSER + u", ODBC driver 'SQL Server'"_s;
     return std::make_unique<OdbcTransport>(ServerConnectionString(config), config.DBPWD, serverProblem(config),
-                                           description);
+                                           u"SQL Server"_s + reached + u", ODBC driver 'SQL Server'"_s, timeouts);
 }
 
 std::unique_ptr<DbTransport> MakeSqliteTransport(const QString& file, int busyTimeoutMs) {

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <memory>
+#include <optional>
 
 struct TerminalConfig;
 
@@ -26,10 +27,13 @@ class DbTransport {
     virtual QString describe() const = 0;
 };
 
-// A statement the server has not answered in this time fails instead of holding the terminal.
-inline constexpr int kCommandTimeoutSeconds = 100;
-// Opening the connection, and any later request on it, gives up after this time.
-inline constexpr int kConnectionTimeoutSeconds = 100;
+// The kinds of server conf.ini's DBTYPE chooses between: absent or empty, or MSSQL, is the plant's SQL Server;
+// POSTGRESQL a PostgreSQL server, reached over ODBC as well. Nothing for a value that names neither.
+enum class ServerKind { SqlServer, PostgreSql };
+std::optional<ServerKind> ServerKindOf(const TerminalConfig& config);
+
+// The ODBC driver a PostgreSQL server is reached through, as its package registers it.
+inline const QString kPostgresOdbcDriver = QStringLiteral("PostgreSQL Unicode");
 
 // The ODBC driver the embedded database is reached through when the ODBC road is driven without a server.
 inline const QString kSqliteOdbcDriver = QStringLiteral("SQLite3");
@@ -39,7 +43,8 @@ inline const QString kSqliteOdbcDriver = QStringLiteral("SQLite3");
 // already say which file to read. The file taken, or empty.
 QString InstalledFreeTdsSettings();
 
-// The plant's SQL Server over ODBC, with the connection string of conf.ini.
+// The server conf.ini names (DBTYPE, IMIP, DBNAME, DBUSER, DBPWD) over ODBC, giving up on opening after
+// ConnectTimeout and on a statement after CommandTimeout seconds.
 std::unique_ptr<DbTransport> MakeServerTransport(const TerminalConfig& config);
 // An SQLite file over Qt's SQLite driver; a busy database is waited for up to busyTimeoutMs.
 std::unique_ptr<DbTransport> MakeSqliteTransport(const QString& file, int busyTimeoutMs);
@@ -48,3 +53,6 @@ std::unique_ptr<DbTransport> MakeSqliteOdbcTransport(const QString& file, int bu
 
 // The connection string the plant's installation expects, built in exactly this order.
 QString ServerConnectionString(const TerminalConfig& config);
+// A PostgreSQL server's: IMIP is the host, or "host,port". Its driver takes no quoted values, so a value with ';'
+// or braces is refused before opening.
+QString PostgresConnectionString(const TerminalConfig& config);

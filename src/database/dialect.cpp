@@ -87,6 +87,46 @@ QString WithNationalLiterals(const QString& text) {
     return out;
 }
 
+QString WithQuotedIdentifiers(const QString& text) {
+    if (!text.contains(u'[')) return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c != u'\'' && c != u'[' && c != u'"') {
+            out += c;
+            ++i;
+            continue;
+        }
+        const qsizetype end = closingOf(text, i);
+        if (c != u'[') {
+            out += QStringView(text).sliced(i, end - i);
+        } else {
+            // Inside the brackets "]]" stands for "]"; inside quotes a quote is doubled.
+            QString name = text.mid(i + 1, std::max<qsizetype>(0, end - i - 2));
+            name.replace(u"]]"_s, u"]"_s);
+            name.replace(u"\""_s, u"\"\""_s);
+            out += u'"' + name + u'"';
+        }
+        i = end;
+    }
+    return out;
+}
+
+QStringList LockedTables(const QString& text) {
+    QStringList tables;
+    const QString token = u"{lock}"_s;
+    for (qsizetype at = text.indexOf(token); at >= 0; at = text.indexOf(token, at + token.size())) {
+        qsizetype end = at;
+        while (end > 0 && text[end - 1].isSpace()) --end;
+        qsizetype start = end;
+        while (start > 0 && isIdentifierChar(text[start - 1])) --start;
+        if (start < end) tables.append(text.mid(start, end - start).toLower());
+    }
+    return tables;
+}
+
 namespace {
 
 bool execPlain(QSqlDatabase& db, const DbTransport& transport, const QString& text, QSqlError* error = nullptr) {
@@ -240,7 +280,101 @@ class SqliteDialect : public Dialect {
     }
 };
 
+// PostgreSQL reached over ODBC. Its names are unquoted and so in lower case: the statements' mixed spellings all
+// find them, and result columns come back in lower case (DbResult::field finds them regardless).
+class PostgresDialect : public Dialect {
+  public:
+    explicit PostgresDialect(int commandTimeoutSeconds) : commandTimeoutSeconds_(commandTimeoutSeconds) {}
+
+    QString name() const override { return u"postgresql"_s; }
+
+  protected:
+    QString expandOnce(const QString& text) const override { return WithQuotedIdentifiers(Dialect::expandOnce(text)); }
+
+  public:
+    // The server cancels a statement that runs past the command time-out, a wait for another session's lock
+    // included, whatever the driver does with its own statement setting.
+    bool afterOpen(QSqlDatabase& db, const DbTransport& transport, QSqlError* error) const override {
+        return execPlain(db, transport,
+                         u"SET statement_timeout = "_s + QString::number(qint64(commandTimeoutSeconds_) * 1000), error);
+    }
+
+    bool useDefaultDatabase(QSqlDatabase&, const DbTransport&, QSqlError*) const override { return true; }
+
+    bool begin(QSqlDatabase& db, const DbTransport&, QSqlError* error) const override {
+        return keepError(db, db.transaction(), error);
+    }
+    bool commit(QSqlDatabase& db, const DbTransport&, QSqlError* error) const override {
+        return keepError(db, db.commit(), error);
+    }
+    void rollback(QSqlDatabase& db, const DbTransport&) const override { db.rollback(); }
+
+    // PostgreSQL has no lock hints on a read. The rows a locked read looks at (the day's numbers, a machine's
+    // running order, a product's last balance) are guarded instead by a lock of the transaction named after the
+    // table, taken before the read: a second terminal's locked read of that table waits until the first
+    // transaction ends and then sees what it wrote. Tables are always locked in the same order (production
+    // results before work orders, the material ledger before the finished one), so no two saves wait for each
+    // other in a circle.
+    std::optional<DbStatement> lockBefore(const QString& text) const override {
+        const QStringList tables = LockedTables(text);
+        if (tables.isEmpty()) return std::nullopt;
+        QStringList locks;
+        QVariantList names;
+        for (const QString& table : tables) {
+            locks.append(u"pg_advisory_xact_lock(%1, hashtext(?))"_s.arg(kTerminalLockSpace));
+            names.append(table);
+        }
+        return DbStatement(u"SELECT "_s + locks.join(u", "_s), names);
+    }
+
+    bool serverClockIsLocal() const override { return false; }
+
+    DbStatement tempRealLotExists() const override {
+        return DbStatement(u"SELECT 1 WHERE to_regclass('\"##TEMP_REAL_LOT\"') IS NOT NULL"_s);
+    }
+
+    // A login that may not read the lot stock sums the ledger as before rather than fail at every proposal.
+    DbStatement lotStockKept() const override {
+        return DbStatement(
+            u"SELECT 1 WHERE EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'tr_s_product_store_lot_stock' "
+            "AND tgenabled <> 'D' AND tgrelid = to_regclass('s_product_store')) "
+            "AND to_regclass('s_lot_stock') IS NOT NULL AND has_table_privilege('s_lot_stock', 'SELECT')"_s);
+    }
+
+  protected:
+    QList<Token> tokens() const override {
+        return {
+            {"{server_date}", "to_char(clock_timestamp(), 'YYYY-MM-DD')"},
+            {"{server_time}", "to_char(clock_timestamp(), 'HH24:MI:SS')"},
+            {"{server_hms}", "to_char(clock_timestamp(), 'HH24MISS')"},
+            {"{top1}", ""},
+            {"{limit1}", "LIMIT 1"},
+            {"{lock}", ""},
+            {"{cat}", "||"},
+            {"{isnull}", "COALESCE"},
+            {"{substr}", "SUBSTR"},
+            {"{len}", "LENGTH"},
+            {"{materialized}", "MATERIALIZED"},
+        };
+    }
+
+  private:
+    // The first key of the terminals' transaction locks, apart from any other program's on the same server.
+    static constexpr int kTerminalLockSpace = 7341;
+
+    static bool keepError(const QSqlDatabase& db, bool ok, QSqlError* error) {
+        if (!ok && error) *error = db.lastError();
+        return ok;
+    }
+
+    int commandTimeoutSeconds_;
+};
+
 }  // namespace
+
+std::unique_ptr<Dialect> MakePostgresDialect(int commandTimeoutSeconds) {
+    return std::make_unique<PostgresDialect>(commandTimeoutSeconds);
+}
 
 std::unique_ptr<Dialect> MakeServerDialect(const QString& database) {
     return std::make_unique<ServerDialect>(database);

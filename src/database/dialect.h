@@ -11,9 +11,9 @@
 class DbTransport;
 
 // The flavour of SQL a database speaks: the few statement fragments that differ between the plant's SQL Server
-// (T-SQL) and the embedded SQLite database. Every other statement text is the same for both, so the embedded
-// database runs the very statements the plant runs. Which Qt driver carries the statements is the transport's
-// business (db_transport.h), not the dialect's.
+// (T-SQL), a plant's PostgreSQL server and the embedded SQLite database. Every other statement text is the same
+// for all, so the embedded database runs the very statements the plant runs. Which Qt driver carries the statements is
+// the transport's business (db_transport.h), not the dialect's.
 class Dialect {
   public:
     virtual ~Dialect() = default;
@@ -34,6 +34,13 @@ class Dialect {
     virtual bool begin(QSqlDatabase& db, const DbTransport& transport, QSqlError* error) const = 0;
     virtual bool commit(QSqlDatabase& db, const DbTransport& transport, QSqlError* error) const = 0;
     virtual void rollback(QSqlDatabase& db, const DbTransport& transport) const = 0;
+
+    // A statement that takes, for the rest of the transaction, the lock a `{lock}` of `text` stands for, where
+    // the database cannot take it inside the statement itself; run just before it. Nothing where it can.
+    virtual std::optional<DbStatement> lockBefore(const QString& text) const {
+        Q_UNUSED(text);
+        return std::nullopt;
+    }
 
     // The statement to run when the number of rows it changes decides, and how that number is read from the
     // query afterwards (-1 when it cannot be).
@@ -65,7 +72,13 @@ class Dialect {
 // T-SQL of the plant's SQL Server; `database` is the catalog the session works in.
 std::unique_ptr<Dialect> MakeServerDialect(const QString& database);
 std::unique_ptr<Dialect> MakeSqliteDialect();
+// PostgreSQL; a statement that runs longer than commandTimeoutSeconds is cancelled by the server.
+std::unique_ptr<Dialect> MakePostgresDialect(int commandTimeoutSeconds);
 
 // A text literal that holds more than ASCII is a national (Unicode) literal in T-SQL: written as '...' it would
 // take the code page of the database's default collation and lose its Korean under any other.
 QString WithNationalLiterals(const QString& text);
+// T-SQL's and SQLite's [bracketed] identifiers as standard "quoted" ones, outside string literals.
+QString WithQuotedIdentifiers(const QString& text);
+// The tables a text locks with `{lock}` after their name, in order of appearance.
+QStringList LockedTables(const QString& text);

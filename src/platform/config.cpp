@@ -29,6 +29,12 @@ QString ReadValue(const QString& path, const QString& section, const QString& ke
     return value.trimmed();
 }
 
+int SecondsValue(const QString& path, const QString& section, const QString& key) {
+    bool number = false;
+    const int seconds = ReadValue(path, section, key).toInt(&number);
+    return number && seconds >= 1 ? seconds : kDefaultDbTimeoutSeconds;
+}
+
 }  // namespace
 
 void WriteConfigDefaults() {
@@ -50,6 +56,9 @@ QStringList DescribeConfig(const TerminalConfig& config) {
     return {
         u"DBNAME="_s + config.DBNAME,
         u"IMIP="_s + config.IMIP,
+        u"DBTYPE="_s + config.DBTYPE,
+        u"ConnectTimeout="_s + QString::number(config.ConnectTimeout),
+        u"CommandTimeout="_s + QString::number(config.CommandTimeout),
         u"DBUSER="_s + config.DBUSER,
         u"DBPWD="_s + secret(config.DBPWD),
         u"UpdateUrl="_s + config.UpdateUrl,
@@ -76,6 +85,9 @@ TerminalConfig ReadConfig(const QString& iniPath) {
     config.COMGB = ReadValue(iniPath, db, QStringLiteral("COMGB"));
     config.WorkCd = ReadValue(iniPath, QStringLiteral("WORK_INFO"), QStringLiteral("WorkCd"));
     config.IMIP = ReadValue(iniPath, db, QStringLiteral("IMIP"));
+    config.DBTYPE = ReadValue(iniPath, db, QStringLiteral("DBTYPE"));
+    config.ConnectTimeout = SecondsValue(iniPath, db, QStringLiteral("ConnectTimeout"));
+    config.CommandTimeout = SecondsValue(iniPath, db, QStringLiteral("CommandTimeout"));
     config.FTPServer = ReadValue(iniPath, ftp, QStringLiteral("FTPServer"));
     config.FTPPort = ReadValue(iniPath, ftp, QStringLiteral("FTPPort")).toInt();  // 0 when not a number
     config.FTPUser = ReadValue(iniPath, ftp, QStringLiteral("FTPUser"));

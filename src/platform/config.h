@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+inline constexpr int kDefaultDbTimeoutSeconds = 100;
+
 // The settings of this installation, read from conf.ini in the application folder once at start.
 // Members are named as their keys in the file.
 struct TerminalConfig {
@@ -18,6 +20,12 @@ struct TerminalConfig {
     qint32 FTPPort = 0;
     QString FTPUser;
     QString FTPPass;
+    // [DB_SETTING] DBTYPE: which kind of server IMIP is; absent or empty is the plant's SQL Server.
+    QString DBTYPE;
+    // [DB_SETTING] ConnectTimeout and CommandTimeout, in seconds: opening the connection, and waiting for one
+    // statement, give up after them. Absent, not a number or below one: the default.
+    int ConnectTimeout = kDefaultDbTimeoutSeconds;
+    int CommandTimeout = kDefaultDbTimeoutSeconds;
 
     // [UPDATE_SETTING] and [SHARE_SETTING]: set by the installation, never written by the terminal.
     QString UpdateUrl;

@@ -200,14 +200,12 @@ TEST_F(OperatorRoadTest, DiagnosticsLogTellsEachSaveOfTheJobAndNoSecret) {
     const QString jobNumber = Control<QLabel>(job, u"lblOp_seq_sub"_s)->text();
     ASSERT_FALSE(jobNumber.isEmpty());
 
-    db.sql().exec(
-        u"CREATE TRIGGER refuse_defects BEFORE INSERT ON P_BADQTY "
-        "BEGIN SELECT RAISE(ABORT, 'defects refused by the test'); END"_s);
+    const QString refusal = RefuseWrites(db.sql(), u"INSERT"_s, u"P_BADQTY"_s, u"defects refused by the test"_s);
     ASSERT_TRUE(inDialog<DefectDialog>(Control(job, u"lblBad_Cnt"_s), [](DefectDialog* dialog) {
         EnterOnKeypad(Grid(dialog), Grid(dialog)->columnOf(DefectEntry::kQuantity.text()), 1, Digits(u"3"_s));
         QTest::mouseClick(Control(dialog, u"cmdSave"_s), Qt::LeftButton);
     }));
-    db.sql().exec(u"DROP TRIGGER refuse_defects"_s);
+    StopRefusing(db.sql(), refusal, u"P_BADQTY"_s);
     TypeOnNextKeypad(u"10"_s);
     QTest::mouseClick(Control(job, u"lblOk_Cnt"_s), Qt::LeftButton);
     EXPECT_EQ(MessageOfNextTouch(Control(job, u"btnEnd"_s)), u"저장이 완료되었습니다."_s);

@@ -165,9 +165,7 @@ TEST_F(DefectDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EnterOnKeypad(Grid(&dialog), quantityColumn(dialog), 2, Digits(u"3"_s));
     const QStringList before = defectRows();
-    db.sql().exec(
-        u"CREATE TRIGGER refuse BEFORE UPDATE ON P_SANGSAN_MASTER BEGIN SELECT RAISE(ABORT, 'refused'); "
-        "END"_s);
+    RefuseWrites(db.sql(), u"UPDATE"_s, u"P_SANGSAN_MASTER"_s, u"refused"_s);
 
     QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());

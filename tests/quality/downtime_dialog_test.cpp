@@ -155,9 +155,7 @@ TEST_F(DowntimeDialogTest, FailedSaveKeepsTheEntriesAndWritesNothing) {
     EnterOnKeypad(Grid(&dialog), minutesColumn(dialog), 3, Digits(u"5"_s));
     const QStringList before = downtimeRows();
     // The second insert fails: the first one must not stay.
-    db.sql().exec(
-        u"CREATE TRIGGER refuse BEFORE INSERT ON P_BIGADONG WHEN NEW.Bigadong_Code = 'BG03' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    RefuseWrites(db.sql(), u"INSERT"_s, u"P_BIGADONG"_s, u"refused"_s, u"NEW.Bigadong_Code = 'BG03'"_s);
 
     QTest::mouseClick(Control<QPushButton>(&dialog, u"cmdSave"_s), Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());

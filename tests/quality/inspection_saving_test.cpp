@@ -167,8 +167,9 @@ TEST_F(InspectionSavingTest, QuantitiesFollowTheOverallResult) {
     empty.inspectedQty = 0;
     for (const Record& r : {failed, passed, empty}) ASSERT_EQ(save(r), SaveOutcome::Saved);
     EXPECT_EQ(
-        db.sql().rows(u"SELECT seq, process_test_result, process_test_su, process_pass_su, process_bad_su, "
-                      "typeof(process_tester_id), process_tester_id FROM Q_CHOJUNGJONGTEST_RESULT ORDER BY seq"_s),
+        db.sql().rows(
+            u"SELECT seq, process_test_result, process_test_su, process_pass_su, process_bad_su, "
+            "CASE WHEN process_tester_id IS NULL THEN 'null' ELSE 'text' END, process_tester_id FROM Q_CHOJUNGJONGTEST_RESULT ORDER BY seq"_s),
         QStringList({u"S1 | 0 | 120 | 0 | 120 | text | Q1"_s, u"S2 | 1 | 75 | 75 | 0 | text | Q1"_s,
                      u"S3 | 1 | 0 | 0 | 0 | text | "_s}));
 }
@@ -202,9 +203,8 @@ TEST_F(InspectionSavingTest, AnEarlierDaysNumberSavedTodayDoesNotSteerTodaysNumb
 }
 
 TEST_F(InspectionSavingTest, AFailingStatementWritesNothing) {
-    db.sql().exec(
-        u"CREATE TRIGGER refuse_second BEFORE INSERT ON Q_CHOJUNGJONGTEST_RESULT_SUB "
-        "WHEN NEW.process_test_num_sub = 'QS-1-02' BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    RefuseWrites(db.sql(), u"INSERT"_s, u"Q_CHOJUNGJONGTEST_RESULT_SUB"_s, u"refused"_s,
+                 u"NEW.process_test_num_sub = 'QS-1-02'"_s);
     EXPECT_EQ(save(inspectionOf(u"S1"_s)), SaveOutcome::Failed);
     EXPECT_EQ(count(u"Q_CHOJUNGJONGTEST_RESULT"_s), 0);
     EXPECT_EQ(count(u"Q_CHOJUNGJONGTEST_RESULT_SUB"_s), 0);
@@ -254,7 +254,7 @@ TEST(InspectionSavingConcurrency, TwoConnectionsNeverShareANumber) {
     QStringList outcomes[2];
     const auto terminal = [&](int which) {
         DbSession session(u"inspection_terminal_%1"_s.arg(which));
-        session.useSqliteFile(db.path(), 10000, TestTransport());
+        UseTestDatabase(session, db.path(), 10000);
         session.open();
         ++ready;
         while (ready < 2) std::this_thread::yield();

@@ -227,13 +227,17 @@ TEST_F(JobEndScreenTest, RefusedEndNamesTheFieldAndWritesNothing) {
 // A bill of materials whose requirement no ledger row can hold refuses the proposal; the end names the
 // material and books nothing.
 TEST_F(JobEndScreenTest, UsageBeyondRangeRefusesTheEndNamingTheMaterial) {
-    for (const char* usage : {"1e300", "9e999", "-9e999", "1e9"}) {
-        db.sql().exec(u"UPDATE B_BOM SET usage = "_s + QString::fromLatin1(usage) + u" WHERE bom_code = 'B2'"_s);
+    // SQLite reads a number past the largest double as infinity; the server needs it named.
+    const bool server = OnTestServer();
+    const QString infinity = server ? u"'Infinity'"_s : u"9e999"_s;
+    const QString minusInfinity = server ? u"'-Infinity'"_s : u"-9e999"_s;
+    for (const QString& usage : {u"1e300"_s, infinity, minusInfinity, u"1e9"_s}) {
+        db.sql().exec(u"UPDATE B_BOM SET usage = "_s + usage + u" WHERE bom_code = 'B2'"_s);
         open();
         enterGood(u"10"_s);
-        EXPECT_EQ(endJob(), u"자재 M1의 소요량이 범위를 벗어났습니다. BOM을 확인하십시오."_s) << usage;
-        EXPECT_EQ(status(), u"2"_s) << usage;
-        EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_PRODUCT_STORE"_s).toInt(), 2) << usage;
+        EXPECT_EQ(endJob(), u"자재 M1의 소요량이 범위를 벗어났습니다. BOM을 확인하십시오."_s) << usage.toStdString();
+        EXPECT_EQ(status(), u"2"_s) << usage.toStdString();
+        EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_PRODUCT_STORE"_s).toInt(), 2) << usage.toStdString();
     }
 }
 

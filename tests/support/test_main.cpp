@@ -27,6 +27,21 @@ void takeOdbcPass(int argc, char** argv) {
     }
 }
 
+// "--pg-pass=DIR": the same against the suite's PostgreSQL server, whose folder DIR holds its port and password
+// and the odbcinst.ini that registers its driver.
+void takePgPass(int argc, char** argv) {
+    const QByteArray option = "--pg-pass=";
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!argument.startsWith(option)) continue;
+        const QByteArray folder = argument.mid(option.size());
+        qputenv("PANEL_TEST_TRANSPORT", "pg");
+        qputenv("PANEL_TEST_PG", folder);
+        qputenv("ODBCSYSINI", folder);
+        qputenv("ODBCINI", folder + "/odbc.ini");
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -46,6 +61,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     defaultMessageHandler = qInstallMessageHandler(withoutTerminalInformation);
     takeOdbcPass(argc, argv);
+    takePgPass(argc, argv);
     QApplication app(argc, argv);
     // As the program does: every screen in the one font that has the Korean glyphs.
     UseTerminalLook();

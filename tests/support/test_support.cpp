@@ -15,7 +15,9 @@
 #endif
 
 #include "database/db_session.h"
+#include "database/db_transport.h"
 #include "database/demo_database.h"
+#include "database/dialect.h"
 #include "platform/app_folder.h"
 
 RecordingNotifier::RecordingNotifier() {
@@ -69,12 +71,44 @@ int nextConnectionNumber() {
 }
 }  // namespace
 
-SqlFile::SqlFile(const QString& path)
-    : path_(path), connectionName_(QStringLiteral("test_sql_%1").arg(nextConnectionNumber())) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) ADD_FAILURE() << "cannot open " << path.toStdString();
+namespace {
+
+// The suite's PostgreSQL server: its folder holds the port it listens on and the password of its account.
+QString testServerFile(const QString& name) {
+    return qEnvironmentVariable("PANEL_TEST_PG") + QStringLiteral("/") + name;
+}
+
+const Dialect& testServerDialect() {
+    static const std::unique_ptr<Dialect> dialect = MakePostgresDialect(kDefaultDbTimeoutSeconds);
+    return *dialect;
+}
+
+}  // namespace
+
+TerminalConfig TestServerConfig(const QString& database) {
+    TerminalConfig config;
+    config.DBTYPE = QStringLiteral("POSTGRESQL");
+    config.IMIP = QStringLiteral("127.0.0.1,") +
+                  QString::fromUtf8(ReadFileBytes(testServerFile(QStringLiteral("port")))).trimmed();
+    config.DBNAME = database;
+    config.DBUSER = QStringLiteral("panel");
+    config.DBPWD = QString::fromUtf8(ReadFileBytes(testServerFile(QStringLiteral("password")))).trimmed();
+    return config;
+}
+
+SqlFile::SqlFile(const QString& where)
+    : path_(where), connectionName_(QStringLiteral("test_sql_%1").arg(nextConnectionNumber())) {
+    QSqlDatabase db;
+    if (OnTestServer()) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName_);
+        db.setDatabaseName(PostgresConnectionString(TestServerConfig(where)));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+        db.setDatabaseName(where);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
+    if (!db.open())
+        ADD_FAILURE() << "cannot open " << where.toStdString() << ": " << db.lastError().text().toStdString();
 }
 
 SqlFile::~SqlFile() {
@@ -89,7 +123,8 @@ QSqlDatabase SqlFile::db() const {
 namespace {
 QSqlQuery runOrFail(QSqlDatabase db, const QString& text, const QVariantList& values) {
     QSqlQuery query(db);
-    query.prepare(text);
+    query.setForwardOnly(true);
+    query.prepare(OnTestServer() ? testServerDialect().expand(text) : text);
     for (const QVariant& value : values) query.addBindValue(value);
     if (!query.exec())
         ADD_FAILURE() << "statement failed: " << text.toStdString() << ": " << query.lastError().text().toStdString();
@@ -111,31 +146,109 @@ QStringList SqlFile::rows(const QString& text, const QVariantList& values) {
     QStringList out;
     while (query.next()) {
         QStringList columns;
-        for (int i = 0; i < query.record().count(); ++i) columns.append(query.value(i).toString());
+        // A null reads as an empty text whatever the driver made of it (ODBC hands out a typed null).
+        for (int i = 0; i < query.record().count(); ++i)
+            columns.append(query.isNull(i) ? QString() : query.value(i).toString());
         out.append(columns.join(QStringLiteral(" | ")));
     }
     return out;
 }
 
-DbSession::Transport TestTransport() {
+TestBackend CurrentTestBackend() {
     const QString transport = qEnvironmentVariable("PANEL_TEST_TRANSPORT");
-    if (transport == QStringLiteral("odbc")) return DbSession::Transport::Odbc;
+    if (transport == QStringLiteral("odbc")) return TestBackend::Odbc;
+    if (transport == QStringLiteral("pg")) return TestBackend::Postgres;
     if (!transport.isEmpty() && transport != QStringLiteral("sqlite"))
-        ADD_FAILURE() << "PANEL_TEST_TRANSPORT is neither sqlite nor odbc: " << transport.toStdString();
-    return DbSession::Transport::Sqlite;
+        ADD_FAILURE() << "PANEL_TEST_TRANSPORT is neither sqlite, odbc nor pg: " << transport.toStdString();
+    return TestBackend::Sqlite;
 }
 
+DbSession::Transport TestTransport() {
+    return CurrentTestBackend() == TestBackend::Odbc ? DbSession::Transport::Odbc : DbSession::Transport::Sqlite;
+}
+
+bool OnTestServer() {
+    return CurrentTestBackend() == TestBackend::Postgres;
+}
+
+void UseTestDatabase(DbSession& session, const QString& where, int lockWaitMs) {
+    if (!OnTestServer()) {
+        session.useSqliteFile(where, lockWaitMs, TestTransport());
+        return;
+    }
+    TerminalConfig config = TestServerConfig(where);
+    config.CommandTimeout = std::max(1, (lockWaitMs + 999) / 1000);
+    session.useServer(config);
+}
+
+QString RefuseWrites(SqlFile& sql, const QString& event, const QString& table, const QString& message,
+                     const QString& when) {
+    static int number = 0;
+    const QString name = QStringLiteral("refuse_%1").arg(++number);
+    if (OnTestServer()) {
+        sql.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS TRIGGER AS $$ BEGIN RAISE EXCEPTION '%2'; END $$ "
+                                "LANGUAGE plpgsql")
+                     .arg(name, message));
+        sql.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION %1()")
+                     .arg(name, event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN (") + when + u')'));
+        return name;
+    }
+    sql.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
+                 .arg(name, event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when, message));
+    return name;
+}
+
+void StopRefusing(SqlFile& sql, const QString& refusal, const QString& table) {
+    sql.exec(QStringLiteral("DROP TRIGGER ") + refusal + (OnTestServer() ? QStringLiteral(" ON ") + table : QString()));
+}
+
+namespace {
+
+// Runs one statement of the server's own (making or dropping a database) in its maintenance database.
+bool onServer(const QString& statement) {
+    const QString name = QStringLiteral("test_server_admin");
+    bool ran = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        db.setDatabaseName(PostgresConnectionString(TestServerConfig(QStringLiteral("postgres"))));
+        if (!db.open()) {
+            ADD_FAILURE() << "the suite's server does not answer: " << db.lastError().text().toStdString();
+        } else {
+            QSqlQuery query(db);
+            ran = query.exec(statement);
+            if (!ran) ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ran;
+}
+
+QString newServerDatabaseName() {
+    static int number = 0;
+    return QStringLiteral("test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++number);
+}
+
+}  // namespace
+
 TestDatabase::TestDatabase() {
-    QString error;
-    if (!CreateSchemaDatabase(path(), &error)) ADD_FAILURE() << "schema: " << error.toStdString();
-    sql_ = std::make_unique<SqlFile>(path());
-    DbSession::instance().useSqliteFile(path(), 5000, TestTransport());
-    if (!DbSession::instance().open()) ADD_FAILURE() << "session did not open " << path().toStdString();
+    if (OnTestServer()) {
+        where_ = newServerDatabaseName();
+        onServer(QStringLiteral("CREATE DATABASE ") + where_ + QStringLiteral(" TEMPLATE plant_template"));
+    } else {
+        where_ = dir_.filePath(QStringLiteral("plant.db"));
+        QString error;
+        if (!CreateSchemaDatabase(where_, &error)) ADD_FAILURE() << "schema: " << error.toStdString();
+    }
+    sql_ = std::make_unique<SqlFile>(where_);
+    UseTestDatabase(DbSession::instance(), where_);
+    if (!DbSession::instance().open()) ADD_FAILURE() << "session did not open " << where_.toStdString();
 }
 
 TestDatabase::~TestDatabase() {
     DbSession::instance().release();
     sql_.reset();
+    if (OnTestServer()) onServer(QStringLiteral("DROP DATABASE IF EXISTS ") + where_ + QStringLiteral(" WITH (FORCE)"));
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "database/db_session.h"
+#include "platform/config.h"
 #include "platform/notifier.h"
 
 // Records every box the terminal shows instead of showing it, and answers questions from a queue
@@ -63,11 +64,12 @@ class TempAppFolder {
 QByteArray ReadFileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
 
-// An SQLite file of a test, reached over a connection of its own, apart from the terminal's session:
-// fixtures are written and results read back through it.
+// A test's database, reached over a connection of its own, apart from the terminal's session: fixtures are
+// written and results read back through it. `where` is an SQLite file, or on the pg pass a database of the suite's
+// PostgreSQL server (texts then go through that server's dialect: [names] and the {tokens} are translated).
 class SqlFile {
   public:
-    explicit SqlFile(const QString& path);
+    explicit SqlFile(const QString& where);
     ~SqlFile();
     SqlFile(const SqlFile&) = delete;
     SqlFile& operator=(const SqlFile&) = delete;
@@ -86,24 +88,47 @@ class SqlFile {
     QString connectionName_;
 };
 
-// How the tests' sessions reach their SQLite files: Qt's own SQLite driver, or ODBC when the environment says
-// PANEL_TEST_TRANSPORT=odbc (the ODBC pass of the test run, which registers the SQLite ODBC driver in an
-// odbcinst.ini of its own through ODBCSYSINI).
+// Where the tests' databases live: an SQLite file over Qt's SQLite driver; the same file over ODBC when the
+// environment says PANEL_TEST_TRANSPORT=odbc (the ODBC pass, which registers the SQLite ODBC driver in an
+// odbcinst.ini of its own through ODBCSYSINI); or a database of the suite's own PostgreSQL server over ODBC with
+// PANEL_TEST_TRANSPORT=pg (the pg pass; PANEL_TEST_PG names the server's folder).
+enum class TestBackend { Sqlite, Odbc, Postgres };
+TestBackend CurrentTestBackend();
 DbSession::Transport TestTransport();
+bool OnTestServer();
 
-// A fresh SQLite file in a temporary folder holding every table of the plant (empty), with the process-wide
-// session pointed at it and opened.
+// The settings that reach `database` of the suite's PostgreSQL server, as conf.ini would give them.
+TerminalConfig TestServerConfig(const QString& database);
+// Points `session` at a test database (an SQLite file, or on the pg pass a database of the server). A statement
+// waits for another's lock up to lockWaitMs: SQLite's busy time-out, or the server's command time-out (whole
+// seconds, rounded up).
+void UseTestDatabase(DbSession& session, const QString& where, int lockWaitMs = 5000);
+
+// A fresh database holding every table of the plant (empty), with the process-wide session pointed at it and
+// opened: an SQLite file in a temporary folder, or on the pg pass a new database of the server made from its
+// template, dropped again at the end.
 class TestDatabase {
   public:
     TestDatabase();
     ~TestDatabase();
-    QString path() const { return dir_.filePath(QStringLiteral("plant.db")); }
+    // The SQLite file, or the server's database name.
+    QString path() const { return where_; }
+    // A folder of the test's own, beside the database.
+    QString folder() const { return dir_.path(); }
     SqlFile& sql() { return *sql_; }
 
   private:
     QTemporaryDir dir_;
+    QString where_;
     std::unique_ptr<SqlFile> sql_;
 };
+
+// Makes the test's database refuse every `event` ("INSERT" or "UPDATE") on `table` where `when` (a condition on
+// NEW, or empty for every row) holds, failing the statement with `message`: a write that fails inside the
+// database, on SQLite and on the server alike. Returns the refusal's name, for StopRefusing.
+QString RefuseWrites(SqlFile& sql, const QString& event, const QString& table, const QString& message,
+                     const QString& when = QString());
+void StopRefusing(SqlFile& sql, const QString& refusal, const QString& table);
 
 class QWidget;
 

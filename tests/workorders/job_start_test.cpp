@@ -215,7 +215,7 @@ TEST(JobStartConcurrency, TwoConnectionsNeverShareARunNumber) {
     QStringList numbers[2];
     const auto terminal = [&](int which) {
         DbSession session(u"terminal_%1"_s.arg(which));
-        session.useSqliteFile(db.path(), 10000, TestTransport());
+        UseTestDatabase(session, db.path(), 10000);
         session.open();
         ++ready;
         while (ready < 2) std::this_thread::yield();

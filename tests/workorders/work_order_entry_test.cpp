@@ -167,7 +167,7 @@ TEST(WorkOrderEntryConcurrency, TwoConnectionsNeverShareANumber) {
     QStringList numbers[2];
     const auto terminal = [&](int which) {
         DbSession session(u"entry_terminal_%1"_s.arg(which));
-        session.useSqliteFile(db.path(), 10000);
+        UseTestDatabase(session, db.path(), 10000);
         session.open();
         ++ready;
         while (ready < 2) std::this_thread::yield();
