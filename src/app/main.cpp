@@ -14,7 +14,8 @@ QStringList argumentsOf(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Read before any application object exists: --help, --version and --check must work without a display.
+    // Read before any application object exists: --help, --version, --check and --load-demo must work without a
+    // display.
     QString message;
     int exitCode = 0;
     const std::optional<StartOptions> options = ParseCommandLine(argumentsOf(argc, argv), &message, &exitCode);
@@ -22,9 +23,9 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(message + QLatin1Char('\n')), exitCode == 0 ? stdout : stderr);
         return exitCode;
     }
-    if (options->check) {
+    if (options->check || options->loadDemo) {
         QCoreApplication app(argc, argv);
-        return RunCheck(*options);
+        return options->check ? RunCheck(*options) : RunLoadDemo(*options);
     }
     QApplication app(argc, argv);
     return RunTerminal(*options);

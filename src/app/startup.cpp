@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <memory>
 
+#include "app/demo_loading.h"
 #include "app/main_windows.h"
 #include "app/quality_dialogs.h"
 #include "app/splash_window.h"
@@ -49,8 +50,13 @@ std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QStri
         "terminal's address and how it was found, its machines and processes, whether the database opens, the "
         "tables it lacks and whether the update server answers. Exit 0 only when the terminal could start and "
         "list its work orders. With --database or --demo, checks that file instead of the server."_s);
+    const QCommandLineOption loadDemo(
+        u"load-demo"_s,
+        u"Without opening a window, load the demo plant (its master data, today's work orders and machines that "
+        "carry this terminal's address) into the server conf.ini names, in one transaction. Its tables must exist "
+        "(db/postgresql/schema.sql) and hold no equipment. With --database, into that SQLite file instead."_s);
     const QCommandLineOption version(u"version"_s, u"Print the version."_s);
-    parser.addOptions({help, version, appDir, database, demo, screenshot, check});
+    parser.addOptions({help, version, appDir, database, demo, screenshot, check, loadDemo});
 
     const auto usage = [&](const QString& text, int code) {
         *message = text;
@@ -65,6 +71,8 @@ std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QStri
     if (parser.isSet(database) && parser.isSet(demo)) return usage(u"--database and --demo exclude each other."_s, 2);
     if (parser.isSet(check) && parser.isSet(screenshot))
         return usage(u"--check and --screenshot exclude each other."_s, 2);
+    if (parser.isSet(loadDemo) && (parser.isSet(check) || parser.isSet(demo) || parser.isSet(screenshot)))
+        return usage(u"--load-demo excludes --check, --demo and --screenshot."_s, 2);
 
     StartOptions options;
     options.appDir = parser.value(appDir);
@@ -72,6 +80,7 @@ std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QStri
     options.demo = parser.isSet(demo);
     options.screenshot = parser.value(screenshot);
     options.check = parser.isSet(check);
+    options.loadDemo = parser.isSet(loadDemo);
     return options;
 }
 
@@ -104,14 +113,26 @@ void saveScreenshot(QWidget* window, const QString& file) {
     QApplication::exit(0);
 }
 
+// The findings are the output; what the terminal would log on its way is not, nor the SQL drivers' own warnings,
+// whose words the findings carry.
+void OnlyFindings() {
+    QLoggingCategory::setFilterRules(u"terminal.*=false\ndefault.warning=false"_s);
+}
+
 }  // namespace
 
 int RunCheck(const StartOptions& options) {
-    // The findings are the output; what the terminal would log on its way is not.
-    QLoggingCategory::setFilterRules(u"terminal.*=false"_s);
+    OnlyFindings();
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
     return RunTerminalCheck(CheckOptions{options.appDir, options.databaseFile, options.demo}, out);
+}
+
+int RunLoadDemo(const StartOptions& options) {
+    OnlyFindings();
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    return RunDemoLoad(DemoLoadOptions{options.appDir, options.databaseFile}, out);
 }
 
 int RunTerminal(const StartOptions& options) {

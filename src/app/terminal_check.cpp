@@ -4,7 +4,9 @@
 #include <sqlext.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "database/db_session.h"
 #include "database/tables.h"
@@ -20,8 +22,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A check should answer in seconds, not wait out the terminal's patient start.
-constexpr int kCheckRequestTimeoutMs = 10000;
+// A check should answer in seconds, not wait out the terminal's patient start: the update server's requests, the
+// database's opening and each of its statements give up after this, or sooner where conf.ini says so.
+constexpr int kCheckTimeoutSeconds = 10;
+constexpr int kCheckRequestTimeoutMs = kCheckTimeoutSeconds * 1000;
 
 // Boxes the session would show are printed among the findings instead; questions are declined.
 class PrintingNotifier : public Notifier {
@@ -29,7 +33,8 @@ class PrintingNotifier : public Notifier {
     explicit PrintingNotifier(QTextStream& out) : out_(out) {}
     BoxAnswer show(BoxIcon, const QString& title, const QString& text, BoxButtons) override {
         out_ << "    (box \"" << title << "\": " << QString(text).replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ')
-             << ")\n";
+             << ")\n"
+             << Qt::flush;
         return BoxAnswer::Cancel;
     }
     void setBusy(bool) override {}
@@ -38,16 +43,17 @@ class PrintingNotifier : public Notifier {
     QTextStream& out_;
 };
 
+// Every line goes out as it is found, so that whoever watches a check that waits (even through a pipe) sees where.
 class Findings {
   public:
     explicit Findings(QTextStream& out) : out_(out) {}
-    void section(const QString& title) { out_ << "\n" << title << "\n"; }
-    void line(const QString& text) { out_ << "  " << text << "\n"; }
+    void section(const QString& title) { out_ << "\n" << title << "\n" << Qt::flush; }
+    void line(const QString& text) { out_ << "  " << text << "\n" << Qt::flush; }
     void problem(const QString& text) {
-        out_ << "  PROBLEM: " << text << "\n";
+        out_ << "  PROBLEM: " << text << "\n" << Qt::flush;
         problems_ << text;
     }
-    void note(const QString& text) { out_ << "  note: " << text << "\n"; }
+    void note(const QString& text) { out_ << "  note: " << text << "\n" << Qt::flush; }
     const QStringList& problems() const { return problems_; }
 
   private:
@@ -80,16 +86,22 @@ void checkConfig(Findings& f) {
     } else {
         f.line(path);
     }
-    TerminalConfig config = ReadConfig(path);
-    if (config.DBNAME != kInstallationDbName)
-        f.note(u"DBNAME is "_s + config.DBNAME + u" in the file; the terminal writes "_s + kInstallationDbName +
+    const TerminalConfig read = ReadConfig(path);
+    if (TakesInstallationDbName(read) && read.DBNAME != kInstallationDbName)
+        f.note(u"DBNAME is "_s + read.DBNAME + u" in the file; the terminal writes "_s + kInstallationDbName +
                u" at every start and uses that"_s);
-    config.DBNAME = kInstallationDbName;
-    config.FTPPort = 21;
-    SetConfig(config);
+    TerminalConfig config = WithConfigDefaults(read);
     for (const QString& setting : DescribeConfig(config)) f.line(setting);
     if (!config.DBPWD.isEmpty() && QFileInfo::exists(path) && Platform::readableByOthers(path))
         f.note(u"conf.ini holds DBPWD and users other than its owner can read it"_s);
+    config.ConnectTimeout = std::min(config.ConnectTimeout, kCheckTimeoutSeconds);
+    config.CommandTimeout = std::min(config.CommandTimeout, kCheckTimeoutSeconds);
+    f.line(
+        u"time-outs for this check: %1 s to connect to the server, %2 s for each statement, %3 s for the update "
+        "server"_s.arg(config.ConnectTimeout)
+            .arg(config.CommandTimeout)
+            .arg(kCheckTimeoutSeconds));
+    SetConfig(config);
 }
 
 void checkAddress(Findings& f, QString* address) {
@@ -138,33 +150,50 @@ bool chooseDatabase(Findings& f, const CheckOptions& options) {
         return true;
     }
     session.useServer();
-    const QString library = odbcDriverLibrary(u"SQL Server"_s);
+    const std::optional<ServerKind> kind = ServerKindOf(Config());
+    if (!kind) return true;  // the open names the problem
+    const QString driver = *kind == ServerKind::PostgreSql ? kPostgresOdbcDriver : u"SQL Server"_s;
+    const QString library = odbcDriverLibrary(driver);
     if (library.isEmpty()) {
-        f.problem(u"no ODBC driver is registered under the name 'SQL Server'"_s);
+        f.problem(u"no ODBC driver is registered under the name '"_s + driver + u"'"_s);
     } else {
-        f.line(u"ODBC driver 'SQL Server': "_s + library);
+        f.line(u"ODBC driver '"_s + driver + u"': "_s + library);
         if (library != u"(registered)"_s && !QFileInfo::exists(library))
             f.problem(u"the ODBC driver's library does not exist: "_s + library);
     }
-    // Opening the server's session has pointed FreeTDS at the installed settings, where there are any.
-    const QString settings = qEnvironmentVariable("FREETDSCONF", qEnvironmentVariable("FREETDS"));
-    f.line(u"FreeTDS settings: "_s + (settings.isEmpty() ? u"FreeTDS's own (/etc/freetds/freetds.conf)"_s : settings));
+    if (*kind == ServerKind::SqlServer) {
+        // Pointing the session at the server has set FreeTDS's settings file and protocol, where they were not set.
+        const QString settings = qEnvironmentVariable("FREETDSCONF", qEnvironmentVariable("FREETDS"));
+        f.line(u"FreeTDS settings: "_s +
+               (settings.isEmpty() ? u"FreeTDS's own (/etc/freetds/freetds.conf)"_s : settings));
+        f.line(u"FreeTDS protocol: TDSVER="_s + FreeTdsProtocol());
+    }
     return true;
 }
 
-bool openDatabase(Findings& f) {
+QString secondsSince(const QElapsedTimer& timer) {
+    return QString::number(double(timer.elapsed()) / 1000.0, 'f', 1) + u" s"_s;
+}
+
+bool openDatabase(Findings& f, const CheckOptions& options) {
     DbSession& session = DbSession::instance();
-    f.line(session.describe());
+    const bool server = !options.demo && options.databaseFile.isEmpty();
+    f.line(u"opening "_s + session.describe() +
+           (server ? u" (waits up to %1 s)"_s.arg(Config().ConnectTimeout) : QString()) + u" ..."_s);
+    QElapsedTimer waited;
+    waited.start();
     if (!session.open()) {
-        f.problem(u"the database cannot be opened: "_s + session.lastOpenError());
+        f.problem(u"the database cannot be opened (gave up after "_s + secondsSince(waited) + u"): "_s +
+                  session.lastOpenError());
         return false;
     }
-    f.line(u"opened"_s);
+    f.line(u"opened in "_s + secondsSince(waited));
     return true;
 }
 
 void checkTables(Findings& f) {
     DbSession& session = DbSession::instance();
+    f.line(u"reading the plant's %1 tables ..."_s.arg(Table::All().size()));
     QStringList missing;
     for (const QString& table : Table::All()) {
         DbError error;
@@ -187,7 +216,7 @@ void checkMachines(Findings& f, const QString& address) {
     DbError error;
     const std::optional<DbResult> machines = session.fetch(TerminalMachinesQuery(address), &error);
     if (!machines) {
-        f.problem(u"the machines cannot be read: "_s + error.text);
+        f.problem(u"the machines cannot be read: "_s + error.text.simplified());
         return;
     }
     const std::optional<DbResult> processes = session.fetch(TerminalProcessesQuery(address), &error);
@@ -259,13 +288,13 @@ int RunTerminalCheck(const CheckOptions& options, QTextStream& out) {
     if (!options.appDir.isEmpty()) SetAppFolder(options.appDir);
 
     Findings f(out);
-    out << "panel-terminal " << TerminalVersion() << " check\n";
+    out << "panel-terminal " << TerminalVersion() << " check\n" << Qt::flush;
     checkAppFolder(f);
     checkConfig(f);
     QString address;
     checkAddress(f, &address);
     chooseDatabase(f, options);
-    if (openDatabase(f)) {
+    if (openDatabase(f, options)) {
         checkTables(f);
         checkMachines(f, address);
     }

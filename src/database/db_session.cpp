@@ -250,10 +250,7 @@ void DbSession::useServer(const TerminalConfig& config) {
 void DbSession::pointAtServer(const TerminalConfig& config) {
     release();
     useServer_ = true;
-    if (ServerKindOf(config) == ServerKind::PostgreSql)
-        dialect_ = MakePostgresDialect(config.CommandTimeout);
-    else
-        dialect_ = MakeServerDialect(config.DBNAME);
+    dialect_ = MakeDialectOf(config);
     transport_ = MakeServerTransport(config);
 }
 

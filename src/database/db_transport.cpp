@@ -21,13 +21,6 @@ QString ServerConnectionString(const TerminalConfig& config) {
            config.DBPWD + u"; database ="_s + config.DBNAME + u";"_s;
 }
 
-std::optional<ServerKind> ServerKindOf(const TerminalConfig& config) {
-    const QString kind = config.DBTYPE.trimmed();
-    if (kind.isEmpty() || kind.compare(u"MSSQL"_s, Qt::CaseInsensitive) == 0) return ServerKind::SqlServer;
-    if (kind.compare(u"POSTGRESQL"_s, Qt::CaseInsensitive) == 0) return ServerKind::PostgreSql;
-    return std::nullopt;
-}
-
 QString PostgresConnectionString(const TerminalConfig& config) {
     const QString address = config.IMIP.trimmed();
     const qsizetype comma = address.lastIndexOf(u',');
@@ -167,6 +160,15 @@ QString InstalledFreeTdsSettings() {
     return file;
 }
 
+// FreeTDS reads no settings file for a connection string that names Server= (only for ServerName= or a DSN), but
+// it takes TDSVER from the environment. Left to its own choice ("auto"), it tries the old Sybase protocol after a
+// login that timed out, and against a server that took the connection and never answers that second login waits
+// without end; with the protocol fixed, the login time-out ends the open.
+QString FreeTdsProtocol() {
+    if (!qEnvironmentVariableIsSet("TDSVER")) qputenv("TDSVER", "7.4");
+    return qEnvironmentVariable("TDSVER");
+}
+
 std::unique_ptr<DbTransport> MakeServerTransport(const TerminalConfig& config) {
     const OdbcTimeouts timeouts{config.ConnectTimeout, config.CommandTimeout};
     const QString reached = u" "_s + config.IMIP + u", database "_s + config.DBNAME + u", login "_s + config.DBUSER;
@@ -176,6 +178,7 @@ std::unique_ptr<DbTransport> MakeServerTransport(const TerminalConfig& config) {
             u"PostgreSQL"_s + reached + u", ODBC driver '"_s + kPostgresOdbcDriver + u"'"_s, timeouts);
     }
     InstalledFreeTdsSettings();
+    FreeTdsProtocol();
     return std::make_unique<OdbcTransport>(ServerConnectionString(config), config.DBPWD, serverProblem(config),
                                            u"SQL Server"_s + reached + u", ODBC driver 'SQL Server'"_s, timeouts);
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-struct TerminalConfig;
+#include "platform/config.h"
 
 // How the session reaches its database: which Qt driver carries the statements and how its connection is set
 // up. The plant's SQL Server is reached over ODBC; the embedded SQLite file over Qt's own SQLite driver, or over
@@ -27,11 +27,6 @@ class DbTransport {
     virtual QString describe() const = 0;
 };
 
-// The kinds of server conf.ini's DBTYPE chooses between: absent or empty, or MSSQL, is the plant's SQL Server;
-// POSTGRESQL a PostgreSQL server, reached over ODBC as well. Nothing for a value that names neither.
-enum class ServerKind { SqlServer, PostgreSql };
-std::optional<ServerKind> ServerKindOf(const TerminalConfig& config);
-
 // The ODBC driver a PostgreSQL server is reached through, as its package registers it.
 inline const QString kPostgresOdbcDriver = QStringLiteral("PostgreSQL Unicode");
 
@@ -42,6 +37,10 @@ inline const QString kSqliteOdbcDriver = QStringLiteral("SQLite3");
 // package rather than in FreeTDS's shared one; the driver is pointed at it unless FREETDSCONF or FREETDS
 // already say which file to read. The file taken, or empty.
 QString InstalledFreeTdsSettings();
+
+// The TDS protocol FreeTDS speaks to the plant's SQL Server: SQL Server 2012's, which later servers speak too, set
+// through TDSVER unless the environment already names one. The protocol taken.
+QString FreeTdsProtocol();
 
 // The server conf.ini names (DBTYPE, IMIP, DBNAME, DBUSER, DBPWD) over ODBC, giving up on opening after
 // ConnectTimeout and on a statement after CommandTimeout seconds.

@@ -14,7 +14,11 @@
 #include <optional>
 #include <span>
 
+#include "database/db_session.h"
+#include "database/db_transport.h"
+#include "database/dialect.h"
 #include "database/tables.h"
+#include "platform/config.h"
 
 using namespace Qt::StringLiterals;
 
@@ -72,9 +76,11 @@ const auto kCountOrdersOn = uR"(SELECT COUNT(*) FROM B_JAKUPJISI_MASTER WHERE ji
 
 const auto kCountRunningOn = uR"(SELECT COUNT(*) FROM B_JAKUPJISI_MASTER WHERE equipment_code = ? AND end_yn = ?)"_s;
 
-const auto kLastProdNo = uR"(SELECT MAX(PROD_NO) FROM B_JAKUPJISI_MASTER WHERE substr(PROD_NO, 1, 8) = ?)"_s;
+const auto kLastProdNo = uR"(SELECT MAX(PROD_NO) FROM B_JAKUPJISI_MASTER WHERE {substr}(PROD_NO, 1, 8) = ?)"_s;
 
-const auto kLastOpSeq = uR"(SELECT MAX(Op_Seq) FROM P_SANGSAN_MASTER WHERE substr(Op_Seq, 1, 8) = ?)"_s;
+const auto kLastOpSeq = uR"(SELECT MAX(Op_Seq) FROM P_SANGSAN_MASTER WHERE {substr}(Op_Seq, 1, 8) = ?)"_s;
+
+const auto kCountEquipment = uR"(SELECT COUNT(*) FROM B_EQUIPMENT)"_s;
 
 const auto kSetEquipmentAddress = uR"(UPDATE B_EQUIPMENT SET ipaddress = ? WHERE equipment_code = ?)"_s;
 
@@ -122,15 +128,16 @@ QString Latin1(const char* text) {
     return QString::fromLatin1(text);
 }
 
-// A connection of our own, removed again on leaving, so the caller's session is never disturbed.
+// A connection of the demo's own, removed again on leaving, so the caller's session is never disturbed. The
+// dialect writes each statement in the database's flavour (PostgreSQL's "quoted" names for [bracketed] ones, SQL
+// Server's national literals for Korean text); the transport carries it and keeps the password out of what the
+// driver says.
 class Connection {
   public:
-    explicit Connection(const QString& file)
-        : name_(u"demo-database-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
-        db_ = QSqlDatabase::addDatabase(u"QSQLITE"_s, name_);
-        db_.setDatabaseName(file);
-        db_.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
-    }
+    Connection(std::unique_ptr<Dialect> dialect, std::unique_ptr<DbTransport> transport)
+        : dialect_(std::move(dialect)),
+          transport_(std::move(transport)),
+          name_(u"demo-database-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
     ~Connection() {
         db_.close();
         db_ = QSqlDatabase();
@@ -139,46 +146,72 @@ class Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    bool open(QString* error) {
-        if (db_.open()) return true;
-        return Fail(error, u"Cannot open the database %1: %2"_s.arg(db_.databaseName(), db_.lastError().text()));
+    // An SQLite file that does not exist yet is made when it is opened; `existing` refuses that instead.
+    bool open(bool existing, QString* error) {
+        if (const QString problem = transport_->openProblem(); existing && !problem.isEmpty())
+            return Fail(error, problem);
+        db_ = transport_->createConnection(name_);
+        QSqlError failure;
+        if (!db_.open()) failure = db_.lastError();
+        if (db_.isOpen() && dialect_->afterOpen(db_, *transport_, &failure)) return true;
+        return Fail(error, u"Cannot open the database, %1: %2"_s.arg(transport_->describe(), said(failure)));
     }
-    const QSqlDatabase& database() const { return db_; }
+
+    bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error) const {
+        if (!transport_->prepare(query, dialect_->expand(sql))) return Fail(error, said(query.lastError()));
+        for (const QVariant& value : values) query.addBindValue(value);
+        if (!query.exec()) return Fail(error, said(query.lastError()));
+        return true;
+    }
+
+    bool exec(const QString& sql, const QVariantList& values, QString* error) const {
+        QSqlQuery query(db_);
+        return exec(query, sql, values, error);
+    }
+
+    // The first column of the first row; an empty QVariant when there is no row.
+    std::optional<QVariant> value(const QString& sql, const QVariantList& values, QString* error) const {
+        QSqlQuery query(db_);
+        if (!exec(query, sql, values, error)) return std::nullopt;
+        return query.next() ? query.value(0) : QVariant();
+    }
+
+    // How many rows the statement changed, read the way the database tells it reliably.
+    std::optional<int> execCounted(const QString& sql, const QVariantList& values, QString* error) const {
+        const DbStatement counted = dialect_->counted(DbStatement(sql, values));
+        QSqlQuery query(db_);
+        if (!exec(query, counted.text, counted.params, error)) return std::nullopt;
+        return dialect_->rowsAffected(query);
+    }
+
+    // Begun as the terminal begins its saves: on SQLite BEGIN IMMEDIATE takes the write lock before the first
+    // read, so two terminals starting the demo at once cannot both find the day empty.
+    bool inTransaction(const std::function<bool()>& work, QString* error) {
+        QSqlError failure;
+        if (!dialect_->begin(db_, *transport_, &failure)) return Fail(error, said(failure));
+        if (work()) {
+            if (dialect_->commit(db_, *transport_, &failure)) return true;
+            Fail(error, said(failure));
+        }
+        dialect_->rollback(db_, *transport_);
+        return false;
+    }
 
   private:
+    // What the database said, on one line and without the password.
+    QString said(const QSqlError& failure) const {
+        return transport_->withoutSecrets(ErrorFrom(failure).text).simplified();
+    }
+
+    std::unique_ptr<Dialect> dialect_;
+    std::unique_ptr<DbTransport> transport_;
     QString name_;
     QSqlDatabase db_;
 };
 
-bool Exec(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error) {
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) return Fail(error, query.lastError().text());
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) return Fail(error, query.lastError().text());
-    return true;
-}
-
-bool Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* error) {
-    QSqlQuery query(db);
-    return Exec(query, sql, values, error);
-}
-
-// The first column of the first row; an empty QVariant when there is no row.
-std::optional<QVariant> QueryValue(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                                   QString* error) {
-    QSqlQuery query(db);
-    if (!Exec(query, sql, values, error)) return std::nullopt;
-    return query.next() ? query.value(0) : QVariant();
-}
-
-// BEGIN IMMEDIATE takes the write lock before the first read, so two terminals starting the demo at once
-// cannot both find the day empty.
-bool InTransaction(const QSqlDatabase& db, const std::function<bool()>& work, QString* error) {
-    if (!Exec(db, u"BEGIN IMMEDIATE"_s, {}, error)) return false;
-    if (work() && Exec(db, u"COMMIT"_s, {}, error)) return true;
-    QString ignored;
-    Exec(db, u"ROLLBACK"_s, {}, &ignored);
-    return false;
+// The embedded database's file, reached the way the terminal reaches it; a busy file is waited for 5 s.
+std::unique_ptr<DbTransport> FileTransport(const QString& file) {
+    return MakeSqliteTransport(file, 5000);
 }
 
 std::optional<QString> ReadScript(const QString& resource, QString* error) {
@@ -190,27 +223,30 @@ std::optional<QString> ReadScript(const QString& resource, QString* error) {
     return QString::fromUtf8(file.readAll());
 }
 
-bool RunScripts(const QString& file, const QStringList& resources, QString* error) {
+std::optional<QStringList> ScriptStatements(const QStringList& resources, QString* error) {
     QStringList statements;
     for (const QString& resource : resources) {
         std::optional<QString> script = ReadScript(resource, error);
-        if (!script) return false;
+        if (!script) return std::nullopt;
         statements += SplitSqlScript(*script);
     }
-    Connection connection(file);
-    if (!connection.open(error)) return false;
-    const QSqlDatabase& db = connection.database();
-    // Several terminal processes may share the file; WAL is stored in the file once set.
-    if (!Exec(db, u"PRAGMA journal_mode=WAL"_s, {}, error)) return false;
-    return InTransaction(
-        db,
-        [&] {
-            for (const QString& statement : statements) {
-                if (!Exec(db, statement, {}, error)) return false;
-            }
-            return true;
-        },
-        error);
+    return statements;
+}
+
+bool ExecAll(const Connection& db, const QStringList& statements, QString* error) {
+    for (const QString& statement : statements) {
+        if (!db.exec(statement, {}, error)) return false;
+    }
+    return true;
+}
+
+// Several terminal processes may share the file; the dialect puts it in WAL mode, which is stored in the file.
+bool RunScripts(const QString& file, const QStringList& resources, QString* error) {
+    const std::optional<QStringList> statements = ScriptStatements(resources, error);
+    if (!statements) return false;
+    Connection db(MakeSqliteDialect(), FileTransport(file));
+    if (!db.open(false, error)) return false;
+    return db.inTransaction([&] { return ExecAll(db, *statements, error); }, error);
 }
 
 void RemoveDatabaseFiles(const QString& file) {
@@ -234,23 +270,23 @@ bool CreateDemoFile(const QString& file, QString* error) {
     return Fail(error, u"Cannot create the demo database %1"_s.arg(file));
 }
 
-bool SetEquipmentAddress(const QSqlDatabase& db, const QString& terminalIp, QString* error) {
+bool SetEquipmentAddress(const Connection& db, const QString& terminalIp, QString* error) {
     for (const char* code : kDemoEquipment) {
-        if (!Exec(db, kSetEquipmentAddress, {terminalIp, Latin1(code)}, error)) return false;
+        if (!db.exec(kSetEquipmentAddress, {terminalIp, Latin1(code)}, error)) return false;
     }
     return true;
 }
 
-std::optional<bool> HasOrdersOn(const QSqlDatabase& db, const QString& day, QString* error) {
-    std::optional<QVariant> count = QueryValue(db, kCountOrdersOn, {day}, error);
+std::optional<bool> HasOrdersOn(const Connection& db, const QString& day, QString* error) {
+    std::optional<QVariant> count = db.value(kCountOrdersOn, {day}, error);
     if (!count) return std::nullopt;
     return count->toInt() > 0;
 }
 
 // The counter that follows the highest "yyyymmdd" + 3-digit number of the day (1 when there is none).
-std::optional<int> NextCounter(const QSqlDatabase& db, const QString& statement, const QString& dayDigits,
+std::optional<int> NextCounter(const Connection& db, const QString& statement, const QString& dayDigits,
                                QString* error) {
-    std::optional<QVariant> last = QueryValue(db, statement, {dayDigits}, error);
+    std::optional<QVariant> last = db.value(statement, {dayDigits}, error);
     if (!last) return std::nullopt;
     return last->toString().right(3).toInt() + 1;
 }
@@ -272,23 +308,23 @@ struct Job {
 };
 
 // The defects recorded on the job and, for the running one, its downtime.
-bool InsertDefectAndDowntime(const QSqlDatabase& db, const DemoOrder& order, const Job& job, const QString& lastTime,
+bool InsertDefectAndDowntime(const Connection& db, const DemoOrder& order, const Job& job, const QString& lastTime,
                              QString* error) {
     const QString opSeqSub = job.opSeq + u"001"_s;
-    if (order.bad > 0 && !Exec(db, kInsertDefect,
-                               {job.opSeq, opSeqSub, Latin1(order.defectCode), order.bad, Latin1(order.process),
-                                Latin1(order.equipment), Latin1(order.product), job.day, lastTime},
-                               error)) {
+    if (order.bad > 0 && !db.exec(kInsertDefect,
+                                  {job.opSeq, opSeqSub, Latin1(order.defectCode), order.bad, Latin1(order.process),
+                                   Latin1(order.equipment), Latin1(order.product), job.day, lastTime},
+                                  error)) {
         return false;
     }
     if (order.downtimeMinutes <= 0) return true;
-    return Exec(db, kInsertDowntime,
-                {job.opSeq, opSeqSub, Latin1(order.equipment), Latin1(order.downtimeCode), job.day,
-                 order.downtimeMinutes, order.workers, job.day, lastTime},
-                error);
+    return db.exec(kInsertDowntime,
+                   {job.opSeq, opSeqSub, Latin1(order.equipment), Latin1(order.downtimeCode), job.day,
+                    order.downtimeMinutes, order.workers, job.day, lastTime},
+                   error);
 }
 
-bool InsertJob(const QSqlDatabase& db, const DemoOrder& order, const Job& job, QString* error) {
+bool InsertJob(const Connection& db, const DemoOrder& order, const Job& job, QString* error) {
     const QString opSeqSub = job.opSeq + u"001"_s;
     const QString start = Latin1(order.start);
     const QString end = Latin1(order.end);
@@ -298,62 +334,61 @@ bool InsertJob(const QSqlDatabase& db, const DemoOrder& order, const Job& job, Q
     // The output lot that the job end gives: characters 3 to 8 of the order sequence, "/", the process.
     const QString lot = finished ? job.seq.mid(2, 6) + u'/' + Latin1(order.process) : u""_s;
     const QString lastTime = Stamp(finished ? end : start);
-    const bool ok = Exec(db, kInsertJob,
-                         {job.prodNo,
-                          job.seq,
-                          job.opSeq,
-                          opSeqSub,
-                          Latin1(order.process),
-                          Latin1(order.equipment),
-                          Latin1(order.product),
-                          order.orderQty,
-                          order.good,
-                          order.bad,
-                          job.day,
-                          start,
-                          finished ? job.day : u""_s,
-                          end,
-                          minutes,
-                          job.day,
-                          job.day,
-                          order.workers,
-                          Latin1(order.employee),
-                          lot,
-                          job.day,
-                          lastTime},
-                         error);
+    const bool ok = db.exec(kInsertJob,
+                            {job.prodNo,
+                             job.seq,
+                             job.opSeq,
+                             opSeqSub,
+                             Latin1(order.process),
+                             Latin1(order.equipment),
+                             Latin1(order.product),
+                             order.orderQty,
+                             order.good,
+                             order.bad,
+                             job.day,
+                             start,
+                             finished ? job.day : u""_s,
+                             end,
+                             minutes,
+                             job.day,
+                             job.day,
+                             order.workers,
+                             Latin1(order.employee),
+                             lot,
+                             job.day,
+                             lastTime},
+                            error);
     return ok && InsertDefectAndDowntime(db, order, job, lastTime, error);
 }
 
 // A machine never gets a second running demo order: when it still runs one of an earlier demo day, the day's
 // order for it is issued as not started.
-std::optional<QString> StatusFor(const QSqlDatabase& db, const DemoOrder& order, QString* error) {
+std::optional<QString> StatusFor(const Connection& db, const DemoOrder& order, QString* error) {
     const QString status = Latin1(order.status);
     if (status != StatusCode(WorkOrderStatus::Running)) return status;
     std::optional<QVariant> running =
-        QueryValue(db, kCountRunningOn, {Latin1(order.equipment), StatusCode(WorkOrderStatus::Running)}, error);
+        db.value(kCountRunningOn, {Latin1(order.equipment), StatusCode(WorkOrderStatus::Running)}, error);
     if (!running) return std::nullopt;
     return running->toInt() > 0 ? StatusCode(WorkOrderStatus::NotStarted) : status;
 }
 
-bool InsertWorkOrder(const QSqlDatabase& db, const DemoOrder& order, const Job& job, const QString& status, int rank,
+bool InsertWorkOrder(const Connection& db, const DemoOrder& order, const Job& job, const QString& status, int rank,
                      QString* error) {
     const bool finished = status == StatusCode(WorkOrderStatus::Finished);
-    QSqlQuery query(db);
     // The job end overwrites the ordered quantity with the good count.
-    const bool ok =
-        Exec(query, kInsertWorkOrder,
-             {job.prodNo, job.seq, Latin1(order.process), Latin1(order.equipment), kPalette, job.day, kOrderIssueClock,
-              Latin1(order.shift), order.orderQty, finished ? order.good : order.orderQty, finished ? order.good : 0,
-              finished ? order.bad : 0, status, order.workers, Latin1(order.employee), QString::number(rank), job.day,
-              finished ? Stamp(Latin1(order.end)) : kOrderIssueTime, Latin1(order.product)},
-             error);
-    if (!ok) return false;
-    if (query.numRowsAffected() == 1) return true;
+    const std::optional<int> inserted = db.execCounted(
+        kInsertWorkOrder,
+        {job.prodNo, job.seq, Latin1(order.process), Latin1(order.equipment), kPalette, job.day, kOrderIssueClock,
+         Latin1(order.shift), order.orderQty, finished ? order.good : order.orderQty, finished ? order.good : 0,
+         finished ? order.bad : 0, status, order.workers, Latin1(order.employee), QString::number(rank), job.day,
+         finished ? Stamp(Latin1(order.end)) : kOrderIssueTime, Latin1(order.product)},
+        error);
+    if (!inserted) return false;
+    if (*inserted == 1) return true;
     return Fail(error, u"The demo product %1 is missing"_s.arg(Latin1(order.product)));
 }
 
-bool AddOrders(const QSqlDatabase& db, const QDate& day, std::span<const DemoOrder> orders, QString* error) {
+bool AddOrders(const Connection& db, const QDate& day, std::span<const DemoOrder> orders, QString* error) {
     const QString dayText = day.toString(u"yyyy-MM-dd"_s);
     const QString dayDigits = day.toString(u"yyyyMMdd"_s);
     std::optional<int> prodCounter = NextCounter(db, kLastProdNo, dayDigits, error);
@@ -375,7 +410,7 @@ bool AddOrders(const QSqlDatabase& db, const QDate& day, std::span<const DemoOrd
     return true;
 }
 
-bool AddDemoDays(const QSqlDatabase& db, const QDate& today, QString* error) {
+bool AddDemoDays(const Connection& db, const QDate& today, QString* error) {
     std::optional<bool> todayHasOrders = HasOrdersOn(db, today.toString(u"yyyy-MM-dd"_s), error);
     if (!todayHasOrders) return false;
     if (*todayHasOrders) return true;
@@ -384,6 +419,31 @@ bool AddDemoDays(const QSqlDatabase& db, const QDate& today, QString* error) {
     if (!yesterdayHasOrders) return false;
     if (!*yesterdayHasOrders && !AddOrders(db, yesterday, kYesterdaysOrders, error)) return false;
     return AddOrders(db, today, kTodaysOrders, error);
+}
+
+// Only into a plant without equipment: the made-up master data must never mix with a real plant's.
+bool LoadInto(Connection& db, const QDate& today, const QString& terminalIp, QString* error) {
+    if (!today.isValid()) return Fail(error, u"No valid date for the demo's work orders"_s);
+    if (terminalIp.isEmpty()) return Fail(error, u"No terminal address for the demo machines"_s);
+    const std::optional<QStringList> demo = ScriptStatements({kDemoScript}, error);
+    if (!demo) return false;
+    return db.inTransaction(
+        [&] {
+            QString why;
+            const std::optional<QVariant> equipment = db.value(kCountEquipment, {}, &why);
+            if (!equipment)
+                return Fail(error,
+                            u"The plant's tables cannot be read (they must exist before the demo plant is "
+                            "loaded): "_s +
+                                why);
+            if (equipment->toInt() > 0)
+                return Fail(error,
+                            u"The plant already has %1 equipment rows (B_EQUIPMENT): the demo plant is loaded "
+                            "only into a plant without equipment"_s.arg(equipment->toInt()));
+            return ExecAll(db, *demo, error) && SetEquipmentAddress(db, terminalIp, error) &&
+                   AddDemoDays(db, today, error);
+        },
+        error);
 }
 
 }  // namespace
@@ -415,20 +475,25 @@ bool CreateSchemaDatabase(const QString& file, QString* error) {
 bool PrepareDemoDatabase(const QString& file, const QDate& today, const QString& terminalIp, QString* error) {
     if (!today.isValid()) return Fail(error, u"No valid date for the demo's work orders"_s);
     if (!QFileInfo::exists(file) && !CreateDemoFile(file, error)) return false;
-    Connection connection(file);
-    if (!connection.open(error)) return false;
-    const QSqlDatabase& db = connection.database();
+    Connection db(MakeSqliteDialect(), FileTransport(file));
+    if (!db.open(false, error)) return false;
     // A demo file made by an older terminal gains the tables and indexes added since.
-    std::optional<QString> schema = ReadScript(kSchemaScript, error);
+    const std::optional<QStringList> schema = ScriptStatements({kSchemaScript}, error);
     if (!schema) return false;
-    const QStringList schemaStatements = SplitSqlScript(*schema);
-    auto upgrade = [&] {
-        for (const QString& statement : schemaStatements) {
-            if (!Exec(db, statement, {}, error)) return false;
-        }
-        return true;
-    };
-    return InTransaction(
-        db, [&] { return upgrade() && SetEquipmentAddress(db, terminalIp, error) && AddDemoDays(db, today, error); },
+    return db.inTransaction(
+        [&] {
+            return ExecAll(db, *schema, error) && SetEquipmentAddress(db, terminalIp, error) &&
+                   AddDemoDays(db, today, error);
+        },
         error);
+}
+
+bool LoadDemoPlant(const TerminalConfig& config, const QDate& today, const QString& terminalIp, QString* error) {
+    Connection db(MakeDialectOf(config), MakeServerTransport(config));
+    return db.open(true, error) && LoadInto(db, today, terminalIp, error);
+}
+
+bool LoadDemoPlantIntoFile(const QString& file, const QDate& today, const QString& terminalIp, QString* error) {
+    Connection db(MakeSqliteDialect(), FileTransport(file));
+    return db.open(true, error) && LoadInto(db, today, terminalIp, error);
 }

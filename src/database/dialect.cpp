@@ -376,6 +376,11 @@ std::unique_ptr<Dialect> MakePostgresDialect(int commandTimeoutSeconds) {
     return std::make_unique<PostgresDialect>(commandTimeoutSeconds);
 }
 
+std::unique_ptr<Dialect> MakeDialectOf(const TerminalConfig& config) {
+    if (ServerKindOf(config) == ServerKind::PostgreSql) return MakePostgresDialect(config.CommandTimeout);
+    return MakeServerDialect(config.DBNAME);
+}
+
 std::unique_ptr<Dialect> MakeServerDialect(const QString& database) {
     return std::make_unique<ServerDialect>(database);
 }

@@ -9,6 +9,7 @@
 #include "database/db_types.h"
 
 class DbTransport;
+struct TerminalConfig;
 
 // The flavour of SQL a database speaks: the few statement fragments that differ between the plant's SQL Server
 // (T-SQL), a plant's PostgreSQL server and the embedded SQLite database. Every other statement text is the same
@@ -74,6 +75,8 @@ std::unique_ptr<Dialect> MakeServerDialect(const QString& database);
 std::unique_ptr<Dialect> MakeSqliteDialect();
 // PostgreSQL; a statement that runs longer than commandTimeoutSeconds is cancelled by the server.
 std::unique_ptr<Dialect> MakePostgresDialect(int commandTimeoutSeconds);
+// The flavour of the server `config` names (DBTYPE), T-SQL when it names no known kind.
+std::unique_ptr<Dialect> MakeDialectOf(const TerminalConfig& config);
 
 // A text literal that holds more than ASCII is a national (Unicode) literal in T-SQL: written as '...' it would
 // take the code page of the database's default collation and lose its Korean under any other.

@@ -35,12 +35,36 @@ int SecondsValue(const QString& path, const QString& section, const QString& key
     return number && seconds >= 1 ? seconds : kDefaultDbTimeoutSeconds;
 }
 
+QString ServerKindName(const TerminalConfig& config) {
+    const std::optional<ServerKind> kind = ServerKindOf(config);
+    if (!kind) return u"names no server kind"_s;
+    return *kind == ServerKind::PostgreSql ? u"PostgreSQL"_s : u"SQL Server"_s;
+}
+
 }  // namespace
+
+std::optional<ServerKind> ServerKindOf(const TerminalConfig& config) {
+    const QString kind = config.DBTYPE.trimmed();
+    if (kind.isEmpty() || kind.compare(u"MSSQL"_s, Qt::CaseInsensitive) == 0) return ServerKind::SqlServer;
+    if (kind.compare(u"POSTGRESQL"_s, Qt::CaseInsensitive) == 0) return ServerKind::PostgreSql;
+    return std::nullopt;
+}
+
+bool TakesInstallationDbName(const TerminalConfig& config) {
+    return ServerKindOf(config) != ServerKind::PostgreSql;
+}
 
 void WriteConfigDefaults() {
     const QString path = ConfigFilePath();
-    WriteProfileString(path, QStringLiteral("DB_SETTING"), QStringLiteral("DBNAME"), kInstallationDbName);
+    if (TakesInstallationDbName(ReadConfig(path)))
+        WriteProfileString(path, QStringLiteral("DB_SETTING"), QStringLiteral("DBNAME"), kInstallationDbName);
     WriteProfileString(path, QStringLiteral("FTP_SETTING"), QStringLiteral("FTPPort"), QStringLiteral("21"));
+}
+
+TerminalConfig WithConfigDefaults(TerminalConfig config) {
+    if (TakesInstallationDbName(config)) config.DBNAME = kInstallationDbName;
+    config.FTPPort = 21;
+    return config;
 }
 
 void NoteReadablePassword(const QString& location) {
@@ -56,7 +80,7 @@ QStringList DescribeConfig(const TerminalConfig& config) {
     return {
         u"DBNAME="_s + config.DBNAME,
         u"IMIP="_s + config.IMIP,
-        u"DBTYPE="_s + config.DBTYPE,
+        u"DBTYPE="_s + config.DBTYPE + u" ("_s + ServerKindName(config) + u")"_s,
         u"ConnectTimeout="_s + QString::number(config.ConnectTimeout),
         u"CommandTimeout="_s + QString::number(config.CommandTimeout),
         u"DBUSER="_s + config.DBUSER,

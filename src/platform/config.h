@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
 
 inline constexpr int kDefaultDbTimeoutSeconds = 100;
 
@@ -35,12 +36,22 @@ struct TerminalConfig {
     QString SharePass;
 };
 
-// The catalog every installation uses: written into conf.ini at every start.
+// The kinds of server conf.ini's DBTYPE chooses between: absent or empty, or MSSQL, is the plant's SQL Server;
+// POSTGRESQL a PostgreSQL server, reached over ODBC as well. Nothing for a value that names neither.
+enum class ServerKind { SqlServer, PostgreSql };
+std::optional<ServerKind> ServerKindOf(const TerminalConfig& config);
+
+// The catalog every installation on the plant's SQL Server uses: written into conf.ini at every start.
 inline const QString kInstallationDbName = QStringLiteral("MES_TORVANEL");
 
 // Writes the values every installation shares (the catalog name and the FTP port) into conf.ini, over any
 // edit of them. Write failures are ignored: the values read afterwards show what the file holds.
 void WriteConfigDefaults();
+// The configuration as a start leaves it after WriteConfigDefaults, for whoever reads conf.ini without writing it.
+TerminalConfig WithConfigDefaults(TerminalConfig config);
+// Whether a start writes kInstallationDbName over DBNAME: it does for the plant's SQL Server; a PostgreSQL
+// installation names its database in conf.ini, so one server can hold the databases of several plants.
+bool TakesInstallationDbName(const TerminalConfig& config);
 
 // Reads conf.ini of the application folder into the process-wide configuration.
 void LoadConfig();

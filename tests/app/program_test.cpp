@@ -93,9 +93,11 @@ TEST_F(ProgramTest, UnreachableServerEndsWithTheServerMessage) {
 TEST_F(ProgramTest, HelpNamesEveryOption) {
     const Run result = run({u"--help"_s});
     EXPECT_EQ(result.exitCode, 0);
-    for (const QString& option : {u"--app-dir"_s, u"--database"_s, u"--demo"_s, u"--screenshot"_s})
+    for (const QString& option :
+         {u"--app-dir"_s, u"--database"_s, u"--demo"_s, u"--screenshot"_s, u"--check"_s, u"--load-demo"_s})
         EXPECT_TRUE(result.output.contains(option)) << option.toStdString();
     EXPECT_EQ(run({u"--demo"_s, u"--database"_s, u"x.db"_s}).exitCode, 2);
+    EXPECT_EQ(run({u"--load-demo"_s, u"--check"_s}).exitCode, 2);
 }
 
 }  // namespace

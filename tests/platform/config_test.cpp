@@ -110,6 +110,23 @@ TEST(Config, StartOverwritesTheCatalogAndKeepsTheInstallersSettings) {
     EXPECT_EQ(config.SharePass, u"share-secret"_s);
 }
 
+// A PostgreSQL installation names its database; the start leaves that line alone and still writes the FTP port.
+TEST(Config, StartKeepsTheDatabaseAPostgresInstallationNames) {
+    TempAppFolder folder;
+    const QByteArray installed = "[DB_SETTING]\r\nDBTYPE=postgresql\r\nDBNAME=plant_east\r\n";
+    WriteFileBytes(ConfPath(folder), installed);
+
+    WriteConfigDefaults();
+    LoadConfig();
+
+    EXPECT_EQ(ReadFileBytes(ConfPath(folder)), installed + "\r\n[FTP_SETTING]\r\nFTPPort=21\r\n");
+    EXPECT_EQ(Config().DBNAME, u"plant_east"_s);
+    EXPECT_EQ(WithConfigDefaults(Config()).DBNAME, u"plant_east"_s);
+    TerminalConfig sqlServer = Config();
+    sqlServer.DBTYPE = u"MSSQL"_s;
+    EXPECT_EQ(WithConfigDefaults(sqlServer).DBNAME, kInstallationDbName);
+}
+
 // The start writes two values into a file the installer owns; the password and a comment in the Korean code page
 // (neither of them valid UTF-8) must come through byte for byte, line ends included.
 TEST(Config, StartKeepsTheBytesOfEveryLineItDoesNotSet) {
