@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <memory>
 
-#include "database/demo_database.h"
 #include "database/terminal_identity.h"
 #include "platform/diagnostics.h"
 #include "support/http_test_server.h"
