@@ -136,7 +136,26 @@ bool execPlain(QSqlDatabase& db, const DbTransport& transport, const QString& te
     return false;
 }
 
-class ServerDialect : public Dialect {
+// A server reached over ODBC: transactions go through the driver's own calls (autocommit off and on again), which
+// must not be mixed with the server's own BEGIN statements.
+class DriverTransactionDialect : public Dialect {
+  public:
+    bool begin(QSqlDatabase& db, const DbTransport&, QSqlError* error) const override {
+        return keepError(db, db.transaction(), error);
+    }
+    bool commit(QSqlDatabase& db, const DbTransport&, QSqlError* error) const override {
+        return keepError(db, db.commit(), error);
+    }
+    void rollback(QSqlDatabase& db, const DbTransport&) const override { db.rollback(); }
+
+  private:
+    static bool keepError(const QSqlDatabase& db, bool ok, QSqlError* error) {
+        if (!ok && error) *error = db.lastError();
+        return ok;
+    }
+};
+
+class ServerDialect : public DriverTransactionDialect {
   public:
     explicit ServerDialect(QString database) : database_(std::move(database)) {}
 
@@ -160,15 +179,6 @@ class ServerDialect : public Dialect {
         if (error) *error = query.lastError();
         return false;
     }
-
-    // The driver's own transaction calls: T-SQL's BEGIN TRAN must not be mixed with them.
-    bool begin(QSqlDatabase& db, const DbTransport&, QSqlError* error) const override {
-        return keepError(db, db.transaction(), error);
-    }
-    bool commit(QSqlDatabase& db, const DbTransport&, QSqlError* error) const override {
-        return keepError(db, db.commit(), error);
-    }
-    void rollback(QSqlDatabase& db, const DbTransport&) const override { db.rollback(); }
 
     // The driver's own affected-row count is unreliable under NOCOUNT and with triggers; the server's
     // @@ROWCOUNT, read in the same batch right after the statement, is not.
@@ -214,11 +224,6 @@ class ServerDialect : public Dialect {
     }
 
   private:
-    static bool keepError(const QSqlDatabase& db, bool ok, QSqlError* error) {
-        if (!ok && error) *error = db.lastError();
-        return ok;
-    }
-
     QString database_;
 };
 
@@ -282,7 +287,7 @@ class SqliteDialect : public Dialect {
 
 // PostgreSQL reached over ODBC. Its names are unquoted and so in lower case: the statements' mixed spellings all
 // find them, and result columns come back in lower case (DbResult::field finds them regardless).
-class PostgresDialect : public Dialect {
+class PostgresDialect : public DriverTransactionDialect {
   public:
     explicit PostgresDialect(int commandTimeoutSeconds) : commandTimeoutSeconds_(commandTimeoutSeconds) {}
 
@@ -300,14 +305,6 @@ class PostgresDialect : public Dialect {
     }
 
     bool useDefaultDatabase(QSqlDatabase&, const DbTransport&, QSqlError*) const override { return true; }
-
-    bool begin(QSqlDatabase& db, const DbTransport&, QSqlError* error) const override {
-        return keepError(db, db.transaction(), error);
-    }
-    bool commit(QSqlDatabase& db, const DbTransport&, QSqlError* error) const override {
-        return keepError(db, db.commit(), error);
-    }
-    void rollback(QSqlDatabase& db, const DbTransport&) const override { db.rollback(); }
 
     // PostgreSQL has no lock hints on a read. The rows a locked read looks at (the day's numbers, a machine's
     // running order, a product's last balance) are guarded instead by a lock of the transaction named after the
@@ -361,11 +358,6 @@ class PostgresDialect : public Dialect {
   private:
     // The first key of the terminals' transaction locks, apart from any other program's on the same server.
     static constexpr int kTerminalLockSpace = 7341;
-
-    static bool keepError(const QSqlDatabase& db, bool ok, QSqlError* error) {
-        if (!ok && error) *error = db.lastError();
-        return ok;
-    }
 
     int commandTimeoutSeconds_;
 };

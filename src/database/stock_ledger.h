@@ -16,9 +16,11 @@ enum class Ledger {
 
 // The balance look-up as statement text, binding the product and the day. A macro, so statements that read
 // the balance inside themselves (the job end's ledger inserts) are fixed texts built from this one rule.
-#define STOCK_LEDGER_BALANCE_SQL(ledgerTable)             \
-    "SELECT {top1} JEGO_SU FROM " ledgerTable             \
-    " WHERE PRODUCT_CODE = ? AND REG_DATE <= ? ORDER BY " \
+// The read is locked until its transaction ends: two terminals booking the same product at once would otherwise
+// both add to the same last balance, and one movement would be missing from every balance after it.
+#define STOCK_LEDGER_BALANCE_SQL(ledgerTable)                    \
+    "SELECT {top1} JEGO_SU FROM " ledgerTable                    \
+    " {lock} WHERE PRODUCT_CODE = ? AND REG_DATE <= ? ORDER BY " \
     "REG_DATE DESC, idx DESC {limit1}"
 
 DbStatement RunningBalanceQuery(Ledger ledger, const QString& productCode, const QDate& day);

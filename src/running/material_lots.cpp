@@ -67,7 +67,8 @@ FROM B_BOM B1
 INNER JOIN B_BOM B2 ON B2.high_bom_code = B1.bom_code
 INNER JOIN B_PRODUCT_MASTER M ON M.product_code = B2.product_code
 LEFT JOIN B_CAR C ON C.car_code = M.car_code
-WHERE B1.product_code = ?)"_s;
+WHERE B1.product_code = ?
+ORDER BY M.product_code)"_s;
 
 const QString kMaterialsWithTempLots =
     uR"(
@@ -79,7 +80,8 @@ INNER JOIN B_BOM B2 ON B2.high_bom_code = B1.bom_code
 INNER JOIN B_PRODUCT_MASTER M ON M.product_code = B2.product_code
 LEFT JOIN B_CAR C ON C.car_code = M.car_code
 LEFT JOIN [##TEMP_REAL_LOT] T ON T.product_code = M.product_code AND T.op_seq_sub = ?
-WHERE B1.product_code = ?)"_s;
+WHERE B1.product_code = ?
+ORDER BY M.product_code)"_s;
 
 // A proposal never needs more rows than this; a stop is better than a screen that hangs.
 constexpr int kMaxRows = 10000;

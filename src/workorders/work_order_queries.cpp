@@ -68,7 +68,8 @@ FROM B_EQUIPMENT_TIME T
 INNER JOIN B_EQUIPMENT E ON E.equipment_code = T.equipment_code
 INNER JOIN B_PROCESS P ON P.process_code = T.process_code
 WHERE E.ipaddress = ?
-GROUP BY P.process_code, P.process_name)"_s;
+GROUP BY P.process_code, P.process_name
+ORDER BY P.process_code)"_s;
 
 const QString kProcessEquipment =
     uR"(
@@ -76,7 +77,8 @@ SELECT DISTINCT E.equipment_code AS [설비코드], E.equipment_name AS [설비�
 FROM B_EQUIPMENT_TIME T
 INNER JOIN B_EQUIPMENT E ON E.equipment_code = T.equipment_code
 INNER JOIN B_PROCESS P ON P.process_code = T.process_code
-WHERE E.ipaddress = ? AND T.process_code = ?)"_s;
+WHERE E.ipaddress = ? AND T.process_code = ?
+ORDER BY E.equipment_code)"_s;
 
 const QString kOrderEquipment =
     uR"(

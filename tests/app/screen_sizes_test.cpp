@@ -204,7 +204,11 @@ TEST_F(ScreenSizes, WorkOrderListAndEntry) {
         auto* process = Control<TouchButton>(&list, u"btnEquipment(%1)"_s.arg(i));
         if (process->tag() == u"P015"_s) QTest::mouseClick(process, Qt::LeftButton);
     }
-    QTest::mouseClick(Control(&list, u"btnEquipment2(0)"_s), Qt::LeftButton);
+    // The machine of the running job, wherever its button stands.
+    for (int i = 0; i < WorkOrderListScreen::kMachineButtons; ++i) {
+        auto* machine = Control<TouchButton>(&list, u"btnEquipment2(%1)"_s.arg(i));
+        if (machine->tag() == u"R015"_s) QTest::mouseClick(machine, Qt::LeftButton);
+    }
     ASSERT_GT(Grid(&list)->rowCount(), 0);
     check(&list, u"frm_S_jakupjisi_list"_s);
     expectLongCaptionsWhole(&list);

@@ -146,7 +146,7 @@ TEST(TerminalRaceChild, PlaysOneTerminal) {
     TempAppFolder app;
     RecordingNotifier boxes;
     DbSession session(u"race_terminal"_s);
-    session.useSqliteFile(database, 30000);
+    UseTestDatabase(session, database, 30000);
     ASSERT_TRUE(session.open());
 
     QStringList told;
@@ -237,7 +237,8 @@ TEST(TerminalRace, OneJobPerMachineAndNoNumberTakenTwice) {
     QStringList ownEnded;
     for (int terminal = 0; terminal < kTerminals; ++terminal)
         ownEnded << u"%1 | %2 | %2"_s.arg(machineCode(Machine::Own, terminal, 0)).arg(kRounds);
-    EXPECT_EQ(sql.rows(u"SELECT Equipment_Code, COUNT(*), SUM(Edate = '2024-05-10') FROM P_SANGSAN_MASTER "
+    EXPECT_EQ(sql.rows(u"SELECT Equipment_Code, COUNT(*), SUM(CASE WHEN Edate = '2024-05-10' THEN 1 ELSE 0 END) FROM "
+                       u"P_SANGSAN_MASTER "
                        "WHERE Equipment_Code LIKE 'T%' GROUP BY Equipment_Code ORDER BY Equipment_Code"_s),
               ownEnded);
 

@@ -10,12 +10,14 @@
 #include <limits>
 
 #include "database/db_session.h"
+#include "database/stock_ledger.h"
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/error_log.h"
 #include "running/material_lots.h"
 #include "running/running_job.h"
 #include "support/test_support.h"
+#include "workorders/job_start.h"
 #include "workorders/work_order_queries.h"
 
 using namespace Qt::StringLiterals;
@@ -434,6 +436,107 @@ TEST(ServerDialect, ScreensStatementsCarryTheirKoreanAsNationalLiterals) {
     // The server's own planner needs no hint to gather the listed orders first; no token is left unexpanded.
     EXPECT_FALSE(list.contains(u"MATERIALIZED"_s));
     EXPECT_FALSE(list.contains(u"{"_s));
+}
+
+// PostgreSQL quotes names with double quotes only; [names] inside literals are text and stay as they are.
+TEST(PostgresDialect, BracketedNamesBecomeQuotedOutsideLiterals) {
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {u"SELECT a AS [전표번호], b AS [LOT NO] FROM T"_s, u"SELECT a AS \"전표번호\", b AS \"LOT NO\" FROM T"_s},
+        {u"SELECT '[not a name]', [x]]y], [say \"hi\"]"_s, u"SELECT '[not a name]', \"x]y\", \"say \"\"hi\"\"\""_s},
+        {u"SELECT {isnull}(a, 0) {cat} b FROM T {lock} WHERE c = ? {limit1}"_s,
+         u"SELECT COALESCE(a, 0) || b FROM T  WHERE c = ? LIMIT 1"_s},
+        {u"'it''s [x]' [y]"_s, u"'it''s [x]' \"y\""_s},
+    };
+    const auto dialect = MakePostgresDialect(100);
+    for (const auto& c : cases) EXPECT_EQ(dialect->expand(c.text), c.expected) << c.text.toStdString();
+    // The screens' statements leave no token behind.
+    const QString list =
+        dialect->expand(WorkOrderListQuery(ListVariant::B, ListFilter(), QDate(2024, 5, 10), u"10.0.0.1"_s).text);
+    EXPECT_FALSE(list.contains(u"{"_s));
+    EXPECT_FALSE(list.contains(u"["_s));
+}
+
+// A locked read (the day's numbers, a machine's running order, a product's last balance) holds what it read until
+// its transaction ends, in each flavour its own way: a lock hint on the plant's server, a transaction lock taken
+// just before it on PostgreSQL, the one writer's lock of BEGIN IMMEDIATE on SQLite.
+TEST(StatementLocks, LockedReadsAreLockedInEveryFlavour) {
+    const QList<DbStatement> locked = {
+        BusyEquipmentQuery(u"M1"_s),
+        RunningBalanceQuery(Ledger::MaterialsAndWorkInProcess, u"M1"_s, QDate(2024, 5, 10)),
+        RunningBalanceQuery(Ledger::FinishedGoods, u"F1"_s, QDate(2024, 5, 10)),
+    };
+    const QStringList tables = {u"b_jakupjisi_master"_s, u"s_product_store"_s, u"p_product_store"_s};
+    const auto server = MakeServerDialect(u"MES"_s);
+    const auto postgres = MakePostgresDialect(100);
+    const auto sqlite = MakeSqliteDialect();
+    for (int i = 0; i < locked.size(); ++i) {
+        const QString text = locked[i].text;
+        EXPECT_TRUE(server->expand(text).contains(u"WITH (UPDLOCK, HOLDLOCK)"_s)) << text.toStdString();
+        EXPECT_FALSE(server->lockBefore(text)) << text.toStdString();
+        const std::optional<DbStatement> lock = postgres->lockBefore(text);
+        ASSERT_TRUE(lock) << text.toStdString();
+        EXPECT_TRUE(lock->text.startsWith(u"SELECT pg_advisory_xact_lock("_s));
+        EXPECT_EQ(lock->params, QVariantList({tables[i]}));
+        EXPECT_FALSE(sqlite->lockBefore(text));
+        EXPECT_FALSE(sqlite->expand(text).contains(u"{lock}"_s));
+    }
+    EXPECT_FALSE(postgres->lockBefore(u"SELECT 1 FROM T"_s));
+}
+
+TEST(ServerConnection, PostgresStringCarriesTheServerPortAndTimeOut) {
+    TerminalConfig config;
+    config.DBTYPE = u"postgresql"_s;
+    config.IMIP = u"10.1.2.3, 5433"_s;
+    config.DBUSER = u"mes"_s;
+    config.DBPWD = u"pw"_s;
+    config.DBNAME = u"MES_TORVANEL"_s;
+    config.ConnectTimeout = 7;
+    EXPECT_EQ(ServerKindOf(config), ServerKind::PostgreSql);
+    EXPECT_EQ(PostgresConnectionString(config),
+              u"DRIVER={PostgreSQL Unicode};Server=10.1.2.3;Port=5433;Database=MES_TORVANEL;UID=mes;PWD=pw;"
+              "pqopt={connect_timeout=7 keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3};"_s);
+    config.IMIP = u"db.plant"_s;
+    EXPECT_TRUE(PostgresConnectionString(config).contains(u"Server=db.plant;Port=5432;"_s));
+    for (const QString& kind : {QString(), u"MSSQL"_s, u"mssql"_s}) {
+        config.DBTYPE = kind;
+        EXPECT_EQ(ServerKindOf(config), ServerKind::SqlServer) << kind.toStdString();
+    }
+    config.DBTYPE = u"ORACLE"_s;
+    EXPECT_FALSE(ServerKindOf(config));
+}
+
+// A setting the server's driver cannot take, or a server kind the terminal does not know, fails the open at once
+// with the reason in the log and no password.
+TEST(ServerConnection, SettingsTheDriverCannotTakeAreRefusedBeforeOpening) {
+    TempAppFolder app;
+    RecordingNotifier boxes;
+    const struct {
+        QString type;
+        QString password;
+        QString logged;
+    } cases[] = {
+        {u"POSTGRESQL"_s, u"pa;ss"_s, u"DBPWD of [DB_SETTING] in conf.ini holds ';' or braces"_s},
+        {u"ORACLE"_s, u"secret-password"_s, u"DBTYPE=ORACLE of [DB_SETTING] in conf.ini names no server kind"_s},
+    };
+    for (const auto& c : cases) {
+        TerminalConfig config;
+        config.DBTYPE = c.type;
+        config.IMIP = u"127.0.0.1,1"_s;
+        config.DBUSER = u"mes"_s;
+        config.DBPWD = c.password;
+        config.DBNAME = u"MES_TORVANEL"_s;
+        SetConfigForTests(config);
+        DbSession::instance().useServer();
+        EXPECT_FALSE(DbOpen());
+        const QString log = QString::fromLocal8Bit(ReadFileBytes(ErrorLogPath(TerminalClock::now())));
+        EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        EXPECT_FALSE(log.contains(c.password)) << log.toStdString();
+    }
+    SetConfigForTests(TerminalConfig());
+    DbSession::instance().useServer();
 }
 
 TEST(ServerConnection, StringIsBuiltInTheInstallationsOrder) {

@@ -30,7 +30,7 @@ class DowntimeDialogTest : public QualityTest {
 
     QStringList downtimeRows() {
         return db.sql().rows(
-            u"SELECT Op_seq_sub, Bigadong_Code, Min, Biga_Date FROM P_BIGADONG ORDER BY Bigadong_Code, idx"_s);
+            u"SELECT Op_seq_sub, Bigadong_Code, Min, Biga_Date FROM P_BIGADONG ORDER BY {isnull}(Bigadong_Code, ''), idx"_s);
     }
     int minutesColumn(const DowntimeDialog& dialog) { return ColumnOf(&dialog, kMinutes); }
 

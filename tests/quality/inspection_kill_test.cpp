@@ -41,7 +41,7 @@ TEST(InspectionSaveChild, SavesAndWaitsToBeKilled) {
     TempAppFolder app;
     RecordingNotifier boxes;
     DbSession session(u"inspection_child"_s);
-    session.useSqliteFile(database);
+    UseTestDatabase(session, database);
     ASSERT_TRUE(session.open());
     const bool commitFirst = qEnvironmentVariableIsSet("INSPECTION_CHILD_COMMIT");
     if (!commitFirst) {
@@ -51,7 +51,7 @@ TEST(InspectionSaveChild, SavesAndWaitsToBeKilled) {
                   QString());
     }
     ASSERT_EQ(Inspection::Save(session, newInspection(u"20240510001001"_s), kNow), Inspection::SaveOutcome::Saved);
-    WriteFileBytes(database + u".marker"_s, "committed");
+    WriteFileBytes(TransactionHold::Marker(database), "committed");
     for (;;) QThread::sleep(1);
 }
 

@@ -10,6 +10,7 @@
 #include "running/job_end.h"
 #include "support/plant_fixture.h"
 #include "support/test_support.h"
+#include "support/transaction_hold.h"
 
 using namespace Qt::StringLiterals;
 
@@ -225,7 +226,7 @@ TEST(JobEndChild, WaitsInsideTheTransactionUntilKilled) {
     const QString database = qEnvironmentVariable("JOB_END_CHILD_DB");
     if (database.isEmpty()) GTEST_SKIP() << "started only by JobEndAtomicity";
     DbSession session(u"job_end_child"_s);
-    session.useSqliteFile(database, 5000, TestTransport());
+    UseTestDatabase(session, database);
     ASSERT_TRUE(session.open());
     JobEndInput in;
     in.seq = in.jobNumber = u"20240510001001"_s;
@@ -248,12 +249,12 @@ TEST(JobEndChild, WaitsInsideTheTransactionUntilKilled) {
     };
     if (commitFirst) {
         ASSERT_TRUE(session.transact(u"child"_s, runAll));
-        WriteFileBytes(database + u".marker"_s, "committed");
+        WriteFileBytes(TransactionHold::Marker(database), "committed");
         for (;;) QThread::sleep(1);
     }
     session.transact(u"child"_s, [&](DbTransaction& tx) {
         runAll(tx);
-        WriteFileBytes(database + u".marker"_s, "inside");
+        WriteFileBytes(TransactionHold::Marker(database), "inside");
         for (;;) QThread::sleep(1);
         return true;
     });
@@ -271,10 +272,11 @@ TEST_P(JobEndAtomicity, KilledTerminalLeavesAllOrNothing) {
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=JobEndChild.*"_s});
     ASSERT_TRUE(child.waitForStarted());
-    const QString marker = db.path() + u".marker"_s;
+    const QString marker = TransactionHold::Marker(db.path());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 30000)) << "the child never got there";
     child.kill();  // SIGKILL: no rollback, no cleanup
     child.waitForFinished();
+    QFile::remove(marker);
 
     SqlFile after(db.path());
     const int ledgerRows = after.scalar(u"SELECT COUNT(*) FROM S_PRODUCT_STORE"_s).toInt();

@@ -196,7 +196,7 @@ TEST_F(LotListTest, KeptStockGivesTheLedgersListsOnAGeneratedLedger) {
         }
     }
     // The balance shift of a job end touches no quantity.
-    db.sql().exec(u"UPDATE S_PRODUCT_STORE SET JEGO_SU = IFNULL(JEGO_SU, 0) + 5 WHERE PRODUCT_CODE = 'M2'"_s);
+    db.sql().exec(u"UPDATE S_PRODUCT_STORE SET JEGO_SU = {isnull}(JEGO_SU, 0) + 5 WHERE PRODUCT_CODE = 'M2'"_s);
     ASSERT_TRUE(ledger.commit());
 
     int lotsSeen = 0;
@@ -215,8 +215,16 @@ TEST_F(LotListTest, KeptStockGivesTheLedgersListsOnAGeneratedLedger) {
 // A database whose lot stock is missing or no longer kept (a trigger dropped) is read from the ledger.
 TEST_F(LotListTest, LotStockCountsAsKeptOnlyWithTableAndEveryTrigger) {
     EXPECT_TRUE(LotStockKept(u"x"_s));
-    db.sql().exec(u"DROP TRIGGER TR_S_PRODUCT_STORE_lot_stock_update"_s);
-    EXPECT_FALSE(LotStockKept(u"x"_s));
+    // SQLite keeps it with three triggers, the server with one that may also be switched off.
+    const QStringList faults =
+        OnTestServer() ? QStringList{u"ALTER TABLE S_PRODUCT_STORE DISABLE TRIGGER TR_S_PRODUCT_STORE_lot_stock"_s,
+                                     u"ALTER TABLE S_PRODUCT_STORE ENABLE TRIGGER TR_S_PRODUCT_STORE_lot_stock"_s,
+                                     u"DROP TRIGGER TR_S_PRODUCT_STORE_lot_stock ON S_PRODUCT_STORE"_s}
+                       : QStringList{u"DROP TRIGGER TR_S_PRODUCT_STORE_lot_stock_update"_s};
+    for (const QString& fault : faults) {
+        db.sql().exec(fault);
+        EXPECT_EQ(LotStockKept(u"x"_s), fault.contains(u"ENABLE"_s)) << fault.toStdString();
+    }
 }
 
 TEST_F(LotListTest, MaterialsComeFromTheChildrenOfTheProductsNode) {

@@ -11,7 +11,9 @@ set -eu
 
 action=$1
 dir=$(realpath -m "$2")
+# The cluster lives in DIR/cluster, or where DIR/cluster-path says when the server's account could not reach DIR.
 cluster=$dir/cluster
+if [ -f "$dir/cluster-path" ]; then cluster=$(cat "$dir/cluster-path"); fi
 
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
@@ -38,6 +40,11 @@ stop_server() {
         as_server "$bin/pg_ctl" -D "$cluster" -m immediate -w stop >/dev/null 2>&1 || true
     fi
     rm -rf "$cluster"
+    if [ -f "$dir/cluster-path" ]; then
+        rmdir "$(dirname "$cluster")" 2>/dev/null || true
+        rm -f "$dir/cluster-path"
+    fi
+    cluster=$dir/cluster
 }
 
 case "$action" in
@@ -57,10 +64,16 @@ stop_server
 mkdir -p "$cluster"
 if [ "$(id -u)" = 0 ]; then
     chown "$account" "$cluster"
-    # Every folder above the cluster must let the server's account through.
+    # Every folder above the cluster must let the server's account through; a build folder inside a private
+    # one (a clone in a mode 700 folder) gets its cluster in a scratch folder of the account's own instead.
     if ! runuser -u "$account" -- test -w "$cluster"; then
-        echo "the account $account cannot reach $cluster: build in a folder others may enter" >&2
-        exit 1
+        rmdir "$cluster"
+        scratch=$(mktemp -d /tmp/panel-test-server.XXXXXX)
+        chmod 755 "$scratch"
+        cluster=$scratch/cluster
+        mkdir "$cluster"
+        chown "$account" "$cluster"
+        printf '%s\n' "$cluster" >"$dir/cluster-path"
     fi
 fi
 

@@ -78,9 +78,11 @@ QString testServerFile(const QString& name) {
     return qEnvironmentVariable("PANEL_TEST_PG") + QStringLiteral("/") + name;
 }
 
-const Dialect& testServerDialect() {
-    static const std::unique_ptr<Dialect> dialect = MakePostgresDialect(kDefaultDbTimeoutSeconds);
-    return *dialect;
+// Fixtures are written in the statements' own words: {tokens} and [names] as the terminal writes them.
+const Dialect& testDialect() {
+    static const std::unique_ptr<Dialect> server = MakePostgresDialect(kDefaultDbTimeoutSeconds);
+    static const std::unique_ptr<Dialect> sqlite = MakeSqliteDialect();
+    return OnTestServer() ? *server : *sqlite;
 }
 
 }  // namespace
@@ -124,7 +126,7 @@ namespace {
 QSqlQuery runOrFail(QSqlDatabase db, const QString& text, const QVariantList& values) {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(OnTestServer() ? testServerDialect().expand(text) : text);
+    query.prepare(testDialect().expand(text));
     for (const QVariant& value : values) query.addBindValue(value);
     if (!query.exec())
         ADD_FAILURE() << "statement failed: " << text.toStdString() << ": " << query.lastError().text().toStdString();

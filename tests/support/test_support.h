@@ -66,7 +66,7 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes);
 
 // A test's database, reached over a connection of its own, apart from the terminal's session: fixtures are
 // written and results read back through it. `where` is an SQLite file, or on the pg pass a database of the suite's
-// PostgreSQL server (texts then go through that server's dialect: [names] and the {tokens} are translated).
+// PostgreSQL server. Texts go through the database's dialect: {tokens}, and on the server [names], are translated.
 class SqlFile {
   public:
     explicit SqlFile(const QString& where);

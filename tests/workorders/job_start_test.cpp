@@ -251,7 +251,7 @@ TEST(JobStartChild, StartsAndWaitsToBeKilled) {
     TempAppFolder app;
     RecordingNotifier boxes;
     DbSession session(u"job_start_child"_s);
-    session.useSqliteFile(database, 5000, TestTransport());
+    UseTestDatabase(session, database);
     ASSERT_TRUE(session.open());
     const bool commitFirst = qEnvironmentVariableIsSet("JOB_START_CHILD_COMMIT");
     if (!commitFirst) {
@@ -259,7 +259,7 @@ TEST(JobStartChild, StartsAndWaitsToBeKilled) {
                   QString());
     }
     ASSERT_EQ(StartJob(session, orderOn(u"20240510001001"_s, u"2024-05-10"_s), kNow).outcome, JobStartOutcome::Started);
-    WriteFileBytes(database + u".marker"_s, "committed");
+    WriteFileBytes(TransactionHold::Marker(database), "committed");
     for (;;) QThread::sleep(1);
 }
 
