@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,15 +11,19 @@
 #include "app/startup.h"
 #include "bench_driver.h"
 #include "bench_run.h"
+#include "bench_server.h"
 #include "database/db_session.h"
 #include "database/terminal_identity.h"
 #include "floor.h"
+#include "office.h"
 #include "platform/app_folder.h"
 #include "report.h"
+#include "server_copy.h"
 #include "sqlite_file.h"
 #include "timings.h"
 #include "touch/message_box_notifier.h"
 #include "touch/terminal_look.h"
+#include "wire_count.h"
 #include "work_copy.h"
 
 using namespace Qt::StringLiterals;
@@ -65,6 +70,7 @@ qint64 residentKb() {
 struct Options {
     QString plant;
     QString workDir;
+    QString serverFolder;
     int reps = 20;
     int assemblyReps = 20;
     int jobLoops = 0;
@@ -83,8 +89,13 @@ std::optional<Options> parse(const QStringList& arguments) {
                                       u"N"_s, u"0"_s);
     const QCommandLineOption workDir(u"work-dir"_s, u"Where the run's copy of the plant goes (default: beside it)."_s,
                                      u"DIR"_s);
-    const QCommandLineOption keep(u"keep-work-copy"_s, u"Leave the run's copy of the plant behind."_s);
-    parser.addOptions({reps, assemblyReps, jobLoops, workDir, keep});
+    const QCommandLineOption keep(u"keep-work-copy"_s,
+                                  u"Leave the run's copy of the plant behind (and its database on the server)."_s);
+    const QCommandLineOption server(u"server"_s,
+                                    u"Then the same actions on a copy of the plant in the PostgreSQL server whose "
+                                    "folder (of tests/support/test_server.sh) is DIR."_s,
+                                    u"DIR"_s);
+    parser.addOptions({reps, assemblyReps, jobLoops, workDir, keep, server});
     parser.process(arguments);
     if (parser.positionalArguments().size() != 1) {
         std::fputs(qPrintable(parser.helpText()), stderr);
@@ -102,6 +113,7 @@ std::optional<Options> parse(const QStringList& arguments) {
     all = all && ok && options.reps >= 0 && options.assemblyReps >= 0 && options.jobLoops >= 0;
     options.workDir = parser.isSet(workDir) ? parser.value(workDir) : QFileInfo(options.plant).absolutePath();
     options.keepWorkCopy = parser.isSet(keep);
+    options.serverFolder = parser.value(server);
     if (!all) {
         std::fputs("panel-bench: --reps, --assembly-reps and --job-loops take whole numbers from 0\n", stderr);
         return std::nullopt;
@@ -110,10 +122,10 @@ std::optional<Options> parse(const QStringList& arguments) {
 }
 
 // Each action's floor runs as often as the action was repeated.
-QList<ActionReport> floors(const WorkCopy& copy, const Timings& timings) {
+QList<ActionReport> floors(const WorkCopy& copy, const QList<ActionRecord>& actions) {
     QList<ActionReport> reports;
     SqliteFile db(copy.file);
-    for (const ActionRecord& action : timings.actions()) {
+    for (const ActionRecord& action : actions) {
         Floor floor = ReplayFloor(db, action.statements, int(action.ms.size()));
         if (!floor.error.isEmpty())
             std::fprintf(stderr, "panel-bench: floor of %s: %s\n", qPrintable(action.name), qPrintable(floor.error));
@@ -141,6 +153,57 @@ int memoryRun(BenchRun& run, int loops) {
     return ok ? 0 : 1;
 }
 
+// The timed actions on the database the session is set to, with `office` issuing the work orders; their
+// records, or nothing when the screens could not be worked. The job loops follow when asked for.
+std::optional<QList<ActionRecord>> timedRun(const WorkCopy& copy, Office& office, const Options& options,
+                                            const QDate& today, int jobLoops, int* code,
+                                            const std::function<qint64()>& sentToServer,
+                                            const std::function<void(const QList<ActionRecord>&)>& report) {
+    if (!DbSession::instance().open()) {
+        *code = 1;
+        return std::nullopt;
+    }
+    Timings timings;
+    if (sentToServer) timings.countWire(sentToServer);
+    BenchRun run(copy, office, timings, today);
+    if (!run.timedActions(options.reps, options.assemblyReps)) *code = 1;
+    if (timings.failures() > 0) *code = 1;
+    if (!timings.actions().isEmpty()) report(timings.actions());
+    if (*code == 0 && jobLoops > 0) *code = memoryRun(run, jobLoops);
+    return timings.actions();
+}
+
+// The plant in a database of its own on the server, named for this run.
+struct ServerPlant {
+    BenchServer server;
+    QString database;
+};
+
+std::optional<ServerPlant> copyToServer(const Options& options, const WorkCopy& copy, const QString& scratch) {
+    QString error;
+    std::optional<BenchServer> server = ReadBenchServer(options.serverFolder, &error);
+    ServerPlant plant;
+    if (server) {
+        plant = {*server, u"panel_bench_%1_%2"_s.arg(QDateTime::currentDateTime().toString(u"yyyyMMddhhmmss"_s))
+                              .arg(QCoreApplication::applicationPid())};
+        UseServerDriver(*server, scratch);
+    }
+    std::optional<ServerCopy> copied;
+    if (server && CreateServerDatabase(*server, plant.database, &error))
+        copied = CopyPlantToServer(copy.file, *server, plant.database, scratch, &error);
+    if (!copied) {
+        std::fprintf(stderr, "panel-bench: the plant did not reach the server: %s\n", qPrintable(error));
+        if (server) DropServerDatabase(*server, plant.database, nullptr);
+        return std::nullopt;
+    }
+    qint64 rows = 0;
+    for (const qint64 count : copied->rows) rows += count;
+    std::fprintf(stderr, "panel-bench: the plant is in the server's database %s: %lld rows of %lld tables in %.1f s\n",
+                 qPrintable(plant.database), static_cast<long long>(rows), static_cast<long long>(copied->rows.size()),
+                 copied->seconds);
+    return plant;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +225,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "panel-bench: %s\n", qPrintable(error));
         return 1;
     }
+    // The server gets the plant as the work copy is now, before the run on SQLite changes it.
+    std::optional<ServerPlant> server;
+    if (!options->serverFolder.isEmpty()) {
+        server = copyToServer(*options, *copy, appFolder.path());
+        if (!server) {
+            if (!options->keepWorkCopy) RemoveDatabaseFiles(copy->file);
+            return 1;
+        }
+    }
     std::printf(
         "# panel-bench on %s\n\nPress line: %s, product %s (%d material). Assembly line: %s, product %s "
         "(%d materials).",
@@ -178,26 +250,43 @@ int main(int argc, char** argv) {
 
     BenchNotifier notifier;
     SetNotifier(&notifier);
+    int code = 0;
     DbSession::instance().useSqliteFile(copy->file);
-    int code = DbSession::instance().open() ? 0 : 1;
-    SqliteFile office(copy->file);
+    std::optional<QList<ActionRecord>> onSqlite;
     {
-        Timings timings;
-        BenchRun run(*copy, office, timings, today);
-        if (code == 0 && !run.timedActions(options->reps, options->assemblyReps)) code = 1;
-        if (timings.failures() > 0) code = 1;
-        if (!timings.actions().isEmpty()) {
-            const QList<ActionReport> reports = floors(*copy, timings);
-            std::printf("%s\n", qPrintable(ResultTable(reports)));
-            SqliteFile db(copy->file);
-            std::printf("\n## Dominant statements (by floor time)\n\n%s",
-                        qPrintable(DominantStatements(db, reports, 20)));
-            std::fflush(stdout);
-        }
-        if (code == 0 && options->jobLoops > 0) code = memoryRun(run, options->jobLoops);
+        SqliteFile officeFile(copy->file);
+        const std::unique_ptr<Office> office = MakeSqliteOffice(officeFile);
+        if (server) std::printf("## On SQLite\n\n");
+        onSqlite = timedRun(*copy, *office, *options, today, options->jobLoops, &code, nullptr,
+                            [&](const QList<ActionRecord>& actions) {
+                                const QList<ActionReport> reports = floors(*copy, actions);
+                                std::printf("%s\n", qPrintable(ResultTable(reports)));
+                                SqliteFile db(copy->file);
+                                std::printf("\n## Dominant statements (by floor time)\n\n%s",
+                                            qPrintable(DominantStatements(db, reports, 20)));
+                                std::fflush(stdout);
+                            });
     }
     DbSession::instance().release();
+    if (server && onSqlite) {
+        const TerminalConfig config = ServerConfig(server->server, server->database);
+        DbSession::instance().useServer(config);
+        const std::unique_ptr<Office> office = MakeServerOffice(config);
+        std::printf("\n## On the PostgreSQL server\n\n");
+        std::fflush(stdout);
+        const int port = server->server.port;
+        const std::optional<QList<ActionRecord>> onServer = timedRun(
+            *copy, *office, *options, today, 0, &code, [port] { return SegmentsSentTo(port); },
+            [](const QList<ActionRecord>& actions) { std::printf("%s\n", qPrintable(ServerResultTable(actions))); });
+        if (onServer)
+            std::printf("\n## SQLite and the server side by side\n\n%s",
+                        qPrintable(ComparisonTable(*onSqlite, *onServer)));
+        std::fflush(stdout);
+        DbSession::instance().release();
+    }
     SetNotifier(nullptr);
+    if (server && !options->keepWorkCopy && !DropServerDatabase(server->server, server->database, &error))
+        std::fprintf(stderr, "panel-bench: %s\n", qPrintable(error));
     if (!options->keepWorkCopy) RemoveDatabaseFiles(copy->file);
     return code;
 }

@@ -7,12 +7,11 @@
 #include "app/quality_dialogs.h"
 #include "bench_driver.h"
 #include "grid/grid_widget.h"
-#include "plant_generator.h"
+#include "office.h"
 #include "quality/defect_entry.h"
 #include "quality/downtime_entry.h"
 #include "quality/inspection_screen.h"
 #include "running/running_job_screen.h"
-#include "sqlite_file.h"
 #include "timings.h"
 #include "workorders/work_order_entry.h"
 #include "workorders/work_order_list_screen.h"
@@ -61,7 +60,7 @@ InspectionScreen* openInspection(RunningJobScreen* job) {
 
 }  // namespace
 
-BenchRun::BenchRun(const WorkCopy& plant, SqliteFile& office, Timings& timings, const QDate& today)
+BenchRun::BenchRun(const WorkCopy& plant, Office& office, Timings& timings, const QDate& today)
     : plant_(plant),
       office_(office),
       timings_(timings),
@@ -261,9 +260,15 @@ void BenchRun::listRound(const BenchLine& line, bool record) {
     });
     clickEquipmentButton(line.equipment);
     Settle();
-    const QString entered = office_.scalar(u"SELECT MAX(PROD_NO) FROM B_JAKUPJISI_MASTER WHERE PROD_NO LIKE ?"_s,
-                                           {today_.toString(u"yyyyMMdd"_s) + u"%"_s});
-    if (!selectOrderRow(ListColumn::kProdNo, entered)) return;
+    const std::optional<QString> entered =
+        office_.scalar(u"SELECT MAX(PROD_NO) FROM B_JAKUPJISI_MASTER WHERE PROD_NO LIKE ?"_s,
+                       {today_.toString(u"yyyyMMdd"_s) + u"%"_s});
+    if (!entered) {
+        std::fprintf(stderr, "panel-bench: %s\n", qPrintable(office_.error()));
+        broken_ = true;
+        return;
+    }
+    if (!selectOrderRow(ListColumn::kProdNo, *entered)) return;
     measure(u"work order cancel"_s, record, [&] {
         OnMessage(u"작업취소가 완료되었습니다."_s);
         Click(control(list, u"btnCancel"_s));
@@ -290,16 +295,13 @@ bool BenchRun::jobLoops(int loops, const std::function<void(int loop)>& report) 
     const std::optional<QString> seq = issueOrder(line);
     if (!seq) return false;
     WorkOrderListScreen* list = windows_->list();
-    SqliteStatement reissue(office_,
-                            u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '1', ORDER_QTY = ?, QTY = 0, bad_QTY = 0 "
-                            "WHERE SEQ = ?"_s);
-    SqliteStatement forgetJob(office_, u"DELETE FROM P_SANGSAN_MASTER WHERE Seq = ?"_s);
-    SqliteStatement forgetItems(office_,
-                                u"DELETE FROM Q_CHOJUNGJONGTEST_RESULT_SUB WHERE process_num IN "
-                                "(SELECT process_num FROM Q_CHOJUNGJONGTEST_RESULT WHERE product_code = ? AND seq = ?) "
-                                "AND seq = ?"_s);
-    SqliteStatement forgetInspection(office_,
-                                     u"DELETE FROM Q_CHOJUNGJONGTEST_RESULT WHERE product_code = ? AND seq = ?"_s);
+    const QString reissue =
+        u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '1', ORDER_QTY = ?, QTY = 0, bad_QTY = 0 WHERE SEQ = ?"_s;
+    const QString forgetJob = u"DELETE FROM P_SANGSAN_MASTER WHERE Seq = ?"_s;
+    const QString forgetItems =
+        u"DELETE FROM Q_CHOJUNGJONGTEST_RESULT_SUB WHERE process_num IN "
+        "(SELECT process_num FROM Q_CHOJUNGJONGTEST_RESULT WHERE product_code = ? AND seq = ?) AND seq = ?"_s;
+    const QString forgetInspection = u"DELETE FROM Q_CHOJUNGJONGTEST_RESULT WHERE product_code = ? AND seq = ?"_s;
     Click(control(list, u"btnFind"_s));
     Settle();
     int failed = 0;
@@ -318,11 +320,9 @@ bool BenchRun::jobLoops(int loops, const std::function<void(int loop)>& report) 
         OnMessage(kSaved);
         Click(control(job, u"btnEnd"_s));
         Settle();
-        reissue.bindAll({goodCountOf(line), *seq});
-        forgetJob.bindAll({*seq});
-        forgetItems.bindAll({line.product, *seq, *seq});
-        forgetInspection.bindAll({line.product, *seq});
-        if (!reissue.run() || !forgetJob.run() || !forgetItems.run() || !forgetInspection.run()) {
+        if (!office_.run(reissue, {goodCountOf(line), *seq}) || !office_.run(forgetJob, {*seq}) ||
+            !office_.run(forgetItems, {line.product, *seq, *seq}) ||
+            !office_.run(forgetInspection, {line.product, *seq})) {
             std::fprintf(stderr, "panel-bench: %s\n", qPrintable(office_.error()));
             return false;
         }

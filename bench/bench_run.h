@@ -9,7 +9,7 @@
 
 class ColumnId;
 class MainWindows;
-class SqliteFile;
+class Office;
 class Timings;
 class RunningJobScreen;
 class InspectionScreen;
@@ -19,7 +19,7 @@ class InspectionScreen;
 // repetition starts, counts and ends a job of its own.
 class BenchRun {
   public:
-    BenchRun(const WorkCopy& plant, SqliteFile& office, Timings& timings, const QDate& today);
+    BenchRun(const WorkCopy& plant, Office& office, Timings& timings, const QDate& today);
     ~BenchRun();
 
     // Every action `pressReps` times on the press line; those that depend on the product's materials also
@@ -42,7 +42,7 @@ class BenchRun {
     std::optional<QString> issueOrder(const BenchLine& line);
 
     WorkCopy plant_;
-    SqliteFile& office_;
+    Office& office_;
     Timings& timings_;
     QDate today_;
     std::unique_ptr<MainWindows> windows_;

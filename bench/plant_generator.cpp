@@ -180,29 +180,6 @@ bool AddDayOrders(SqliteFile& db, const QDate& day, quint64 seed, QString* error
     return db.exec(u"COMMIT"_s) || Fail(error, db.error());
 }
 
-std::optional<IssuedOrder> IssueWorkOrder(SqliteFile& db, const QString& equipmentCode, const QString& processCode,
-                                          const QString& productCode, const QDate& day, int orderQty, QString* error) {
-    const QString prodNo =
-        numbered(day, nextCounter(db, u"SELECT MAX(PROD_NO) FROM B_JAKUPJISI_MASTER WHERE PROD_NO LIKE ?"_s, day));
-    const QString employee =
-        db.scalar(u"SELECT EMPLOYEE_No FROM B_JAKUPJISI_MASTER WHERE equipment_code = ? AND jisi_date = ? LIMIT 1"_s,
-                  {equipmentCode, dateText(day)});
-    SqliteStatement insert(
-        db,
-        u"INSERT INTO B_JAKUPJISI_MASTER (PROD_NO, SEQ, process_code, equipment_code, PRODUCT_CODE, cproduct_code, "
-        "pumbun, palette_code, jisi_date, jisi_time, juya_gubun, Plan_Qty, ORDER_QTY, QTY, bad_QTY, end_yn, "
-        "employee_Su, employee, EMPLOYEE_No, Bom_Code, sunbun, last_date, last_time, user_id) "
-        "SELECT ?, ?, ?, ?, product_code, product_code, PUMBUN, 'PL01', ?, '07:30', '1', ?, ?, 0, 0, '1', 2, '', "
-        "?, 'B' || product_code, '9', ?, '073000', '' FROM B_PRODUCT_MASTER WHERE product_code = ?"_s);
-    insert.bindAll({prodNo, prodNo + u"001"_s, processCode, equipmentCode, dateText(day), orderQty, orderQty,
-                    employee.isNull() ? QString(u""_s) : employee, dateText(day), productCode});
-    if (!insert.ok() || !insert.run()) {
-        Fail(error, db.error());
-        return std::nullopt;
-    }
-    return IssuedOrder{prodNo, prodNo + u"001"_s};
-}
-
 std::optional<PlantCounts> GeneratePlant(const QString& sqliteFile, const PlantSize& size, QString* error) {
     if (size.years < 1 || size.years > 5) return FailWith(error, u"years must be 1 to 5"_s);
     if (!(size.scale > 0 && size.scale <= 1)) return FailWith(error, u"scale must be above 0 and at most 1"_s);

@@ -33,11 +33,3 @@ std::optional<PlantCounts> GeneratePlant(const QString& sqliteFile, const PlantS
 // every machine's orders of the day shift, some finished or running; on the bench terminal's machines several
 // not started, one running with its job and one finished. False on failure.
 bool AddDayOrders(SqliteFile& db, const QDate& day, quint64 seed, QString* error);
-
-// A work order issued for a day as the office systems issue it: not started, numbered after the day's last.
-struct IssuedOrder {
-    QString prodNo;
-    QString seq;
-};
-std::optional<IssuedOrder> IssueWorkOrder(SqliteFile& db, const QString& equipmentCode, const QString& processCode,
-                                          const QString& productCode, const QDate& day, int orderQty, QString* error);

@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <QMap>
+#include <algorithm>
 
 #include "sqlite_file.h"
 
@@ -10,6 +11,23 @@ namespace {
 
 QString ms(double value) {
     return QString::number(value, 'f', value < 10 ? 2 : 1);
+}
+
+QString ratio(double part, double whole) {
+    return whole > 0 ? QString::number(part / whole, 'f', 1) : u"-"_s;
+}
+
+QString nameOf(const ActionRecord& action) {
+    return action.failures > 0 ? action.name + u" (%1 failed)"_s.arg(action.failures) : action.name;
+}
+
+// What one repetition sent: statements, transactions, round trips.
+QString sentColumns(const ActionRecord& action) {
+    return u" %1 | %2 | %3 |"_s.arg(action.statements.size()).arg(action.transactions).arg(RoundTrips(action));
+}
+
+QString onWire(const ActionRecord& action) {
+    return action.sentOnWire >= 0 ? QString::number(action.sentOnWire) : u"-"_s;
 }
 
 QString oneLine(const QString& text, int length) {
@@ -22,21 +40,47 @@ QString oneLine(const QString& text, int length) {
 QString ResultTable(const QList<ActionReport>& reports) {
     QString out =
         u"| action | median ms | p95 ms | in the database, median ms | floor median ms | floor p95 ms | ratio | "
-        "database / floor | statements |\n"
-        "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n"_s;
-    auto ratio = [](double part, double whole) {
-        return whole > 0 ? QString::number(part / whole, 'f', 1) : u"-"_s;
-    };
+        "database / floor | statements | transactions | round trips |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n"_s;
     for (const ActionReport& r : reports) {
         const double median = Median(r.action.ms);
         const double database = Median(r.action.databaseMs);
         const double floorMedian = Median(r.floor.ms);
-        const QString failed = r.action.failures > 0 ? u" (%1 failed)"_s.arg(r.action.failures) : QString();
-        out += u"| %1%2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |"_s
-                   .arg(r.action.name, failed, ms(median), ms(Percentile95(r.action.ms)), ms(database),
-                        ms(floorMedian), ms(Percentile95(r.floor.ms)), ratio(median, floorMedian),
-                        ratio(database, floorMedian)) +
-               u" %1 |\n"_s.arg(r.action.statements.size());
+        out += u"| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |"_s.arg(
+                   nameOf(r.action), ms(median), ms(Percentile95(r.action.ms)), ms(database), ms(floorMedian),
+                   ms(Percentile95(r.floor.ms)), ratio(median, floorMedian), ratio(database, floorMedian)) +
+               sentColumns(r.action) + u"\n"_s;
+    }
+    return out;
+}
+
+QString ServerResultTable(const QList<ActionRecord>& actions) {
+    QString out =
+        u"| action | median ms | p95 ms | in the database, median ms | statements | transactions | round trips | "
+        "on the wire |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---:|\n"_s;
+    for (const ActionRecord& action : actions)
+        out += u"| %1 | %2 | %3 | %4 |"_s.arg(nameOf(action), ms(Median(action.ms)), ms(Percentile95(action.ms)),
+                                              ms(Median(action.databaseMs))) +
+               sentColumns(action) + u" %1 |\n"_s.arg(onWire(action));
+    return out;
+}
+
+QString ComparisonTable(const QList<ActionRecord>& embedded, const QList<ActionRecord>& server) {
+    QString out =
+        u"| action | SQLite median ms | SQLite p95 ms | SQLite round trips | server median ms | server p95 ms | "
+        "server round trips | on the wire | server / SQLite |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n"_s;
+    for (const ActionRecord& onServer : server) {
+        const auto same = std::find_if(embedded.cbegin(), embedded.cend(),
+                                       [&](const ActionRecord& each) { return each.name == onServer.name; });
+        const QList<double> none;
+        const QList<double>& local = same == embedded.cend() ? none : same->ms;
+        out += u"| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |\n"_s.arg(
+            onServer.name, ms(Median(local)), ms(Percentile95(local)),
+            same == embedded.cend() ? u"-"_s : QString::number(RoundTrips(*same)), ms(Median(onServer.ms)),
+            ms(Percentile95(onServer.ms)), QString::number(RoundTrips(onServer)), onWire(onServer),
+            ratio(Median(onServer.ms), Median(local)));
     }
     return out;
 }

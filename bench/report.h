@@ -13,9 +13,15 @@ struct ActionReport {
     Floor floor;
 };
 
-// The table of every action: median and 95th percentile of the terminal and of the floor, their ratio and the
-// statements one repetition sent (markdown).
+// The table of every action: median and 95th percentile of the terminal and of the floor, their ratio, and the
+// statements, transactions and round trips one repetition sent (markdown).
 QString ResultTable(const QList<ActionReport>& reports);
+
+// The same for a run on a server, which has no floor.
+QString ServerResultTable(const QList<ActionRecord>& actions);
+
+// Every action on the embedded database beside the same action on a server: median, p95 and round trips.
+QString ComparisonTable(const QList<ActionRecord>& embedded, const QList<ActionRecord>& server);
 
 // For every action slower than `slowerThanMs`: the statement text that took the most of its floor, how often
 // it ran, its share and SQLite's plan for it (markdown).

@@ -63,6 +63,7 @@ class SqliteStatement {
     QString text(int column) const;
     qint64 integer(int column) const;
     void reset();
+    sqlite3_stmt* handle() const { return statement_; }
 
   private:
     SqliteFile& file_;

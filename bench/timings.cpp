@@ -12,24 +12,44 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<SentStatement>* gRecording = nullptr;
+// What the action under measurement sent so far; null between measurements.
+struct Recording {
+    QList<SentStatement> statements;
+    int transactions = 0;
+    int transactionEnds = 0;
+};
+Recording* gRecording = nullptr;
 
 }  // namespace
 
+int RoundTrips(const ActionRecord& action) {
+    return int(action.statements.size()) + action.transactions + action.transactionEnds;
+}
+
 Timings::Timings() {
     SetStatementObserver([](const QString& text, const QVariantList& params) {
-        if (gRecording) gRecording->append({text, params});
+        if (gRecording) gRecording->statements.append({text, params});
+    });
+    SetTransactionObserver([](TransactionStep step) {
+        if (!gRecording) return;
+        if (step == TransactionStep::Begin)
+            ++gRecording->transactions;
+        else
+            ++gRecording->transactionEnds;
     });
 }
 
 Timings::~Timings() {
     SetStatementObserver(nullptr);
+    SetTransactionObserver(nullptr);
 }
 
 ActionRecord& Timings::recordFor(const QString& action) {
     for (ActionRecord& record : actions_)
         if (record.name == action) return record;
-    actions_.append({action, {}, {}, {}, 0});
+    ActionRecord record;
+    record.name = action;
+    actions_.append(record);
     return actions_.last();
 }
 
@@ -41,21 +61,28 @@ void Timings::measure(const QString& action, bool record, const std::function<vo
         ++recordFor(action).failures;
         std::fprintf(stderr, "panel-bench: before %s: %s\n", qPrintable(action), qPrintable(before.join(u"; "_s)));
     }
-    QList<SentStatement> sent;
+    Recording sent;
     gRecording = &sent;
+    const qint64 wireBefore = sentSoFar_ ? sentSoFar_() : -1;
     const qint64 databaseBefore = DatabaseNanoseconds();
     QElapsedTimer timer;
     timer.start();
     touch();
     const qint64 elapsed = timer.nsecsElapsed();
     const qint64 inDatabase = DatabaseNanoseconds() - databaseBefore;
+    const qint64 wireAfter = sentSoFar_ ? sentSoFar_() : -1;
     gRecording = nullptr;
     BenchDriver::Settle();
 
     ActionRecord& entry = recordFor(action);
     entry.ms.append(double(elapsed) / 1e6);
     entry.databaseMs.append(double(inDatabase) / 1e6);
-    if (record) entry.statements = sent;
+    if (record) {
+        entry.statements = sent.statements;
+        entry.transactions = sent.transactions;
+        entry.transactionEnds = sent.transactionEnds;
+        entry.sentOnWire = wireBefore >= 0 && wireAfter >= 0 ? int(wireAfter - wireBefore) : -1;
+    }
     const QStringList problems = BenchDriver::TakeProblems();
     if (problems.isEmpty()) return;
     ++entry.failures;

@@ -111,7 +111,20 @@ StatementObserver& statementObserver() {
     return observer;
 }
 
+TransactionObserver& transactionObserver() {
+    static TransactionObserver observer;
+    return observer;
+}
+
+void observe(TransactionStep step) {
+    if (transactionObserver()) transactionObserver()(step);
+}
+
 }  // namespace
+
+void SetTransactionObserver(TransactionObserver observer) {
+    transactionObserver() = std::move(observer);
+}
 
 qint64 DatabaseNanoseconds() {
     return gDatabaseNanoseconds;
@@ -373,6 +386,7 @@ bool DbSession::transact(const QString& location, const std::function<bool(DbTra
     ensureOpen();
     QSqlDatabase db = connection();
     QSqlError sqlError;
+    observe(TransactionStep::Begin);
     if (!inDatabase([&] { return dialect_->begin(db, *transport_, &sqlError); })) {
         Notify().setBusy(false);
         logFailure(ErrorFrom(sqlError), location);
@@ -381,15 +395,18 @@ bool DbSession::transact(const QString& location, const std::function<bool(DbTra
     DbTransaction transaction(route(), location);
     const bool wanted = work(transaction);
     if (wanted && !transaction.failed()) {
+        observe(TransactionStep::Commit);
         if (inDatabase([&] { return dialect_->commit(db, *transport_, &sqlError); })) {
             Notify().setBusy(false);
             return true;
         }
+        observe(TransactionStep::Rollback);
         dialect_->rollback(db, *transport_);
         Notify().setBusy(false);
         logFailure(ErrorFrom(sqlError), location);
         return false;
     }
+    observe(TransactionStep::Rollback);
     dialect_->rollback(db, *transport_);
     Notify().setBusy(false);
     if (transaction.failed()) logFailure(transaction.error(), location);

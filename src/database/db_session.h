@@ -164,6 +164,11 @@ DbError ErrorFrom(const QSqlError& error);
 // benchmark, which replays what an action sent; nothing in the terminal sets it.
 using StatementObserver = std::function<void(const QString& text, const QVariantList& params)>;
 void SetStatementObserver(StatementObserver observer);
+// Sees every write transaction's begin and its commit or rollback as the session asks the database for them. For
+// the benchmark, which counts them among the round trips of an action; nothing in the terminal sets it.
+enum class TransactionStep { Begin, Commit, Rollback };
+using TransactionObserver = std::function<void(TransactionStep step)>;
+void SetTransactionObserver(TransactionObserver observer);
 // The time the process has spent in the database driver so far (preparing, running and reading statements,
 // beginning and ending transactions), in nanoseconds: what a touch spends on the database apart from its screen.
 qint64 DatabaseNanoseconds();

@@ -27,9 +27,11 @@ QString PostgresConnectionString(const TerminalConfig& config) {
     const QString host = comma < 0 ? address : address.left(comma).trimmed();
     const QString port = comma < 0 ? u"5432"_s : address.mid(comma + 1).trimmed();
     // connect_timeout bounds the whole opening, the server's first answer included; keepalives find a dead link.
+    // Protocol 7.4-1: a failing statement rolls its whole transaction back, as the session does anyway, instead of
+    // the driver guarding every statement with a savepoint of its own (two more round trips each).
     return u"DRIVER={"_s + kPostgresOdbcDriver + u"};Server="_s + host + u";Port="_s + port + u";Database="_s +
-           config.DBNAME + u";UID="_s + config.DBUSER + u";PWD="_s + config.DBPWD + u";pqopt={connect_timeout="_s +
-           QString::number(config.ConnectTimeout) +
+           config.DBNAME + u";UID="_s + config.DBUSER + u";PWD="_s + config.DBPWD + u";Protocol=7.4-1"_s +
+           u";pqopt={connect_timeout="_s + QString::number(config.ConnectTimeout) +
            u" keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3};"_s;
 }
 

@@ -495,9 +495,10 @@ TEST(ServerConnection, PostgresStringCarriesTheServerPortAndTimeOut) {
     config.DBNAME = u"MES_TORVANEL"_s;
     config.ConnectTimeout = 7;
     EXPECT_EQ(ServerKindOf(config), ServerKind::PostgreSql);
-    EXPECT_EQ(PostgresConnectionString(config),
-              u"DRIVER={PostgreSQL Unicode};Server=10.1.2.3;Port=5433;Database=MES_TORVANEL;UID=mes;PWD=pw;"
-              "pqopt={connect_timeout=7 keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3};"_s);
+    EXPECT_EQ(
+        PostgresConnectionString(config),
+        u"DRIVER={PostgreSQL Unicode};Server=10.1.2.3;Port=5433;Database=MES_TORVANEL;UID=mes;PWD=pw;Protocol=7.4-1;"
+        "pqopt={connect_timeout=7 keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3};"_s);
     config.IMIP = u"db.plant"_s;
     EXPECT_TRUE(PostgresConnectionString(config).contains(u"Server=db.plant;Port=5432;"_s));
     for (const QString& kind : {QString(), u"MSSQL"_s, u"mssql"_s}) {
