@@ -68,15 +68,15 @@ foreach(heading IN LISTS tables)
 endforeach()
 
 if(DEFINED SERVER_DIR)
-  # A save of one statement: the statement, its transaction's begin and its commit, on both databases; over the
-  # wire at least those three requests (statements, transactions, round trips, on the wire).
+  # A save of one statement: the statement and the save's receipt, its transaction's begin and its commit, on both
+  # databases; over the wire at least those four requests (statements, transactions, round trips, on the wire).
   section("## On SQLite" table)
-  if(NOT table MATCHES "\\| worker count save \\|[^\n]*\\| 1 \\| 1 \\| 3 \\|\n")
-    message(FATAL_ERROR "the worker count save on SQLite is not one statement, one transaction, three round trips")
+  if(NOT table MATCHES "\\| worker count save \\|[^\n]*\\| 2 \\| 1 \\| 4 \\|\n")
+    message(FATAL_ERROR "the worker count save on SQLite is not two statements, one transaction, four round trips")
   endif()
   section("## On the PostgreSQL server" table)
-  if(NOT table MATCHES "\\| worker count save \\|[^\n]*\\| 1 \\| 1 \\| 3 \\| ([0-9]+) \\|\n")
-    message(FATAL_ERROR "the worker count save on the server is not one statement, one transaction, three round trips")
+  if(NOT table MATCHES "\\| worker count save \\|[^\n]*\\| 2 \\| 1 \\| 4 \\| ([0-9]+) \\|\n")
+    message(FATAL_ERROR "the worker count save on the server is not two statements, one transaction, four round trips")
   endif()
   if(CMAKE_MATCH_1 LESS 3)
     message(FATAL_ERROR "the worker count save sent ${CMAKE_MATCH_1} requests over the wire, fewer than it made")

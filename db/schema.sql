@@ -426,3 +426,17 @@ CREATE INDEX IF NOT EXISTS IX_Q_CHOJUNGJONGTEST_RESULT_SUB_key
 -- A stored inspection's items are saved again by work order, product, shift and item.
 CREATE INDEX IF NOT EXISTS IX_Q_CHOJUNGJONGTEST_RESULT_SUB_item
     ON Q_CHOJUNGJONGTEST_RESULT_SUB (seq, product_code, process_juya, process_test_num_sub);
+
+-- The terminals' own table: one row for every save a terminal committed, written inside the save's transaction
+-- ('S'), or written by the terminal that lost the answer to a save's commit and found the save had not landed
+-- ('L'). A save is thus known to have landed exactly when its row says 'S', and one found lost can never land
+-- afterwards: its row is taken. Rows older than a month are removed by the terminals.
+CREATE TABLE IF NOT EXISTS PANEL_SAVE_RECEIPT (
+    save_id TEXT NOT NULL PRIMARY KEY,
+    outcome TEXT NOT NULL,
+    location TEXT,
+    reg_date TEXT,
+    reg_time TEXT
+);
+
+CREATE INDEX IF NOT EXISTS IX_PANEL_SAVE_RECEIPT_reg_date ON PANEL_SAVE_RECEIPT (reg_date);

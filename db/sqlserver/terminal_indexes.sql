@@ -17,6 +17,14 @@
 --     GRANT SELECT ON dbo.S_LOT_STOCK TO <the terminals' login>;
 --
 -- To take the lot stock away again: DROP TRIGGER dbo.TR_S_PRODUCT_STORE_lot_stock; DROP TABLE dbo.S_LOT_STOCK;
+--
+-- It also makes the terminals' own table PANEL_SAVE_RECEIPT: every save writes one row into it in its own
+-- transaction, so a terminal that lost the answer to a commit (a dropped link, a server restart) finds out
+-- whether the save landed instead of booking it twice. Let the terminals' login write it:
+--
+--     GRANT SELECT, INSERT, DELETE ON dbo.PANEL_SAVE_RECEIPT TO <the terminals' login>;
+--
+-- Without it the terminals still work, but a save whose answer was lost is reported as not known.
 
 SET XACT_ABORT ON;
 GO
@@ -144,6 +152,20 @@ BEGIN
     WHEN MATCHED THEN UPDATE SET stock = T.stock + D.qty
     WHEN NOT MATCHED THEN INSERT (PRODUCT_CODE, lot_no, stock) VALUES (D.PRODUCT_CODE, D.lot_no, D.qty);
 END');
+GO
+
+-- One row per save: 'S' written by the save itself, 'L' by a terminal that found the save lost (its key is then
+-- taken, so the save can never land afterwards). Rows older than a month are removed by the terminals.
+IF OBJECT_ID(N'dbo.PANEL_SAVE_RECEIPT', N'U') IS NULL
+    CREATE TABLE dbo.PANEL_SAVE_RECEIPT (
+        save_id VARCHAR(40) NOT NULL PRIMARY KEY,
+        outcome CHAR(1) NOT NULL,
+        location NVARCHAR(100) NULL,
+        reg_date VARCHAR(10) NULL,
+        reg_time VARCHAR(6) NULL
+    );
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_PANEL_SAVE_RECEIPT_reg_date' AND object_id = OBJECT_ID(N'dbo.PANEL_SAVE_RECEIPT'))
+    CREATE INDEX IX_PANEL_SAVE_RECEIPT_reg_date ON dbo.PANEL_SAVE_RECEIPT (reg_date);
 GO
 
 COMMIT TRANSACTION;

@@ -208,6 +208,9 @@ void checkTables(Findings& f) {
     const bool lotStock = session.fetch(session.dialect().lotStockKept(), &ignored).value_or(DbResult()).rowCount() > 0;
     f.line(lotStock ? u"lot stock kept by the database (S_LOT_STOCK): yes"_s
                     : u"lot stock kept by the database (S_LOT_STOCK): no, lot proposals sum the ledger"_s);
+    f.line(session.keepsReceipts()
+               ? u"save receipts (PANEL_SAVE_RECEIPT): yes"_s
+               : u"save receipts (PANEL_SAVE_RECEIPT): no, a save whose answer the link loses cannot be settled"_s);
 }
 
 void checkMachines(Findings& f, const QString& address) {

@@ -5,8 +5,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
 
 #include "database/error_report.h"
+#include "database/tables.h"
+#include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/diagnostics.h"
 #include "platform/error_log.h"
@@ -230,10 +233,36 @@ bool DbTransaction::executeExpect(const DbStatement& statement, int expectedRows
     const std::optional<int> affected = route_.execCounted(statement, query);
     if (!affected) return fail(ErrorFrom(query->lastError()));
     query->finish();
-    // A count mismatch is no database error: it is logged by location only and shows no box.
-    if (*affected != expectedRows) return fail(DbError{0, QString()});
+    // A count mismatch is no database error: it is logged by location only and shows no box. The diagnostics log
+    // names the statement (its text holds no values), so the office sees which row was not there.
+    if (*affected != expectedRows) {
+        qCWarning(lcDatabase).noquote() << "at" << location_ << "a statement changed" << *affected << "rows, not"
+                                        << expectedRows << "-" << statement.text.simplified().left(120);
+        return fail(DbError{0, QString()});
+    }
     return true;
 }
+
+// ---- Save receipts
+
+namespace {
+
+const QString kReceiptInsert =
+    u"INSERT INTO PANEL_SAVE_RECEIPT (save_id, outcome, location, reg_date, reg_time) "
+    "VALUES (?, ?, ?, {server_date}, {server_hms})"_s;
+const QString kReceiptOutcome = u"SELECT outcome FROM PANEL_SAVE_RECEIPT WHERE save_id = ?"_s;
+const QString kOldReceipts = u"DELETE FROM PANEL_SAVE_RECEIPT WHERE reg_date < ?"_s;
+
+const QString kLanded = u"S"_s;
+const QString kFoundLost = u"L"_s;
+// A receipt answers for a save for a month; no answer stays lost longer than a terminal runs.
+constexpr int kReceiptDays = 31;
+
+DbStatement receiptOf(const QString& saveId, const QString& outcome, const QString& location) {
+    return DbStatement(kReceiptInsert, {saveId, outcome, location.left(100)});
+}
+
+}  // namespace
 
 // ---- DbSession
 
@@ -252,11 +281,13 @@ DbSession& DbSession::instance() {
 
 void DbSession::useServer() {
     ownServer_.reset();
+    unsettled_.reset();
     pointAtServer(Config());
 }
 
 void DbSession::useServer(const TerminalConfig& config) {
     ownServer_ = config;
+    unsettled_.reset();
     pointAtServer(config);
 }
 
@@ -271,6 +302,7 @@ void DbSession::useSqliteFile(const QString& file, int busyTimeoutMs, Transport 
     release();
     useServer_ = false;
     ownServer_.reset();
+    unsettled_.reset();
     dialect_ = MakeSqliteDialect();
     transport_ = transport == Transport::Odbc ? MakeSqliteOdbcTransport(file, busyTimeoutMs)
                                               : MakeSqliteTransport(file, busyTimeoutMs);
@@ -323,6 +355,7 @@ bool DbSession::open() {
     }
     if (opened) {
         qCInfo(lcDatabase).noquote() << "opened" << transport_->describe();
+        lookAtReceipts();
         Notify().setBusy(false);
         return true;
     }
@@ -381,9 +414,105 @@ void DbSession::logFailure(const DbError& error, const QString& location) {
     WriteErrorLog(error, error.text, location);
 }
 
+// Removing the month-old receipts tells whether the database keeps them at all.
+void DbSession::lookAtReceipts() {
+    QSqlQuery* ran = nullptr;
+    const QString before = DateText(TerminalClock::today().addDays(-kReceiptDays));
+    const bool kept = route().exec(DbStatement(kOldReceipts, {before}), ran);
+    ran->finish();
+    const Receipts now = kept ? Receipts::Kept : Receipts::Missing;
+    if (now == Receipts::Missing && receipts_ != Receipts::Missing)
+        qCWarning(lcDatabase) << "the database has no PANEL_SAVE_RECEIPT table: a save whose commit goes unanswered"
+                                 " cannot be settled";
+    receipts_ = now;
+}
+
+DbSession::SaveOutcome DbSession::settleSave(const QString& saveId) {
+    ensureOpen();
+    if (!isOpen()) return SaveOutcome::Unknown;
+    QSqlDatabase db = connection();
+    QSqlError sqlError;
+    // Taking the receipt's key waits while the unanswered transaction still runs on the server, and fails on the
+    // key once it committed.
+    if (dialect_->begin(db, *transport_, &sqlError)) {
+        QSqlQuery* ran = nullptr;
+        const bool taken = route().exec(receiptOf(saveId, kFoundLost, QString()), ran);
+        if (ran) ran->finish();
+        if (taken && dialect_->commit(db, *transport_, &sqlError)) return SaveOutcome::Lost;
+        dialect_->rollback(db, *transport_);
+    }
+    DbError error;
+    const std::optional<DbResult> stored = fetch(DbStatement(kReceiptOutcome, {saveId}), &error);
+    if (!stored) {
+        qCWarning(lcDatabase).noquote() << "cannot settle a save:" << transport_->withoutSecrets(error.text);
+        checkLinkAfterFailure();
+        return SaveOutcome::Unknown;
+    }
+    const QString outcome = firstValueText(*stored).trimmed();
+    if (outcome == kLanded) return SaveOutcome::Landed;
+    if (outcome == kFoundLost) return SaveOutcome::Lost;
+    return SaveOutcome::Unknown;
+}
+
+// The answer to the commit was lost: the save may have landed or not. The failure has been shown and logged (and
+// the reconnect question asked when the link was down); the operator is now told which it was.
+bool DbSession::commitOrSettle(const QString& saveId, const QString& location, const QSqlError& commitError) {
+    logFailure(ErrorFrom(commitError), location);
+    switch (settleSave(saveId)) {
+        case SaveOutcome::Landed:
+            qCInfo(lcDatabase).noquote() << "the unanswered save at" << location << "had landed";
+            ShowMessage(BoxIcon::Information, kAppTitle, u"저장되었습니다"_s);
+            return true;
+        case SaveOutcome::Lost:
+            qCInfo(lcDatabase).noquote() << "the unanswered save at" << location << "had not landed";
+            ShowMessage(BoxIcon::Warning, kAppTitle, u"저장되지 않았습니다"_s);
+            return false;
+        case SaveOutcome::Unknown:
+            break;
+    }
+    qCWarning(lcDatabase).noquote() << "the unanswered save at" << location << "is not settled yet";
+    unsettled_ = UnsettledSave{saveId, location};
+    ShowMessage(
+        BoxIcon::Warning, kAppTitle,
+        u"저장 여부를 아직 확인하지 못했습니다."_s + u"\n"_s + u"서버에 다시 접속되면 다음 저장 전에 확인합니다."_s);
+    return false;
+}
+
+// A save whose answer was lost and could not be settled then is settled before any other save runs. When it had
+// landed, the save asked for now is not run: it is most likely the operator pressing again for the same thing,
+// who is told and looks at the screen before saving anything more.
+bool DbSession::settleEarlierSave() {
+    const UnsettledSave earlier = *unsettled_;
+    const QString which = u"앞서 확인하지 못한 저장("_s + earlier.location + u")"_s;
+    switch (settleSave(earlier.saveId)) {
+        case SaveOutcome::Unknown:
+            ShowMessage(BoxIcon::Warning, kAppTitle,
+                        which + u"의 결과를 아직 확인하지 못했습니다."_s + u"\n"_s +
+                            u"서버 접속을 확인한 뒤 다시 저장하십시오. 이번 저장은 하지 않았습니다."_s);
+            return false;
+        case SaveOutcome::Landed:
+            unsettled_.reset();
+            qCInfo(lcDatabase).noquote() << "the unanswered save at" << earlier.location << "had landed";
+            ShowMessage(BoxIcon::Information, kAppTitle,
+                        which + u"은 저장되었습니다"_s + u"\n"_s +
+                            u"두 번 저장되지 않도록 이번 저장은 하지 않았습니다. 화면을 확인하십시오."_s);
+            return false;
+        case SaveOutcome::Lost:
+            unsettled_.reset();
+            qCInfo(lcDatabase).noquote() << "the unanswered save at" << earlier.location << "had not landed";
+            ShowMessage(BoxIcon::Warning, kAppTitle, which + u"은 저장되지 않았습니다"_s);
+            return true;
+    }
+    return false;
+}
+
 bool DbSession::transact(const QString& location, const std::function<bool(DbTransaction&)>& work) {
     Notify().setBusy(true);
     ensureOpen();
+    if (unsettled_ && !settleEarlierSave()) {
+        Notify().setBusy(false);
+        return false;
+    }
     QSqlDatabase db = connection();
     QSqlError sqlError;
     observe(TransactionStep::Begin);
@@ -393,7 +522,9 @@ bool DbSession::transact(const QString& location, const std::function<bool(DbTra
         return false;
     }
     DbTransaction transaction(route(), location);
-    const bool wanted = work(transaction);
+    const QString saveId = keepsReceipts() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
+    if (!saveId.isEmpty()) transaction.execute(receiptOf(saveId, kLanded, location));
+    const bool wanted = !transaction.failed() && work(transaction);
     if (wanted && !transaction.failed()) {
         observe(TransactionStep::Commit);
         if (inDatabase([&] { return dialect_->commit(db, *transport_, &sqlError); })) {
@@ -403,8 +534,11 @@ bool DbSession::transact(const QString& location, const std::function<bool(DbTra
         observe(TransactionStep::Rollback);
         dialect_->rollback(db, *transport_);
         Notify().setBusy(false);
-        logFailure(ErrorFrom(sqlError), location);
-        return false;
+        if (saveId.isEmpty()) {
+            logFailure(ErrorFrom(sqlError), location);
+            return false;
+        }
+        return commitOrSettle(saveId, location, sqlError);
     }
     observe(TransactionStep::Rollback);
     dialect_->rollback(db, *transport_);

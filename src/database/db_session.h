@@ -132,7 +132,21 @@ class DbSession {
 
     // Runs `work` in one write transaction: committed when it returns true and nothing failed; rolled back
     // and logged under `location` when a statement failed; rolled back quietly when `work` declined.
+    // Every save carries a receipt (a row of PANEL_SAVE_RECEIPT written in its transaction). When the answer to
+    // its commit is lost, the session reconnects and settles the save by its receipt: "저장되었습니다" and true
+    // when it landed, "저장되지 않았습니다" and false when not. A save it cannot settle yet is settled before the
+    // next save runs, so the operator never books one twice by pressing again.
     bool transact(const QString& location, const std::function<bool(DbTransaction&)>& work);
+
+    // How a save whose commit went unanswered turned out, found by its receipt.
+    enum class SaveOutcome { Landed, Lost, Unknown };
+    // Landed when its receipt is stored; otherwise the receipt is taken as lost, so the save can never land
+    // afterwards. Unknown when the server cannot be asked (then nothing changed).
+    SaveOutcome settleSave(const QString& saveId);
+    // Whether saves carry receipts: the database has the table (looked at on the first open).
+    bool keepsReceipts() const { return receipts_ == Receipts::Kept; }
+    // A save whose outcome is not known yet; no other save runs before it is settled.
+    bool hasUnsettledSave() const { return unsettled_.has_value(); }
 
     // A whole result without logging, for callers with failure handling of their own (grid binding).
     std::optional<DbResult> fetch(const DbStatement& query, DbError* error);
@@ -148,6 +162,9 @@ class DbSession {
     void checkLinkAfterFailure();
     void logFailure(const DbError& error, const QString& location);
     DbRoute route() { return DbRoute(connection(), *dialect_, *transport_, prepared_); }
+    void lookAtReceipts();
+    bool commitOrSettle(const QString& saveId, const QString& location, const QSqlError& commitError);
+    bool settleEarlierSave();
 
     QString connectionName_;
     bool useServer_ = true;
@@ -156,6 +173,13 @@ class DbSession {
     std::unique_ptr<DbTransport> transport_;
     PreparedStatements prepared_;
     QString lastOpenError_;
+    enum class Receipts { NotLookedAt, Kept, Missing };
+    Receipts receipts_ = Receipts::NotLookedAt;
+    struct UnsettledSave {
+        QString saveId;
+        QString location;
+    };
+    std::optional<UnsettledSave> unsettled_;
 };
 
 DbError ErrorFrom(const QSqlError& error);

@@ -63,10 +63,13 @@ const QString kCloseWorkOrder =
     u"UPDATE B_JAKUPJISI_MASTER SET order_Qty = ?, Qty = ?, Bad_Qty = ?, end_yn = ? "
     "WHERE Seq = ? AND end_yn = ?"_s;
 
+// Only the job as the screen loaded it: its booked good count and its last end date unchanged. An end booked
+// since (by this terminal or another) changed both, so the same counts are never booked twice, also when the
+// office reopened the order in between. A job ended on an earlier day and reopened still ends again.
 const QString kCloseJob =
     u"UPDATE P_SANGSAN_MASTER SET Qty = ?, Bad_Qty = ?, EDATE = ?, ETIME = ?, SDATE = ?, STIME = ?, MIN = ?, "
     "EMPLOYEE_SU = ?, employee_no = ?, Last_date = ?, Last_time = ?, User_id = '' "
-    "WHERE Op_seq_sub = ? AND (EDATE IS NULL OR EDATE = '')"_s;
+    "WHERE Op_seq_sub = ? AND {isnull}(Qty, 0) = ? AND {isnull}(EDATE, '') = ?"_s;
 
 // A count as it is booked: a 32-bit whole number.
 std::optional<qint32> wholeNumber(const std::optional<qint64>& count) {
@@ -148,6 +151,8 @@ JobEndBuild BuildJobEnd(const JobEndInput& in) {
     const QString lot = OutputLotNumber(in.seq, in.processCode);
     const QString today = DateText(in.today);
     const QString stamp = StampTime(in.now);
+    // Bound as text, never as null: "no end yet" is the empty text the condition compares with.
+    const QString bookedEnd = in.bookedEndDate.trimmed().isEmpty() ? u""_s : in.bookedEndDate.trimmed();
 
     JobEndPlan plan;
     plan.lotNumber = lot;
@@ -176,9 +181,9 @@ JobEndBuild BuildJobEnd(const JobEndInput& in) {
 
     plan.closing << DbStatement(kCloseWorkOrder, {*good, *good, *bad, StatusCode(WorkOrderStatus::Finished), in.seq,
                                                   StatusCode(WorkOrderStatus::Running)});
-    plan.closing << DbStatement(kCloseJob,
-                                {*good, *bad, today, ClockTime(in.now), DateText(in.orderDate), ClockTime(in.startTime),
-                                 QString::number(*in.minutes), *workers, in.workerNo, today, stamp, ops});
+    plan.closing << DbStatement(
+        kCloseJob, {*good, *bad, today, ClockTime(in.now), DateText(in.orderDate), ClockTime(in.startTime),
+                    QString::number(*in.minutes), *workers, in.workerNo, today, stamp, ops, *goodBooked, bookedEnd});
     return {plan, QString()};
 }
 

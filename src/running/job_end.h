@@ -31,6 +31,7 @@ struct JobEndInput {
     std::optional<qint64> bad;
     std::optional<qint64> goodBaseline;
     std::optional<qint64> badBaseline;
+    QString bookedEndDate;  // the job's end date as loaded: empty before its first end
     QString workerNo;
     std::optional<qint64> workers;
     std::optional<qint64> minutes;  // the job's elapsed minutes; nothing when they cannot be known

@@ -39,6 +39,8 @@ struct Job {
     // Nothing while the job runs; an invalid time when the stored one cannot be read (the minutes are then
     // unknown, never counted to now).
     std::optional<QTime> endTime;
+    // The end date as stored (empty before the first end): the job end closes only the job as it was loaded.
+    QString storedEndDate;
     // ok_sum and bad_sum of the work order's production results.
     qint64 orderGood = 0;
     qint64 orderBad = 0;

@@ -137,6 +137,7 @@ void RunningJobScreen::endJob() {
     input.bad = job.bad;
     input.goodBaseline = job.goodBooked;
     input.badBaseline = job.badBooked;
+    input.bookedEndDate = job.storedEndDate;
     input.workerNo = job.workerNo;
     input.workers = job.workers;
     input.orderDate = job.orderDate;

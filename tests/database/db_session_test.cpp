@@ -100,6 +100,55 @@ TEST_F(DbSessionTest, BatchCommitsAllOrRollsBackOnFailingStatement) {
     EXPECT_GE(boxes.busyShown(), 3);
 }
 
+// Every save leaves its receipt in its own transaction; a save rolled back leaves none.
+TEST_F(DbSessionTest, EachCommittedSaveLeavesOneReceipt) {
+    ASSERT_TRUE(DbSession::instance().keepsReceipts());
+    EXPECT_TRUE(DbExecuteBatch({insertName(u"다"_s)}, u"frm_S_badqty"_s));
+    EXPECT_FALSE(DbExecuteBatch({insertName(u"마"_s), DbStatement(u"INSERT INTO Missing VALUES (1)"_s)}, u"x"_s));
+    EXPECT_FALSE(DbSession::instance().transact(u"y"_s, [](DbTransaction&) { return false; }));
+    EXPECT_EQ(sql->rows(u"SELECT outcome, location, reg_date FROM PANEL_SAVE_RECEIPT"_s),
+              QStringList({u"S | frm_S_badqty | "_s +
+                           sql->scalar(u"SELECT MAX(reg_date) FROM PANEL_SAVE_RECEIPT"_s).toString()}));
+}
+
+// A save is known to have landed by its receipt; one found lost takes the receipt's key, so that the unanswered
+// transaction, were it still to arrive, could not commit afterwards.
+TEST_F(DbSessionTest, SettlingTellsALandedSaveFromALostOneForGood) {
+    DbSession& session = DbSession::instance();
+    ASSERT_TRUE(DbExecuteBatch({insertName(u"다"_s)}, u"x"_s));
+    const QString landed = sql->scalar(u"SELECT save_id FROM PANEL_SAVE_RECEIPT"_s).toString();
+    EXPECT_EQ(session.settleSave(landed), DbSession::SaveOutcome::Landed);
+
+    const QString lost = u"7d1c3a52-0000-4000-8000-000000000001"_s;
+    EXPECT_EQ(session.settleSave(lost), DbSession::SaveOutcome::Lost);
+    EXPECT_EQ(session.settleSave(lost), DbSession::SaveOutcome::Lost) << "settling again changes nothing";
+    QSqlQuery late(sql->db());
+    late.prepare(u"INSERT INTO PANEL_SAVE_RECEIPT (save_id, outcome) VALUES (?, 'S')"_s);
+    late.addBindValue(lost);
+    EXPECT_FALSE(late.exec()) << "the lost save's receipt is taken";
+    EXPECT_EQ(sql->scalar(u"SELECT COUNT(*) FROM PANEL_SAVE_RECEIPT"_s).toInt(), 2);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_FALSE(session.hasUnsettledSave());
+}
+
+// Receipts older than a month go at the next open; a database without the table still takes every save.
+TEST_F(DbSessionTest, OldReceiptsGoAndADatabaseWithoutThemStillSaves) {
+    sql->exec(
+        u"INSERT INTO PANEL_SAVE_RECEIPT (save_id, outcome, reg_date) VALUES ('old', 'S', '2024-04-01'), "
+        "('recent', 'S', '2024-04-03')"_s);
+    DbSession::instance().close();
+    ASSERT_TRUE(DbOpen());
+    EXPECT_EQ(sql->rows(u"SELECT save_id FROM PANEL_SAVE_RECEIPT"_s), QStringList({u"recent"_s}));
+
+    sql->exec(u"DROP TABLE PANEL_SAVE_RECEIPT"_s);
+    DbSession::instance().close();
+    ASSERT_TRUE(DbOpen());
+    EXPECT_FALSE(DbSession::instance().keepsReceipts());
+    EXPECT_TRUE(DbExecuteBatch({insertName(u"다"_s)}, u"x"_s));
+    EXPECT_EQ(names(), QStringList({u"가"_s, u"나"_s, u"다"_s}));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
 TEST_F(DbSessionTest, QueryShapesTellNoRowFromFailure) {
     EXPECT_EQ(DbQueryValue(DbStatement(u"SELECT name FROM T WHERE idx = ?"_s, {1}), u"x"_s), u"가"_s);
     EXPECT_EQ(DbQueryValue(DbStatement(u"SELECT name FROM T WHERE idx = ?"_s, {99}), u"x"_s), u""_s);

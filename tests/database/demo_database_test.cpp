@@ -70,6 +70,7 @@ const QMap<QString, QStringList> kTables = {
       u"last_time"_s, u"user_id"_s}},
     // Kept by the ledger's triggers: each material lot's stock.
     {u"S_LOT_STOCK"_s, {u"PRODUCT_CODE"_s, u"lot_no"_s, u"stock"_s}},
+    {u"PANEL_SAVE_RECEIPT"_s, {u"save_id"_s, u"outcome"_s, u"location"_s, u"reg_date"_s, u"reg_time"_s}},
     {u"S_LOT_HISTORY"_s,
      {u"ipgo_no_sub"_s, u"ipgo_product_code"_s, u"lot_no"_s, u"culgo_no_sub"_s, u"culgo_product_code"_s,
       u"culgo_lot_no"_s, u"process_code"_s, u"equipment_code"_s, u"reg_date"_s}},

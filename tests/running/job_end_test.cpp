@@ -207,6 +207,34 @@ TEST_F(JobEndTest, FailureOrAJobEndedElsewhereWritesNothing) {
               QStringList({u"2 | "_s}));
 }
 
+// An order ended on an earlier day and set running again by the office: its job ends again and books only what
+// was counted since that end.
+TEST_F(JobEndTest, JobOfAReopenedOrderEndsAgainAndBooksOnlyTheIncrease) {
+    db.sql().exec(u"UPDATE P_SANGSAN_MASTER SET Qty = 30, Edate = '2024-05-08', Etime = '16:00'"_s);
+    JobEndInput in = input(u"W1"_s, u"반제품"_s, 56, 0);
+    in.goodBaseline = 30;
+    in.bookedEndDate = u"2024-05-08"_s;
+    ASSERT_TRUE(end(in));
+
+    EXPECT_EQ(movements(), QStringList({u"재공품추가 | W1 | 240510/P010 | 26 |  | 26 | 2024-05-10"_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT Qty, Edate, Etime FROM P_SANGSAN_MASTER"_s),
+              QStringList({u"56 | 2024-05-10 | 17:30"_s}));
+    EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s), u"3"_s);
+}
+
+// Two terminals showed the same job; the second end, even after the office set the order running again in
+// between, finds the job changed and books nothing.
+TEST_F(JobEndTest, TheSameLoadedJobIsNeverEndedTwice) {
+    const JobEndInput in = input(u"W1"_s, u"반제품"_s, 40, 0);
+    ASSERT_TRUE(end(in));
+    for (bool reopened : {false, true}) {
+        if (reopened) db.sql().exec(u"UPDATE B_JAKUPJISI_MASTER SET end_yn = '2'"_s);
+        EXPECT_FALSE(end(in)) << "reopened " << reopened;
+    }
+    EXPECT_EQ(movements(), QStringList({u"재공품추가 | W1 | 240510/P010 | 40 |  | 40 | 2024-05-10"_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT Qty, Edate FROM P_SANGSAN_MASTER"_s), QStringList({u"40 | 2024-05-10"_s}));
+}
+
 TEST_F(JobEndTest, ProductUnknownToTheMasterWritesNoLedgerRow) {
     JobEndInput in = input(u"NOPE"_s, u"반제품"_s, 10, 0);
     in.materials = {{u"M-NONE"_s, u"K"_s, InputQuantityOf(u"5"_s)}};

@@ -40,8 +40,7 @@ void AddWorkOrder(SqlFile& sql, const WorkOrder& order);
 void AddOrderToStart(SqlFile& sql, const JobStartOrder& order, const QString& status = QStringLiteral("1"));
 
 // The production result row of a job (P_SANGSAN_MASTER). Only the columns given are written: one left out stays
-// NULL, which the terminal's statements tell apart from an empty text (a job end closes only a job whose end date
-// is empty).
+// NULL.
 struct Job {
     std::optional<QString> prodNo;      // Prod_no
     std::optional<QString> seq;         // Seq: the work order
