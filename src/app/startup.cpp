@@ -11,6 +11,7 @@
 #include "app/quality_dialogs.h"
 #include "app/splash_window.h"
 #include "app/terminal_check.h"
+#include "app/touch_script.h"
 #include "database/db_session.h"
 #include "database/demo_database.h"
 #include "database/terminal_identity.h"
@@ -159,6 +160,7 @@ int RunTerminal(const StartOptions& options) {
         QWidget* list = windows->list();
         if (options.screenshot.isEmpty()) {
             list->showFullScreen();
+            TouchScript::startFromEnvironment(windows.get());
             return;
         }
         // A screenshot shows the terminal's own 1280 x 1024 screen, whatever display it was taken on.

@@ -31,7 +31,7 @@ SELECT {top1} A.seq AS [작업지시번호], A.jisi_date AS [지시일자], S.op
        CASE WHEN S.Edate IS NULL OR S.Edate = '' THEN 0 ELSE {isnull}(S.bad_qty, 0) END AS [불량기준수량],
        S.EMPLOYEE_Su AS [작업인원], {isnull}(EM.employee_name, '') AS [작업자], S.EMPLOYEE_No AS [작업자사번],
        S.sdate AS [시작일자], S.stime AS [시작시간], S.Etime AS [종료시간], M.type AS [제품구분],
-       {isnull}(S.Edate, '') AS [종료일자]
+       S.Edate AS [종료일자], S.Last_date AS [변경일자], S.Last_time AS [변경시각]
 FROM B_JAKUPJISI_MASTER A
 INNER JOIN P_SANGSAN_MASTER S ON A.seq = S.Seq
 LEFT JOIN B_PRODUCT_MASTER M ON M.product_code = A.PRODUCT_CODE
@@ -133,7 +133,8 @@ Job JobOf(const DbResult& row) {
     job.startTime = timeOf(row.text(u"시작시간"_s));
     const QString end = row.text(u"종료시간"_s);
     if (!end.isEmpty()) job.endTime = timeOf(end);
-    job.storedEndDate = row.text(u"종료일자"_s).trimmed();
+    job.stored = {row.text(u"양품수량"_s), row.text(u"종료일자"_s), end, row.text(u"변경일자"_s),
+                  row.text(u"변경시각"_s)};
     return job;
 }
 

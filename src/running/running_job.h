@@ -10,6 +10,18 @@
 // Statements and rules of the running job screen.
 namespace RunningJob {
 
+// What the job query read of the stored job's end and last change, as the texts the row holds. The job end
+// writes every one of them; an office that reopens an ended order leaves them changed. Entries kept for the job
+// in its journal apply only while the row still holds these.
+struct StoredStamp {
+    QString good;
+    QString endDate;
+    QString endTime;
+    QString lastDate;
+    QString lastTime;
+    bool operator==(const StoredStamp&) const = default;
+};
+
 // The job the running screen shows, as its job query returns it, with the changes made on the screen since
 // (counts, worker, worker count, times) and the work order's totals of the last refresh. A field the query
 // returned empty or unreadable is left at its invalid or empty value.
@@ -39,11 +51,10 @@ struct Job {
     // Nothing while the job runs; an invalid time when the stored one cannot be read (the minutes are then
     // unknown, never counted to now).
     std::optional<QTime> endTime;
-    // The end date as stored (empty before the first end): the job end closes only the job as it was loaded.
-    QString storedEndDate;
     // ok_sum and bad_sum of the work order's production results.
     qint64 orderGood = 0;
     qint64 orderBad = 0;
+    StoredStamp stored;
 };
 
 // The job of the job query's current row.

@@ -137,7 +137,7 @@ void RunningJobScreen::endJob() {
     input.bad = job.bad;
     input.goodBaseline = job.goodBooked;
     input.badBaseline = job.badBooked;
-    input.bookedEndDate = job.storedEndDate;
+    input.bookedEndDate = job.stored.endDate;
     input.workerNo = job.workerNo;
     input.workers = job.workers;
     input.orderDate = job.orderDate;
@@ -171,6 +171,10 @@ void RunningJobScreen::endJob() {
         MessageDialog::showMessage(u"저장 실패"_s, this);
         return;
     }
+    // Booked: the journal's entries are now the stored row's. A journal left by a failed removal no longer
+    // applies, as the end changed the row it recorded.
+    if (!JobJournal::Remove(JobJournal::Folder(), number))
+        qCWarning(lcJournal).noquote() << "journal of job" << number << "not removed after its end";
     MessageDialog::showMessage(u"저장이 완료되었습니다."_s, this);
     clearAfterJobEnd();
 }
@@ -179,6 +183,8 @@ void RunningJobScreen::clearAfterJobEnd() {
     job_.reset();
     wantedJob_.clear();
     jobEnded_ = true;
+    entries_ = {};
+    showRestored(false);
     for (QLabel* field : {lblJakupdate,
                           lbl_juya,
                           static_cast<QLabel*>(lblEmployee_name),

@@ -8,6 +8,7 @@
 #include "keypads/numeric_keypad.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
+#include "platform/error_log.h"
 #include "running/job_dialogs.h"
 #include "running/running_job.h"
 #include "running/worker_dialogs.h"
@@ -31,6 +32,9 @@ constexpr int kFieldsTop = 122;
 constexpr int kButtonBarTop = 812;
 constexpr int kEquipmentTop = 912;
 constexpr int kButtonColumns = 7;
+// The counts' boxes end above the restored entries' notice, which ends above the button bar.
+constexpr int kCountsExtraHeight = 76;
+constexpr int kRestoredTop = kFieldsTop + 5 * kFieldRowHeight - 8 + kCountsExtraHeight + 4;
 
 QRect fieldArea(int column, int row, int columns = 1) {
     return QRect(4 + column * kFieldWidth, kFieldsTop + row * kFieldRowHeight, columns * kFieldWidth - 6,
@@ -52,6 +56,7 @@ RunningJobScreen::RunningJobScreen(JobDialogs* dialogs, QWidget* parent) : QWidg
     materialGrid_.attach(materialView_);
     setUpMaterialGrid();
     showMachineButtons();
+    JobJournal::DropEndedJobs(JobJournal::Folder(), kCaption);
 
     clockTimer_ = new QTimer(this);
     clockTimer_->setObjectName(u"Timer1"_s);
@@ -124,12 +129,21 @@ void RunningJobScreen::buildControls() {
     lblJisi_Cnt = addField(u"지시 수량"_s, value(u"lblJisi_Cnt"_s), fieldArea(1, 2), 24, false);
     lblPumbun = addField(u"품번"_s, value(u"lblPumbun"_s), fieldArea(2, 2, 2), 24, false);
     lblProduct_name = addField(u"품명"_s, value(u"lblProduct_name"_s), fieldArea(0, 3, 4), 24, false);
-    lblJakup_Cnt =
-        addField(u"생산 수량"_s, value(u"lblJakup_Cnt"_s), fieldArea(0, 4, 1).adjusted(0, 0, 0, 100), 48, false);
+    lblJakup_Cnt = addField(u"생산 수량"_s, value(u"lblJakup_Cnt"_s),
+                            fieldArea(0, 4, 1).adjusted(0, 0, 0, kCountsExtraHeight), 48, false);
     lblOk_Cnt = touch(u"lblOk_Cnt"_s);
-    addField(u"양품 수량"_s, lblOk_Cnt, fieldArea(1, 4, 1).adjusted(0, 0, kFieldWidth / 2, 100), 48, true);
+    addField(u"양품 수량"_s, lblOk_Cnt, fieldArea(1, 4, 1).adjusted(0, 0, kFieldWidth / 2, kCountsExtraHeight), 48,
+             true);
     lblBad_Cnt = touch(u"lblBad_Cnt"_s);
-    addField(u"불량 수량"_s, lblBad_Cnt, fieldArea(2, 4, 1).adjusted(kFieldWidth / 2, 0, kFieldWidth, 100), 48, true);
+    addField(u"불량 수량"_s, lblBad_Cnt,
+             fieldArea(2, 4, 1).adjusted(kFieldWidth / 2, 0, kFieldWidth, kCountsExtraHeight), 48, true);
+    lblRestored = value(u"lblRestored"_s);
+    lblRestored->setText(u"복원된 입력: 아직 저장되지 않았습니다. 작업종료로 저장됩니다."_s);
+    lblRestored->setAlignment(Qt::AlignCenter);
+    lblRestored->setStyleSheet(u"background-color: %1; color: %2; font-weight: bold;"_s.arg(StyleColor(kCaptionBack),
+                                                                                            StyleColor(kCaptionText)));
+    layout_->place(lblRestored, QRect(4, kRestoredTop, 1272, kButtonBarTop - kRestoredTop - 4), 26);
+    lblRestored->hide();
 
     btnProcess_test = new TouchButton(u"btnProcess_test"_s, u"초중종검사 등록"_s, this);
     btnBigadong = new TouchButton(u"btnBigadong"_s, u"비가동 등록"_s, this);
@@ -225,7 +239,11 @@ void RunningJobScreen::reloadJob() {
     }
 
     if (const std::optional<Job> job = LoadJob(equipmentCode_, wantedJob_, kCaption)) {
-        showJob(*job);
+        // What was keyed in on this job and not booked, kept on this terminal through a restart or a power cut.
+        const std::optional<JobJournal::Entries> restored = JobJournal::Restore(JobJournal::Folder(), *job);
+        showJob(restored ? JobJournal::Applied(*job, *restored) : *job);
+        entries_ = restored.value_or(JobJournal::Entries());
+        showRestored(restored && !restored->isEmpty());
         // The minutes shown are this job's from the first moment, never the last job's.
         lblMin->clear();
         tick();
@@ -275,6 +293,8 @@ void RunningJobScreen::clearJob() {
     job_.reset();
     wantedJob_.clear();
     jobEnded_ = false;
+    entries_ = {};
+    showRestored(false);
     for (QLabel* count : {lblJisi_Cnt, lblJakup_Cnt, static_cast<QLabel*>(lblOk_Cnt), static_cast<QLabel*>(lblBad_Cnt),
                           lblOk_Cnt2, lblBad_Cnt2, lbl_okcnt2, lbl_badcnt2})
         count->setText(u"0"_s);
@@ -296,6 +316,25 @@ void RunningJobScreen::setDefectTotal(qint64 total) {
     lblBad_Cnt->setText(QString::number(total));
 }
 
+void RunningJobScreen::keepEntries() {
+    if (!job_) return;
+    const QString folder = JobJournal::Folder();
+    QString error;
+    const bool kept =
+        entries_.isEmpty()
+            ? JobJournal::Remove(folder, job_->jobNumber)
+            : JobJournal::Write(folder, JobJournal::JournalOf(*job_, entries_, TerminalClock::now()), &error);
+    if (kept) return;
+    // The entry stays on the screen and the end still books it; only a power cut before then would lose it.
+    qCWarning(lcJournal).noquote() << "journal of job" << job_->jobNumber << "not written:" << error;
+    AppendErrorLog({0, error}, u"입력 기록을 저장할 수 없습니다: "_s + JobJournal::FileOf(folder, job_->jobNumber),
+                   objectName());
+}
+
+void RunningJobScreen::showRestored(bool restored) {
+    lblRestored->setVisible(restored);
+}
+
 void RunningJobScreen::setWorker(const QString& name, const QString& number) {
     if (!job_) return;
     job_->workerName = name;
@@ -307,12 +346,16 @@ void RunningJobScreen::setWorker(const QString& name, const QString& number) {
 void RunningJobScreen::setStartTime(const QTime& time) {
     if (!job_) return;
     job_->startTime = time;
+    entries_.startTime = time;
+    keepEntries();
     lblStTime->setText(TimeShown(time));
 }
 
 void RunningJobScreen::setEndTime(const QTime& time) {
     if (!job_) return;
     job_->endTime = time;
+    entries_.endTime = time;
+    keepEntries();
     lblEdTime->setText(EndTimeShown(job_->endTime));
 }
 
@@ -349,8 +392,10 @@ void RunningJobScreen::enterGoodCount() {
     const std::optional<qint32> count = NumericKeypad::askCount(this);
     refreshOrderTotals();
     totalsTimer_->start();
-    if (!count) return;
-    if (job_) job_->good = *count;
+    if (!count || !job_) return;
+    job_->good = *count;
+    entries_.good = *count;
+    keepEntries();
     lblOk_Cnt->setText(QString::number(*count));
     updateProductionCount();
     refreshMaterialLots();
@@ -375,11 +420,14 @@ void RunningJobScreen::enterWorkerCount() {
     if (!jobShown()) return;
     // Refused here when the job end could not read it back.
     const std::optional<qint32> count = NumericKeypad::askCount(this, kLargestWorkerCount);
-    if (!count) return;
-    if (job_) job_->workers = *count;
+    if (!count || !job_) return;
+    job_->workers = *count;
     lblJakupsu->setText(QString::number(*count));
     const bool saved = DbExecute(SaveWorkerCount(jobNumber(), *count), kCaption);
     LogSave(u"worker count"_s, jobNumber(), saved, u"workers "_s + QString::number(*count));
+    // Saved, the row holds it; refused, only the screen does until the end writes it.
+    entries_.workers = saved ? std::nullopt : std::optional<qint64>(*count);
+    keepEntries();
     if (!saved) MessageDialog::showMessage(u"저장 실패"_s, this);
 }
 
@@ -398,8 +446,14 @@ void RunningJobScreen::chooseWorker() {
     if (!jobShown()) return;
     WorkerDialog dialog(job_, this);
     dialog.exec();
-    if (const std::optional<WorkerEntry::Worker> worker = dialog.chosenWorker())
+    if (const std::optional<WorkerEntry::Worker> worker = dialog.chosenWorker()) {
         setWorker(worker->name, worker->number);
+        if (dialog.saved())
+            entries_.worker.reset();
+        else
+            entries_.worker = JobJournal::Worker{worker->name, worker->number};
+        keepEntries();
+    }
 }
 
 void RunningJobScreen::enterStartTime() {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "grid/grid_binding.h"
+#include "running/job_journal.h"
 #include "running/material_lots.h"
 #include "running/running_job.h"
 #include "touch/screen_top_bar.h"
@@ -74,6 +75,10 @@ class RunningJobScreen : public QWidget {
     void setWorker(const QString& name, const QString& number);
     void setStartTime(const QTime& time);
     void setEndTime(const QTime& time);
+    // Keeps what the operator entered and the end has not booked in the job's journal (or removes the journal
+    // when nothing is left), synced before the value is shown.
+    void keepEntries();
+    void showRestored(bool restored);
 
     // The material grid and its lots (running_job_end.cpp).
     void setUpMaterialGrid();
@@ -94,6 +99,8 @@ class RunningJobScreen : public QWidget {
     bool jobEnded_ = false;
     // Why the last lot proposal was refused; empty when it was made. The job end books nothing while set.
     QString proposalRefusal_;
+    // What the operator entered on the shown job that its end has not booked yet, as its journal holds it.
+    JobJournal::Entries entries_;
 
     // The controls, named as the plant names them (their objectNames).
     std::optional<ScreenTopBar> topBar_;
@@ -121,6 +128,8 @@ class RunningJobScreen : public QWidget {
     QLabel* lblJakup_Cnt;
     TouchLabel* lblOk_Cnt;
     TouchLabel* lblBad_Cnt;
+    // Shown while the job carries entries restored from its journal, which no end has booked yet.
+    QLabel* lblRestored;
 
     // Job carriers, never shown; support and the plant's checks read them by name.
     QLabel* lblseq;

@@ -166,6 +166,7 @@ void WorkerDialog::save() {
     if (!saved) MessageDialog::showMessage(u"저장 실패"_s, this);
     // Taken even when the save failed: the job end writes the worker again.
     chosen_ = worker;
+    saved_ = saved;
     accept();
 }
 

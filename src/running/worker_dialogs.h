@@ -24,6 +24,8 @@ class WorkerDialog : public QDialog {
     explicit WorkerDialog(const std::optional<RunningJob::Job>& job, QWidget* parent = nullptr);
 
     const std::optional<WorkerEntry::Worker>& chosenWorker() const { return chosen_; }
+    // Whether the chosen worker reached the job's row; when not, only the screen holds it until the end.
+    bool saved() const { return saved_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -38,6 +40,7 @@ class WorkerDialog : public QDialog {
 
     QString jobNumber_;
     std::optional<WorkerEntry::Worker> chosen_;
+    bool saved_ = false;
     DesignLayout* layout_;
 
     QLabel* lblName_caption;
