@@ -465,7 +465,7 @@ struct FaultCase {
     QString what;     // how the table names it
 };
 
-class SaveFaults : public ::testing::TestWithParam<SaveKind> {
+class SaveFaults : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(OnTestServer()) << "the faults tests run against their own server (--pg-pass)";
@@ -473,12 +473,27 @@ class SaveFaults : public ::testing::TestWithParam<SaveKind> {
     }
     void TearDown() override {
         TerminalClock::setReal();
-        writeTable();
+        if (kind_) writeTable();
+    }
+
+    const SaveKind& kind() const { return *kind_; }
+
+    void runAll(const SaveKind& save) {
+        kind_ = &save;
+        countRequests();
+        if (HasFatalFailure()) return;
+        for (const FaultCase& c : cases()) run(c);
+    }
+
+    // The request as the table names it: its messages' types and the statement it carried.
+    QString requestLabel(int k) const {
+        const FaultyLink::Request r = requests_.value(k - 1);
+        return u"["_s + r.messages + u"] "_s + r.sql.simplified().left(60);
     }
 
     // The save once without a fault: what it writes, and the requests it sends.
     void countRequests() {
-        Terminal t(GetParam());
+        Terminal t(kind());
         before_ = t.written();
         t.link.mark();
         t.person.startWatch();
@@ -511,7 +526,7 @@ class SaveFaults : public ::testing::TestWithParam<SaveKind> {
 
     QString describeRequests() const {
         QStringList lines;
-        for (const FaultyLink::Request& r : requests_) lines << QString::number(r.number) + u": "_s + r.sql.left(90);
+        for (int k = 1; k <= requests_.size(); ++k) lines << QString::number(k) + u". "_s + requestLabel(k);
         return lines.join(u"\n"_s);
     }
     static std::string told(const Terminal& t) { return t.person.told().join(u" / "_s).toStdString(); }
@@ -533,7 +548,7 @@ class SaveFaults : public ::testing::TestWithParam<SaveKind> {
     // Runs the save under one fault and checks what the operator and the database are left with.
     void run(const FaultCase& c) {
         SCOPED_TRACE(c.what.toStdString());
-        Terminal t(GetParam());
+        Terminal t(kind());
         std::unique_ptr<SqlFile> holder;
         std::thread restarter;
         std::atomic<bool> restarted{false};
@@ -607,8 +622,13 @@ class SaveFaults : public ::testing::TestWithParam<SaveKind> {
             EXPECT_TRUE(saved) << "saved";
         }
 
+        // A cut after the commit hits the screen's reads that follow; a grid reopens the link by itself, without a
+        // word, and keeps what it showed.
+        const bool cutAfterCommit = (c.fault == Fault::CutBefore && c.request > commit_) ||
+                                    (c.fault == Fault::CutAfterAnswer && commit_ < requests_.size());
+
         // What the operator was told.
-        const bool lostLink = (cut && !(c.fault == Fault::CutAfterAnswer && c.request == requests_.size())) ||
+        const bool lostLink = (c.fault == Fault::CutBefore && c.request <= commit_) || c.fault == Fault::CutAfterSent ||
                               c.fault == Fault::RestartMidSave;
         if (lostLink) {
             EXPECT_TRUE(t.person.asked()) << "asked to reconnect: " << told(t);
@@ -620,8 +640,12 @@ class SaveFaults : public ::testing::TestWithParam<SaveKind> {
             EXPECT_TRUE(t.person.wasTold(kLanded)) << "the commit's lost answer was looked into: " << told(t);
         }
         const Save& s = *t.save;
+        const bool wentOn = t.save->wentOn();
+        const bool entriesKept = t.save->entriesKept();
         if (saved) {
-            EXPECT_TRUE(t.save->wentOn()) << "the screen went on as saved";
+            if (!cutAfterCommit) {
+                EXPECT_TRUE(wentOn) << "the screen went on as saved";
+            }
             if (!s.savedText().isEmpty() && c.fault != Fault::CutAfterSent) {
                 EXPECT_TRUE(t.person.wasTold(s.savedText())) << told(t);
             }
@@ -630,7 +654,7 @@ class SaveFaults : public ::testing::TestWithParam<SaveKind> {
             }
             EXPECT_FALSE(t.person.wasTold(kNotLanded)) << told(t);
         } else {
-            EXPECT_TRUE(t.save->entriesKept()) << "the entries stay for another try";
+            EXPECT_TRUE(entriesKept) << "the entries stay for another try";
             const bool saidSo = s.failedText().isEmpty()
                                     ? !t.person.told().isEmpty()
                                     : t.person.wasTold(s.failedText()) || t.person.wasTold(kNotLanded);
@@ -642,6 +666,8 @@ class SaveFaults : public ::testing::TestWithParam<SaveKind> {
             EXPECT_LT(t.person.firstWordAfter(), limit) << "the wait ended with the command time-out";
             EXPECT_LT(touchMs, limit + 1000) << "the screen was held no longer";
         }
+
+        const QString toldThen = toldSummary(t, s);
 
         // The link is back: the terminal goes on without a restart. A save that did not land is touched again; a
         // save that did is followed by another job's worker count.
@@ -664,12 +690,13 @@ class SaveFaults : public ::testing::TestWithParam<SaveKind> {
         EXPECT_TRUE(nextSaved) << "the next save: " << told(t);
         const QStringList nextTold = t.person.told();
 
-        rows_.append(u"| %1 | %2 | %3 | %4 | %5 |"_s.arg(
-            c.what, c.request > 0 ? requests_.value(c.request - 1).sql.simplified().left(60) : QString(),
+        const QString screen = wentOn ? u"went on"_s : entriesKept ? u"entries kept"_s : u"**neither**"_s;
+        rows_.append(u"| %1 | %2 | %3 | %4 | %5 | %6 |"_s.arg(
+            c.what, c.request > 0 ? requestLabel(c.request) : QString(),
             saved       ? u"saved once"_s
             : untouched ? u"not saved"_s
                         : u"**written wrong**"_s,
-            toldSummary(t, s), nextSaved ? u"saved"_s : u"**not saved**: "_s + nextTold.join(u" / "_s)));
+            toldThen, screen, nextSaved ? u"saved"_s : u"**not saved**: "_s + nextTold.join(u" / "_s).simplified()));
     }
 
     QString toldSummary(const Terminal& t, const Save& s) const {
@@ -694,9 +721,9 @@ class SaveFaults : public ::testing::TestWithParam<SaveKind> {
         if (rows_.isEmpty()) return;
         const QString folder = QStringLiteral(PANEL_FAULTS_REPORT);
         QDir().mkpath(folder);
-        QFile file(folder + u"/"_s + QString::fromLatin1(GetParam().name) + u".md"_s);
+        QFile file(folder + u"/"_s + QString::fromLatin1(kind().name) + u".md"_s);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-        QStringList lines = {u"### "_s + QString::fromLatin1(GetParam().name),
+        QStringList lines = {u"### "_s + QString::fromLatin1(kind().name),
                              u"requests of the touch:"_s,
                              describeRequests(),
                              QString(),
@@ -707,6 +734,7 @@ class SaveFaults : public ::testing::TestWithParam<SaveKind> {
         std::printf("%s\n", qPrintable(lines.join(u"\n"_s)));
     }
 
+    const SaveKind* kind_ = nullptr;
     QStringList before_;
     QStringList once_;
     QList<FaultyLink::Request> requests_;
@@ -715,13 +743,31 @@ class SaveFaults : public ::testing::TestWithParam<SaveKind> {
     QStringList rows_;
 };
 
-TEST_P(SaveFaults, SavedOnceOrNotAtAllAndTheOperatorIsTold) {
-    countRequests();
-    if (HasFatalFailure()) return;
-    for (const FaultCase& c : cases()) run(c);
+// Every save, under every fault: saved exactly once or not at all, the operator told which, and the terminal working
+// on once the link is back.
+TEST_F(SaveFaults, JobStart) {
+    runAll(kSaves[0]);
 }
-
-INSTANTIATE_TEST_SUITE_P(EverySave, SaveFaults, ::testing::ValuesIn(kSaves),
-                         [](const ::testing::TestParamInfo<SaveKind>& info) { return std::string(info.param.name); });
+TEST_F(SaveFaults, GoodCountAndJobEnd) {
+    runAll(kSaves[1]);
+}
+TEST_F(SaveFaults, DefectSave) {
+    runAll(kSaves[2]);
+}
+TEST_F(SaveFaults, DowntimeSave) {
+    runAll(kSaves[3]);
+}
+TEST_F(SaveFaults, WorkerCount) {
+    runAll(kSaves[4]);
+}
+TEST_F(SaveFaults, InspectionSave) {
+    runAll(kSaves[5]);
+}
+TEST_F(SaveFaults, WorkOrderEntry) {
+    runAll(kSaves[6]);
+}
+TEST_F(SaveFaults, WorkOrderCancel) {
+    runAll(kSaves[7]);
+}
 
 }  // namespace

@@ -256,9 +256,11 @@ bool FaultyLink::release(Connection& c, const Message& m, bool toServer) {
             c.openRequest = ++requestCount_;
             requests_.append({c.openRequest, c.id, QString()});
         }
-        if (counted && (m.type == 'P' || m.type == 'Q')) {
+        if (counted) {
             for (Request& r : requests_) {
                 if (r.number != c.openRequest) continue;
+                r.messages.append(QChar::fromLatin1(m.type));
+                if (m.type != 'P' && m.type != 'Q') continue;
                 const QString text = m.type == 'P' ? parsedText(m.bytes) : queryText(m.bytes);
                 r.sql = r.sql.isEmpty() ? text : r.sql + QStringLiteral("; ") + text;
             }

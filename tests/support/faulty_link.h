@@ -32,6 +32,7 @@ class FaultyLink {
         int number = 0;      // counted from the link's start, from 1
         int connection = 0;  // which of the link's connections carried it, from 1
         QString sql;         // the statement texts it carried (Parse and Query), joined by "; "
+        QString messages;    // the types of its messages in order, such as "PDS" (prepare) or "BES" (run)
     };
 
     explicit FaultyLink(quint16 serverPort);
