@@ -81,7 +81,8 @@ class Operator : public Notifier {
     BoxAnswer show(BoxIcon, const QString&, const QString& text, BoxButtons buttons) override {
         note(text);
         if (buttons != BoxButtons::RetryCancel) return buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
-        while (!serverUp_.load()) std::this_thread::sleep_for(20ms);
+        // A restart that never ends leaves the question to be answered anyway, so the test fails instead of hanging.
+        for (int waited = 0; !serverUp_.load() && waited < 90000; waited += 20) std::this_thread::sleep_for(20ms);
         return BoxAnswer::Retry;
     }
     void setBusy(bool) override {}
