@@ -5,6 +5,8 @@
 #                                     plant's tables (SCHEMA) in the template every test copies its database from;
 #                                     DIR/port and DIR/password tell the tests how to reach it
 #   test_server.sh stop DIR           stops it and removes the cluster
+#   test_server.sh restart DIR        stops it at once (its sessions are ended) and starts it again on its port,
+#                                     as a server restarted under running terminals is
 #
 # Run as root, the server runs under an unprivileged account (postgres, or nobody), as PostgreSQL demands.
 set -eu
@@ -52,9 +54,13 @@ stop)
     stop_server
     exit 0
     ;;
+restart)
+    as_server "$bin/pg_ctl" -D "$cluster" -l "$cluster/server.log" -m fast -w -t 60 restart >/dev/null
+    exit 0
+    ;;
 start) ;;
 *)
-    echo "usage: $0 start DIR SCHEMA | stop DIR" >&2
+    echo "usage: $0 start DIR SCHEMA | stop DIR | restart DIR" >&2
     exit 2
     ;;
 esac
