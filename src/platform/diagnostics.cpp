@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/config.h"
+#include "platform/durable_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,18 +31,30 @@ class DiagnosticsFile {
     DiagnosticsFile(const QString& folder, qint64 maxBytes, int filesKept)
         : folder_(folder), maxBytes_(maxBytes), filesKept_(std::max(filesKept, 1)) {}
 
-    void write(const QByteArray& line) {
+    // False when the line did not reach the file (a full disk, a folder that cannot be written).
+    bool write(const QByteArray& line) {
         QMutexLocker lock(&mutex_);
-        if (!file_.isOpen() && !open()) return;
+        if (!file_.isOpen() && !open()) return lost();
+        // Moving the files aside takes no room, so a full disk never costs the lines already written.
         if (file_.size() > 0 && file_.size() + line.size() > maxBytes_) rotate();
-        if (file_.isOpen()) file_.write(line);
+        if (!file_.isOpen()) return lost();
+        if (lost_ > 0) {
+            const QByteArray note = stamp() + " warning terminal.start: " + QByteArray::number(lost_) +
+                                    " lines could not be written to this log: " + lastError_.toUtf8() + '\n';
+            if (!AppendWhole(file_, note, &lastError_)) return lost();
+            lost_ = 0;
+        }
+        // A line the disk takes only in part is taken back whole: the log keeps whole lines only.
+        return AppendWhole(file_, line, &lastError_) || lost();
     }
 
   private:
     bool open() {
         file_.setFileName(QDir(folder_).filePath(kDiagnosticsFileName));
         // Unbuffered: each line reaches the file in one write, so nothing is lost when the process is killed.
-        return file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+        if (file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return true;
+        lastError_ = u"cannot open "_s + file_.fileName() + u": "_s + file_.errorString();
+        return false;
     }
 
     void rotate() {
@@ -52,11 +65,20 @@ class DiagnosticsFile {
         open();
     }
 
+    bool lost() {
+        ++lost_;
+        return false;
+    }
+
+    static QByteArray stamp() { return QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8(); }
+
     QMutex mutex_;
     QString folder_;
     qint64 maxBytes_;
     int filesKept_;
     QFile file_;
+    qint64 lost_ = 0;
+    QString lastError_;
 };
 
 std::unique_ptr<DiagnosticsFile>& logFile() {
@@ -93,7 +115,10 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
                              QLatin1StringView(levelName(type)) + u' ' +
                              QLatin1StringView(context.category ? context.category : "default") + u": "_s +
                              WithoutSecrets(message).replace(u'\n', u' ') + u'\n';
-        if (const auto& file = logFile()) file->write(line.toUtf8());
+        const auto& file = logFile();
+        const bool logged = file && file->write(line.toUtf8());
+        // A line the log cannot take (a full disk) goes to standard error, where the session's journal keeps it.
+        if (ours && !logged && previousHandler) previousHandler(type, context, WithoutSecrets(message));
     }
     // The terminal's own lines belong to the log; the rest was shown before and still is.
     if (!ours && previousHandler) previousHandler(type, context, message);

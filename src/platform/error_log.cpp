@@ -1,9 +1,10 @@
 #include "platform/error_log.h"
 
-#include <QFile>
+#include <QDebug>
 
 #include "platform/app_folder.h"
 #include "platform/clock.h"
+#include "platform/durable_file.h"
 #include "platform/local_text.h"
 
 using namespace Qt::StringLiterals;
@@ -31,10 +32,9 @@ QString ErrorLogPath(const QDateTime& at) {
 
 void AppendErrorLog(const LoggedError& error, const QString& message, const QString& location) {
     const QDateTime now = TerminalClock::now();
-    QFile file(ErrorLogPath(now));
-    // One open-append-close per entry, so no handle stays open; a folder that cannot be written loses it.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(ToLocalText(ErrorLogEntry(error, message, location, now)));
-        file.close();
-    }
+    // One open-append-close per entry, so no handle stays open. An entry the disk cannot take whole is taken back,
+    // so the entries before it stay as they were and no half entry runs into the next one.
+    QString why;
+    if (!AppendToFile(ErrorLogPath(now), ToLocalText(ErrorLogEntry(error, message, location, now)), &why))
+        qWarning().noquote() << "an entry of the error log is lost:" << why;
 }

@@ -11,7 +11,8 @@ struct LoggedError {
 };
 
 // Appends an entry to the month's error log "yyyymm.err" in the application folder. Never fails: an entry that
-// cannot be written is lost.
+// cannot be written whole (a full disk) is lost, the entries before it are kept, and the diagnostics log (or
+// standard error) says why.
 void AppendErrorLog(const LoggedError& error, const QString& message, const QString& location);
 
 // The text of one entry, line breaks included.

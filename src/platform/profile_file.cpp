@@ -5,14 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 #include <optional>
 
+#include "platform/diagnostics.h"
+#include "platform/durable_file.h"
 #include "platform/local_text.h"
 
 namespace {
@@ -128,40 +124,21 @@ bool FitsOnOneLine(const QString& text) {
     return !text.contains(u'\n') && !text.contains(u'\r');
 }
 
-// The file replacing conf.ini is made by this account, so it would take this account's group. The mode kept from
-// the old file then grants to that group what was meant for the old one; the old group is given back, or, where
-// this account may not, the group loses every right to the file.
-QFileDevice::Permissions KeepGroup(QSaveFile& file, const QString& path, QFileDevice::Permissions permissions) {
-#ifdef Q_OS_UNIX
-    const uint group = QFileInfo(path).groupId();
-    if (group == uint(-2) || fchown(file.handle(), uid_t(-1), gid_t(group)) == 0) return permissions;
-    return permissions & ~(QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
-#else
-    Q_UNUSED(file);
-    Q_UNUSED(path);
-    return permissions;
-#endif
-}
-
-bool SaveLines(const QString& path, const QList<Line>& lines, bool existed) {
-    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (existed) permissions = QFile::permissions(path);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (existed) permissions = KeepGroup(file, path, permissions);
-    // Before any byte is written: the file holds credentials and must never be readable by others.
-    if (!file.setPermissions(permissions)) {
-        file.cancelWriting();
-        return false;
-    }
+QByteArray Serialized(const QList<Line>& lines) {
     QByteArray bytes;
     for (const Line& line : lines) bytes += line.bytes + line.end;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return bytes;
+}
+
+// The whole file is written beside the old one and takes its name only once every byte is on the disk: a full disk
+// leaves conf.ini as it was. The replacement keeps the old file's mode and group (or, where this account may not
+// give that group, takes the group's rights away); a new file is its owner's only, for it holds credentials.
+bool SaveLines(const QString& path, const QList<Line>& lines) {
+    QString error;
+    if (WriteFileDurably(path, Serialized(lines), &error)) return true;
+    // Only the reason: the file's values and secrets are never logged.
+    qCWarning(lcStart).noquote() << "conf.ini is left as it was:" << error;
+    return false;
 }
 
 }  // namespace
@@ -204,5 +181,7 @@ bool WriteProfileString(const QString& path, const QString& section, const QStri
         InsertLine(lines, lines.size(), u'[' + sectionName + u']');
         InsertLine(lines, lines.size(), keyName + u'=' + value);
     }
-    return SaveLines(path, lines, existed);
+    // A file that already says so is not written again: nothing to lose on a full disk, no wear at every start.
+    if (existed && Serialized(lines) == Serialized(*read)) return true;
+    return SaveLines(path, lines);
 }

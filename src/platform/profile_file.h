@@ -23,6 +23,8 @@ QString ReadProfileString(const QString& path, const QString& section, const QSt
 
 // Sets section/key to value: the first existing line of the key is replaced, a new key goes after the last
 // key of its section, and a new section is appended at the end. Every other line stays as it was. The file
-// is replaced as a whole or not at all; a file created here is readable and writable by its owner only.
+// is replaced as a whole or not at all (a full disk leaves it as it was, and the diagnostics log says why, never
+// what the file holds); a file created here is readable and writable by its owner only, and a file that already
+// holds the value is not written again.
 // False when the file could not be read or written, or when a name or the value would break the line format.
 bool WriteProfileString(const QString& path, const QString& section, const QString& key, const QString& value);

@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -12,6 +11,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+
+#include "platform/durable_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +67,20 @@ bool waitFor(QNetworkReply* reply, const std::function<bool()>& done, const QDea
     return over();
 }
 
+// What the network layer may hold of an answer that is not read yet. Without a limit it takes in whatever the server
+// sends, as fast as it sends it, whether or not anyone reads it: a server that answers without end would fill the
+// memory however little the terminal itself keeps. With it the transfer waits until the terminal has read.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
+// A new support file is the account's and readable by all: it is a font or a workbook template, no secret.
+constexpr int kDownloadedFileMode = 0644;
+
+QNetworkReply* send(QNetworkAccessManager& network, const QNetworkRequest& request) {
+    QNetworkReply* reply = network.get(request);
+    reply->setReadBufferSize(kReadBufferBytes);
+    return reply;
+}
+
 QNetworkRequest requestFor(const QString& url, int timeoutMs) {
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(timeoutMs);
@@ -105,7 +120,7 @@ bool Downloader::GetFileInformation() {
     // Without compression the announced Content-Length is the number of bytes the file will hold.
     request.setRawHeader("Accept-Encoding", "identity");
     deadline_ = QDeadlineTimer(DeadlineMs, Qt::PreciseTimer);
-    reply_ = network_.get(request);
+    reply_ = send(network_, request);
     const auto headersIn = [this] { return answerIsFinal(reply_); };
     const bool answered = waitFor(reply_, headersIn, deadline_);
 
@@ -138,9 +153,16 @@ bool Downloader::GetFileInformation() {
 }
 
 bool Downloader::DownLoadFile() {
-    if (!reply_) return false;
-    QSaveFile file(SaveLocation);
-    if (!file.open(QIODevice::WriteOnly)) {
+    whyNotSaved_.clear();
+    if (!reply_) {
+        whyNotSaved_ = u"no answer is pending"_s;
+        return false;
+    }
+    // Each piece is written and checked as it comes, so a full disk stops the download at once, and the file
+    // takes SaveLocation's name only when every byte is on the disk.
+    DurableFile file(SaveLocation, kDownloadedFileMode);
+    if (!file.open()) {
+        whyNotSaved_ = file.errorString();
         release();
         return false;
     }
@@ -157,24 +179,29 @@ bool Downloader::DownLoadFile() {
             if (reply_->isFinished()) break;
             continue;
         }
-        writeFailed = file.write(bytes) != bytes.size();
+        writeFailed = !file.write(bytes);
         received += bytes.size();
     }
     // A connection that drops early, or a server that sends less than it announced, must not leave half a
     // file in place of a good one.
     const bool complete = !late && !writeFailed && reply_->error() == QNetworkReply::NoError && received == fileSize_;
-    release();
-    if (!complete) {
-        file.cancelWriting();
-        return false;
+    if (writeFailed) {
+        whyNotSaved_ = file.errorString();
+    } else if (!complete) {
+        whyNotSaved_ =
+            late ? u"the transfer was not over in time"_s : u"%1 of %2 bytes arrived"_s.arg(received).arg(fileSize_);
     }
-    return file.commit();
+    release();
+    if (!complete) return false;
+    if (file.commit()) return true;
+    whyNotSaved_ = file.errorString();
+    return false;
 }
 
 std::optional<UrlText> FetchUrlText(const QString& url, int timeoutMs, int deadlineMs, qint64 maxBytes) {
     const QDeadlineTimer deadline(deadlineMs, Qt::PreciseTimer);
     QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(requestFor(url, timeoutMs)));
+    std::unique_ptr<QNetworkReply> reply(send(network, requestFor(url, timeoutMs)));
     QByteArray text;
     // Taken as it comes and never more than one byte past the cap, so that an answer without end is stopped
     // there instead of piling up in memory.

@@ -38,6 +38,8 @@ class Downloader {
     bool FileExists() const { return fileExists_; }
     // Why the last GetFileInformation() gave no size, in words for the error log; empty when it gave one.
     const QString& WhyNoSize() const { return whyNoSize_; }
+    // Why the last DownLoadFile() saved nothing (cut off, late, a full disk), in words for the logs.
+    const QString& WhyNotSaved() const { return whyNotSaved_; }
 
     // Sends the request for Url. Only a 2xx answer with a valid Content-Length gives a FileSize; 401 and 403
     // mean the file exists but is refused (size 0), 404 that it is missing, any other status size 0.
@@ -46,8 +48,9 @@ class Downloader {
     bool GetFileInformation();
 
     // Writes the pending body of a 2xx answer to SaveLocation. The body goes to a temporary file beside it,
-    // which replaces SaveLocation only once every byte the answer announced has arrived; on any failure the
-    // old file stays as it was. Never sends a request of its own.
+    // which replaces SaveLocation only once every byte the answer announced has arrived and is on the disk; on any
+    // failure (a full disk among them) the old file stays as it was. Never sends a request of its own.
+    // The network layer holds only a little of the answer ahead of what was read, whatever the server sends.
     bool DownLoadFile();
 
   private:
@@ -59,6 +62,7 @@ class Downloader {
     qint32 fileSize_ = 0;
     bool fileExists_ = false;
     QString whyNoSize_;
+    QString whyNotSaved_;
 };
 
 // A server's answer to a request for a text.
@@ -70,7 +74,8 @@ struct UrlText {
 
 // Fetches a URL synchronously. Nothing when the server gave no answer to judge: a failed connection, a redirect
 // that cannot be followed, a transfer that stays silent for timeoutMs or is not over after deadlineMs, a 2xx body
-// cut off or (announced or received) of more than maxBytes.
+// cut off or (announced or received) of more than maxBytes. The transfer is given up at the cap, and until then the
+// network layer holds only a little ahead of what was read: an answer without end never fills the memory.
 std::optional<UrlText> FetchUrlText(const QString& url, int timeoutMs, int deadlineMs, qint64 maxBytes);
 
 // base + "/" + relativePath, each part of the path percent-encoded (UTF-8), so that a Korean file name reaches

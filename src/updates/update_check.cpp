@@ -84,10 +84,15 @@ Fetched fetchSupportFile(Downloader& dn, const QString& supportUrl, const Suppor
         logUpdateNote(dn.Url, u"no update: "_s + dn.WhyNoSize());
         return Fetched::NotAvailable;
     }
-    if (!QDir().mkpath(QFileInfo(file.target).absolutePath())) return Fetched::Failed;
+    const QString folder = QFileInfo(file.target).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        qCWarning(lcUpdate).noquote() << "the folder cannot be made:" << folder;
+        return Fetched::Failed;
+    }
     dn.SaveLocation = file.target;
     const bool saved = dn.DownLoadFile();
     QCoreApplication::processEvents();
+    if (!saved) qCWarning(lcUpdate).noquote() << file.name << "is not saved:" << dn.WhyNotSaved();
     return saved ? Fetched::Saved : Fetched::Failed;
 }
 

@@ -48,6 +48,7 @@ void HttpTestServer::answer(QTcpSocket* socket) {
     const QByteArray bodyLength = response.flood > 0 ? QByteArray() : QByteArray::number(response.body.size());
     const QByteArray length = response.contentLength.value_or(bodyLength);
     if (!length.isEmpty()) reply += "Content-Length: " + length + "\r\n";
+    if (response.flood > 0 && response.floodPiece > 0 && length.isEmpty()) reply += "Transfer-Encoding: chunked\r\n";
     reply += "Connection: close\r\n";
     for (const auto& [name, value] : response.headers) reply += name + ": " + value + "\r\n";
     reply += "\r\n";
@@ -84,14 +85,20 @@ void HttpTestServer::trickle(QTcpSocket* socket, const QByteArray& bytes, const 
 void HttpTestServer::flood(QTcpSocket* socket, const Response& response) {
     QByteArray unit = response.body.isEmpty() ? QByteArray("9") : response.body;
     while (unit.size() < 64 * 1024) unit += unit;
+    if (response.floodPiece > 0) unit = unit.left(response.floodPiece);
+    const bool chunked = response.floodPiece > 0 && response.contentLength.value_or(QByteArray()).isEmpty();
     auto left = std::make_shared<qint64>(response.flood);
     // Only a little is queued ahead, so what was sent tells how much the client really took.
-    const auto topUp = [socket, unit, left] {
+    const auto topUp = [socket, unit, left, chunked] {
         while (*left > 0 && socket->bytesToWrite() < 256 * 1024) {
-            const QByteArray chunk = unit.left(std::min<qint64>(unit.size(), *left));
+            const QByteArray piece = unit.left(std::min<qint64>(unit.size(), *left));
+            const QByteArray chunk = chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece;
             if (socket->write(chunk) != chunk.size()) return;
-            *left -= chunk.size();
-            if (*left == 0) socket->disconnectFromHost();
+            *left -= piece.size();
+            if (*left == 0) {
+                if (chunked) socket->write("0\r\n\r\n");
+                socket->disconnectFromHost();
+            }
         }
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, topUp);

@@ -34,6 +34,9 @@ class HttpTestServer : public QObject {
         // then closes: an answer without end for any client that means to stop early. The Content-Length
         // header is left out unless contentLength names one.
         qint64 flood = 0;
+        // The filler goes out in writes of this many bytes (0: large ones); without a Content-Length each is an HTTP
+        // chunk of its own (Transfer-Encoding: chunked), as a server that streams in small pieces sends it.
+        qint64 floodPiece = 0;
         QList<std::pair<QByteArray, QByteArray>> headers{};
     };
 
