@@ -205,8 +205,19 @@ bool DbTransaction::fail(const DbError& error) {
     return false;
 }
 
+// Counts the statement and stops at the repeat of a save that landed, before it runs.
+bool DbTransaction::begin(const DbStatement& statement) {
+    if (failed_) return false;
+    if (++statements_ != 2) return true;
+    firstWork_ = statement.text;
+    if (repeatOf_.isEmpty() || statement.text != repeatOf_) return true;
+    repeated_ = true;
+    failed_ = true;
+    return false;
+}
+
 std::optional<DbResult> DbTransaction::query(const DbStatement& statement) {
-    if (failed_) return std::nullopt;
+    if (!begin(statement)) return std::nullopt;
     DbError error;
     auto result = runQuery(route_, statement, &error);
     if (!result) fail(error);
@@ -220,7 +231,7 @@ std::optional<QString> DbTransaction::queryValue(const DbStatement& statement) {
 }
 
 bool DbTransaction::execute(const DbStatement& statement) {
-    if (failed_) return false;
+    if (!begin(statement)) return false;
     QSqlQuery* query = nullptr;
     if (!route_.exec(statement, query)) return fail(ErrorFrom(query->lastError()));
     query->finish();
@@ -228,7 +239,7 @@ bool DbTransaction::execute(const DbStatement& statement) {
 }
 
 bool DbTransaction::executeExpect(const DbStatement& statement, int expectedRows) {
-    if (failed_) return false;
+    if (!begin(statement)) return false;
     QSqlQuery* query = nullptr;
     const std::optional<int> affected = route_.execCounted(statement, query);
     if (!affected) return fail(ErrorFrom(query->lastError()));
@@ -456,7 +467,8 @@ DbSession::SaveOutcome DbSession::settleSave(const QString& saveId) {
 
 // The answer to the commit was lost: the save may have landed or not. The failure has been shown and logged (and
 // the reconnect question asked when the link was down); the operator is now told which it was.
-bool DbSession::commitOrSettle(const QString& saveId, const QString& location, const QSqlError& commitError) {
+bool DbSession::commitOrSettle(const QString& saveId, const QString& location, const QString& firstWork,
+                               const QSqlError& commitError) {
     logFailure(ErrorFrom(commitError), location);
     switch (settleSave(saveId)) {
         case SaveOutcome::Landed:
@@ -471,7 +483,7 @@ bool DbSession::commitOrSettle(const QString& saveId, const QString& location, c
             break;
     }
     qCWarning(lcDatabase).noquote() << "the unanswered save at" << location << "is not settled yet";
-    unsettled_ = UnsettledSave{saveId, location};
+    unsettled_ = UnsettledSave{saveId, location, firstWork};
     ShowMessage(
         BoxIcon::Warning, kAppTitle,
         u"저장 여부를 아직 확인하지 못했습니다."_s + u"\n"_s + u"서버에 다시 접속되면 다음 저장 전에 확인합니다."_s);
@@ -479,9 +491,9 @@ bool DbSession::commitOrSettle(const QString& saveId, const QString& location, c
 }
 
 // A save whose answer was lost and could not be settled then is settled before any other save runs. When it had
-// landed, the save asked for now is not run: it is most likely the operator pressing again for the same thing,
-// who is told and looks at the screen before saving anything more.
-bool DbSession::settleEarlierSave() {
+// landed and the operator presses the same save again (same place, same first statement), that save is not run a
+// second time but counts as saved; another save runs.
+bool DbSession::settleEarlierSave(std::optional<Repeat>* landed) {
     const UnsettledSave earlier = *unsettled_;
     const QString which = u"앞서 확인하지 못한 저장("_s + earlier.location + u")"_s;
     switch (settleSave(earlier.saveId)) {
@@ -494,9 +506,9 @@ bool DbSession::settleEarlierSave() {
             unsettled_.reset();
             qCInfo(lcDatabase).noquote() << "the unanswered save at" << earlier.location << "had landed";
             ShowMessage(BoxIcon::Information, kAppTitle,
-                        which + u"은 저장되었습니다"_s + u"\n"_s +
-                            u"두 번 저장되지 않도록 이번 저장은 하지 않았습니다. 화면을 확인하십시오."_s);
-            return false;
+                        which + u"은 저장되었습니다"_s + u"\n"_s + u"같은 저장은 두 번 하지 않습니다."_s);
+            *landed = Repeat{earlier.location, earlier.firstWork};
+            return true;
         case SaveOutcome::Lost:
             unsettled_.reset();
             qCInfo(lcDatabase).noquote() << "the unanswered save at" << earlier.location << "had not landed";
@@ -506,45 +518,73 @@ bool DbSession::settleEarlierSave() {
     return false;
 }
 
+// A link that dropped while the terminal stood idle (a switch rebooted, the server restarted overnight) shows only
+// when the next statement fails on it. When the probe finds it dead, the session reopens it without asking.
+bool DbSession::reopenAfterIdleDrop() {
+    if (!isOpen()) return false;
+    QSqlQuery* probe = nullptr;
+    const bool alive = route().exec(DbStatement(u"SELECT 1"_s), probe);
+    probe->finish();
+    if (alive) return false;
+    qCWarning(lcDatabase) << "the link dropped since the last statement; reopening it";
+    close();
+    return open();
+}
+
 bool DbSession::transact(const QString& location, const std::function<bool(DbTransaction&)>& work) {
     Notify().setBusy(true);
     ensureOpen();
-    if (unsettled_ && !settleEarlierSave()) {
+    std::optional<Repeat> landed;
+    if (unsettled_ && !settleEarlierSave(&landed)) {
         Notify().setBusy(false);
         return false;
     }
+    if (landed && landed->location != location) landed.reset();
+    // Run once more only when nothing of the save had run on the dropped link.
+    Attempt attempt = transactOnce(location, work, false, landed);
+    if (attempt == Attempt::LinkDroppedBeforeWork) attempt = transactOnce(location, work, true, landed);
+    Notify().setBusy(false);
+    return attempt == Attempt::Committed;
+}
+
+DbSession::Attempt DbSession::transactOnce(const QString& location, const std::function<bool(DbTransaction&)>& work,
+                                           bool lastTry, const std::optional<Repeat>& repeat) {
     QSqlDatabase db = connection();
     QSqlError sqlError;
     observe(TransactionStep::Begin);
     if (!inDatabase([&] { return dialect_->begin(db, *transport_, &sqlError); })) {
-        Notify().setBusy(false);
+        if (!lastTry && reopenAfterIdleDrop()) return Attempt::LinkDroppedBeforeWork;
         logFailure(ErrorFrom(sqlError), location);
-        return false;
+        return Attempt::Failed;
     }
     DbTransaction transaction(route(), location);
     const QString saveId = keepsReceipts() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
     if (!saveId.isEmpty()) transaction.execute(receiptOf(saveId, kLanded, location));
+    if (repeat && !repeat->firstWork.isEmpty()) transaction.stopRepeatOf(repeat->firstWork);
     const bool wanted = !transaction.failed() && work(transaction);
     if (wanted && !transaction.failed()) {
         observe(TransactionStep::Commit);
-        if (inDatabase([&] { return dialect_->commit(db, *transport_, &sqlError); })) {
-            Notify().setBusy(false);
-            return true;
-        }
+        if (inDatabase([&] { return dialect_->commit(db, *transport_, &sqlError); })) return Attempt::Committed;
         observe(TransactionStep::Rollback);
         dialect_->rollback(db, *transport_);
-        Notify().setBusy(false);
         if (saveId.isEmpty()) {
             logFailure(ErrorFrom(sqlError), location);
-            return false;
+            return Attempt::Failed;
         }
-        return commitOrSettle(saveId, location, sqlError);
+        return commitOrSettle(saveId, location, transaction.firstWork(), sqlError) ? Attempt::Committed
+                                                                                   : Attempt::Failed;
     }
     observe(TransactionStep::Rollback);
     dialect_->rollback(db, *transport_);
-    Notify().setBusy(false);
-    if (transaction.failed()) logFailure(transaction.error(), location);
-    return false;
+    if (transaction.stoppedAsRepeat()) {
+        qCInfo(lcDatabase).noquote() << "the save at" << location << "pressed again had landed; not run twice";
+        return Attempt::Committed;
+    }
+    if (!transaction.failed()) return Attempt::Failed;
+    if (!lastTry && transaction.failedAtFirstStatement() && transaction.error().number != 0 && reopenAfterIdleDrop())
+        return Attempt::LinkDroppedBeforeWork;
+    logFailure(transaction.error(), location);
+    return Attempt::Failed;
 }
 
 bool DbSession::execute(const DbStatement& statement, const QString& location) {
@@ -574,7 +614,9 @@ std::optional<DbResult> DbSession::fetch(const DbStatement& query, DbError* erro
         if (error) *error = DbError{-1, u"database connection is not open"_s};
         return std::nullopt;
     }
-    return runQuery(route(), query, error);
+    std::optional<DbResult> result = runQuery(route(), query, error);
+    if (!result && reopenAfterIdleDrop()) result = runQuery(route(), query, error);
+    return result;
 }
 
 bool DbSession::useDefaultDatabase(DbError* error) {

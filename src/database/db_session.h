@@ -73,6 +73,14 @@ class DbTransaction {
     bool executeExpect(const DbStatement& statement, int expectedRows);
 
     bool failed() const { return failed_; }
+    // Failed on its first statement: nothing of the transaction had run before it.
+    bool failedAtFirstStatement() const { return failed_ && statements_ == 1; }
+    // The text of the save's first own statement (the one after its receipt): with the place, what tells a save
+    // pressed again from another one.
+    const QString& firstWork() const { return firstWork_; }
+    // A save whose first own statement is `text` is one that already landed: it stops there, unrun.
+    void stopRepeatOf(const QString& text) { repeatOf_ = text; }
+    bool stoppedAsRepeat() const { return repeated_; }
     const DbError& error() const { return error_; }
 
   private:
@@ -80,7 +88,13 @@ class DbTransaction {
 
     DbRoute route_;
     QString location_;
+    bool begin(const DbStatement& statement);
+
     bool failed_ = false;
+    int statements_ = 0;
+    QString firstWork_;
+    QString repeatOf_;
+    bool repeated_ = false;
     DbError error_;
 };
 
@@ -163,8 +177,18 @@ class DbSession {
     void logFailure(const DbError& error, const QString& location);
     DbRoute route() { return DbRoute(connection(), *dialect_, *transport_, prepared_); }
     void lookAtReceipts();
-    bool commitOrSettle(const QString& saveId, const QString& location, const QSqlError& commitError);
-    bool settleEarlierSave();
+    bool commitOrSettle(const QString& saveId, const QString& location, const QString& firstWork,
+                        const QSqlError& commitError);
+    enum class Attempt { Committed, Failed, LinkDroppedBeforeWork };
+    // The save the operator pressed again after an unanswered one turned out to have landed: not run again.
+    struct Repeat {
+        QString location;
+        QString firstWork;
+    };
+    Attempt transactOnce(const QString& location, const std::function<bool(DbTransaction&)>& work, bool lastTry,
+                         const std::optional<Repeat>& repeat);
+    bool reopenAfterIdleDrop();
+    bool settleEarlierSave(std::optional<Repeat>* landed);
 
     QString connectionName_;
     bool useServer_ = true;
@@ -178,6 +202,7 @@ class DbSession {
     struct UnsettledSave {
         QString saveId;
         QString location;
+        QString firstWork;
     };
     std::optional<UnsettledSave> unsettled_;
 };

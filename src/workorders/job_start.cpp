@@ -98,5 +98,8 @@ JobStart StartJob(DbSession& session, const JobStartOrder& order, const QDateTim
     });
     if (!written) return {start.outcome, QString()};
     start.outcome = JobStartOutcome::Started;
+    // Saved without running: the operator pressed again for a start whose lost answer turned out to have landed;
+    // the job it made is the order's.
+    if (start.jobNumber.isEmpty()) start.jobNumber = LoadJobOfOrder(order.seq).value_or(QString());
     return start;
 }

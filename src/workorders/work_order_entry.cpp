@@ -57,5 +57,7 @@ std::optional<QString> SaveNewWorkOrder(DbSession& session, const NewWorkOrder& 
         return true;
     });
     if (!saved) return std::nullopt;
-    return prodNo;
+    // Saved without running: the operator pressed again for a save whose lost answer turned out to have landed;
+    // its number was taken then.
+    return prodNo.value_or(u""_s);
 }

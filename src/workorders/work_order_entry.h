@@ -31,5 +31,6 @@ struct NewWorkOrder {
 };
 
 // Numbers today's new work order and inserts it in one transaction; the number is taken under the numbering
-// lock, so two terminals never share one. The new prod_no; nothing when numbering or the insert failed.
+// lock, so two terminals never share one. The new prod_no (empty for a save pressed again whose earlier, unanswered
+// run had landed); nothing when numbering or the insert failed.
 std::optional<QString> SaveNewWorkOrder(DbSession& session, const NewWorkOrder& order, const QDateTime& now);

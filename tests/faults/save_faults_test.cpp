@@ -81,6 +81,7 @@ class Operator : public Notifier {
     BoxAnswer show(BoxIcon, const QString&, const QString& text, BoxButtons buttons) override {
         note(text);
         if (buttons != BoxButtons::RetryCancel) return buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+        if (beforeAnswer) std::exchange(beforeAnswer, nullptr)();
         // A restart that never ends leaves the question to be answered anyway, so the test fails instead of hanging.
         for (int waited = 0; !serverUp_.load() && waited < 90000; waited += 20) std::this_thread::sleep_for(20ms);
         return BoxAnswer::Retry;
@@ -104,6 +105,8 @@ class Operator : public Notifier {
     bool asked() const { return wasTold(kReconnectQuestion); }
     // Whether the server takes connections, so that Retry can work.
     void setServerUp(bool up) { serverUp_ = up; }
+    // Runs once, when the reconnect question is next asked, before it is answered.
+    std::function<void()> beforeAnswer;
 
   private:
     void note(const QString& text) {
@@ -516,6 +519,18 @@ class SaveFaults : public ::testing::Test {
         // A driver that opens its transaction with the first statement: the transaction's first request is the one
         // after the last read that stood alone.
         if (begin_ == 0 || begin_ > commit_) begin_ = firstOfTransaction();
+        // The transaction's first statement is the save's receipt: up to its execution nothing of the save has run,
+        // so a link lost until then is reopened without a word and the save runs on it.
+        for (int i = begin_; i <= commit_ && receiptRun_ == 0; ++i) {
+            if (!requests_[i - 1].sql.contains(u"PANEL_SAVE_RECEIPT"_s)) continue;
+            for (int j = i; j <= commit_; ++j) {
+                if (requests_[j - 1].messages.contains(u'E')) {
+                    receiptRun_ = j;
+                    break;
+                }
+            }
+        }
+        ASSERT_GT(receiptRun_, 0) << "the save carries its receipt: " << describeRequests().toStdString();
     }
 
     int firstOfTransaction() const {
@@ -613,13 +628,15 @@ class SaveFaults : public ::testing::Test {
         EXPECT_TRUE(saved || untouched) << "saved exactly once or not at all: " << after.join(u"; "_s).toStdString();
 
         // Where the save must have landed, and where it cannot have.
-        const bool inTransaction = c.fault == Fault::CutBefore && c.request >= begin_ && c.request <= commit_;
+        // Cut before the save's own statements: reads are run again and the transaction begun again, unseen.
+        const bool beforeWork = c.fault == Fault::CutBefore && c.request <= receiptRun_;
+        const bool inTransaction = c.fault == Fault::CutBefore && c.request > receiptRun_ && c.request <= commit_;
         const bool afterCommit = (c.fault == Fault::CutBefore && c.request > commit_) ||
                                  c.fault == Fault::CutAfterSent || c.fault == Fault::CutAfterAnswer;
         if (inTransaction || c.fault == Fault::RestartMidSave || c.fault == Fault::LockPastTimeOut) {
             EXPECT_TRUE(untouched) << "not saved";
         }
-        if (afterCommit || c.fault == Fault::Lag || c.fault == Fault::CutWhileIdle) {
+        if (beforeWork || afterCommit || c.fault == Fault::Lag || c.fault == Fault::CutWhileIdle) {
             EXPECT_TRUE(saved) << "saved";
         }
 
@@ -629,13 +646,13 @@ class SaveFaults : public ::testing::Test {
                                     (c.fault == Fault::CutAfterAnswer && commit_ < requests_.size());
 
         // What the operator was told.
-        const bool lostLink = (c.fault == Fault::CutBefore && c.request <= commit_) || c.fault == Fault::CutAfterSent ||
-                              c.fault == Fault::RestartMidSave;
+        const bool lostLink = inTransaction || c.fault == Fault::CutAfterSent || c.fault == Fault::RestartMidSave;
         if (lostLink) {
             EXPECT_TRUE(t.person.asked()) << "asked to reconnect: " << told(t);
         }
-        if (c.fault == Fault::Lag || c.fault == Fault::LockPastTimeOut) {
-            EXPECT_FALSE(t.person.asked()) << "the link held: " << told(t);
+        if (beforeWork || c.fault == Fault::CutWhileIdle || c.fault == Fault::Lag ||
+            c.fault == Fault::LockPastTimeOut) {
+            EXPECT_FALSE(t.person.asked()) << "nothing of the save was lost: " << told(t);
         }
         if (c.fault == Fault::CutAfterSent) {
             EXPECT_TRUE(t.person.wasTold(kLanded)) << "the commit's lost answer was looked into: " << told(t);
@@ -735,11 +752,51 @@ class SaveFaults : public ::testing::Test {
         std::printf("%s\n", qPrintable(lines.join(u"\n"_s)));
     }
 
+    // The commit's answer is lost and the link stays down through the reconnect question: the save cannot be
+    // settled then. Touched again once the link is back, it is settled first: one that landed is not run again, one
+    // that did not runs now. Either way the database holds it once.
+    void runUnsettled(const SaveKind& save, FaultyLink::Cut where) {
+        kind_ = &save;
+        countRequests();
+        if (HasFatalFailure()) return;
+        const bool landed = where == FaultyLink::Cut::AfterRequest;
+        SCOPED_TRACE(landed ? "commit sent, answer lost" : "commit never sent");
+        Terminal t(kind());
+        t.link.mark();
+        t.link.armCut(commit_, where);
+        t.person.beforeAnswer = [&] { t.link.setDown(true); };
+        t.person.startWatch();
+        t.save->touch();
+        EXPECT_TRUE(t.link.cutHappened());
+        EXPECT_TRUE(t.person.asked()) << told(t);
+        EXPECT_TRUE(t.person.wasTold(u"저장 여부를 아직 확인하지 못했습니다."_s)) << told(t);
+        EXPECT_TRUE(DbSession::instance().hasUnsettledSave());
+        EXPECT_EQ(t.written(), landed ? once_ : before_);
+        EXPECT_TRUE(t.save->entriesKept()) << "the screen cannot tell yet";
+
+        t.link.setDown(false);
+        t.person.startWatch();
+        t.save->touch();
+        EXPECT_EQ(t.written(), once_) << "saved exactly once";
+        EXPECT_FALSE(DbSession::instance().hasUnsettledSave());
+        const QString earlier = u"앞서 확인하지 못한 저장("_s;
+        EXPECT_TRUE(t.person.wasTold(earlier)) << told(t);
+        const QString outcome = landed ? u"은 저장되었습니다"_s : u"은 저장되지 않았습니다"_s;
+        bool toldOutcome = false;
+        for (const QString& said : t.person.told()) toldOutcome |= said.startsWith(earlier) && said.contains(outcome);
+        EXPECT_TRUE(toldOutcome) << told(t);
+        EXPECT_TRUE(t.save->wentOn()) << "the save pressed again counts as saved: " << told(t);
+        if (!t.save->failedText().isEmpty()) {
+            EXPECT_FALSE(t.person.wasTold(t.save->failedText())) << told(t);
+        }
+    }
+
     const SaveKind* kind_ = nullptr;
     QStringList before_;
     QStringList once_;
     QList<FaultyLink::Request> requests_;
     int begin_ = 0;
+    int receiptRun_ = 0;
     int commit_ = 0;
     QStringList rows_;
 };
@@ -769,6 +826,17 @@ TEST_F(SaveFaults, WorkOrderEntry) {
 }
 TEST_F(SaveFaults, WorkOrderCancel) {
     runAll(kSaves[7]);
+}
+
+// The saves a second press would book twice on their own (new rows, a new number), and the job end. (A job start
+// pressed again is refused by the list before it saves: its machine now runs the order.)
+TEST_F(SaveFaults, UnsettledSaveIsSettledBeforeItRunsAgain) {
+    for (int save : {1, 2, 6}) {
+        for (FaultyLink::Cut where : {FaultyLink::Cut::AfterRequest, FaultyLink::Cut::BeforeRequest}) {
+            SCOPED_TRACE(kSaves[save].name);
+            runUnsettled(kSaves[save], where);
+        }
+    }
 }
 
 }  // namespace
