@@ -32,6 +32,8 @@ class VirtualScreen {
     VirtualScreen() {
         int ready[2];
         if (pipe(ready) != 0) return;
+        // Made before the fork: the child of a process with threads may only call what is safe in a signal.
+        const std::string fd = std::to_string(ready[1]);
         server_ = fork();
         if (server_ == 0) {
             close(ready[0]);
@@ -39,7 +41,6 @@ class VirtualScreen {
             dup2(devNull, STDIN_FILENO);
             dup2(devNull, STDOUT_FILENO);
             dup2(devNull, STDERR_FILENO);
-            const std::string fd = std::to_string(ready[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                    "-noreset", static_cast<char*>(nullptr));
             _exit(127);
