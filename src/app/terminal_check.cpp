@@ -267,6 +267,8 @@ void checkUpdateServer(Findings& f) {
         return;
     }
     const QString url = VersionUrl(config.UpdateUrl);
+    // Said before asking: a server that takes the request and never answers holds the check here.
+    f.line(u"asking "_s + ShownUrl(url) + u" (waits up to %1 s) ..."_s.arg(kCheckTimeoutSeconds));
     const std::optional<UrlText> answer =
         FetchUrlText(url, kCheckRequestTimeoutMs, kCheckRequestTimeoutMs, kMaxVersionTextSize);
     if (!answer) {
@@ -287,6 +289,8 @@ void checkUpdateServer(Findings& f) {
     Downloader dn;
     dn.TransferTimeoutMs = kCheckRequestTimeoutMs;
     dn.DeadlineMs = kCheckRequestTimeoutMs;
+    f.line(u"asking the support server for the support files' sizes (waits up to %1 s for each) ..."_s.arg(
+        kCheckTimeoutSeconds));
     for (const QString& file : {kFontFileName, kTemplateFileName}) {
         dn.Url = JoinUrl(config.SupportUrl, file);
         if (dn.GetFileInformation() && dn.FileSize() > 0)

@@ -277,7 +277,7 @@ TEST_F(ProgramTest, CheckShowsWhereItWaitsOnAServerThatNeverAnswers) {
             ++accepted;
         }
     });
-    const QString url = u"http://127.0.0.1:%1/Torvanel"_s.arg(silent.serverPort());
+    const QString url = u"http://127.0.0.1:%1"_s.arg(silent.serverPort());
     WriteFileBytes(appDir.filePath(u"conf.ini"_s), "[UPDATE_SETTING]\r\nUpdateUrl=" + url.toUtf8() + "\r\n");
     QProcess program;
     program.setProcessChannelMode(QProcess::SeparateChannels);
@@ -292,7 +292,9 @@ TEST_F(ProgramTest, CheckShowsWhereItWaitsOnAServerThatNeverAnswers) {
     seen = QString::fromUtf8(program.readAllStandardOutput());
     EXPECT_EQ(program.state(), QProcess::Running) << "still waiting on the server";
     EXPECT_TRUE(seen.contains(u"\nDatabase\n"_s)) << seen.toStdString();
-    EXPECT_TRUE(seen.trimmed().endsWith(u"Update server"_s)) << seen.toStdString();
+    EXPECT_TRUE(seen.trimmed().endsWith(u"\nUpdate server\n  asking "_s + url +
+                                        u"/Torvanel/Panel_Torvanel_version.txt (waits up to 10 s) ..."_s))
+        << seen.toStdString();
     if (!program.waitForFinished(30000)) program.kill();
     program.waitForFinished();
     seen += QString::fromUtf8(program.readAllStandardOutput());
