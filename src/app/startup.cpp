@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <memory>
 
@@ -20,11 +21,60 @@
 #include "platform/config.h"
 #include "platform/diagnostics.h"
 #include "platform/notifier.h"
+#include "platform/platform.h"
+#include "platform/stop_signals.h"
 #include "touch/message_box_notifier.h"
 #include "touch/terminal_look.h"
 #include "workorders/work_order_list_screen.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The options every Qt program takes (QGuiApplication's and QApplication's), with a value or without.
+QList<QCommandLineOption> QtOwnOptions() {
+    QList<QCommandLineOption> options;
+    const auto add = [&options](const QString& name, bool takesValue) {
+        QCommandLineOption option(name, u"Qt's own option."_s);
+        if (takesValue) option.setValueName(u"VALUE"_s);
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options << option;
+    };
+    for (const QString& name : {u"platform"_s,
+                                u"platformpluginpath"_s,
+                                u"platformtheme"_s,
+                                u"plugin"_s,
+                                u"qmljsdebugger"_s,
+                                u"qwindowgeometry"_s,
+                                u"geometry"_s,
+                                u"qwindowicon"_s,
+                                u"icon"_s,
+                                u"qwindowtitle"_s,
+                                u"title"_s,
+                                u"display"_s,
+                                u"name"_s,
+                                u"style"_s,
+                                u"stylesheet"_s,
+                                u"session"_s,
+                                u"fn"_s,
+                                u"font"_s,
+                                u"bg"_s,
+                                u"background"_s,
+                                u"fg"_s,
+                                u"foreground"_s,
+                                u"btn"_s,
+                                u"button"_s,
+                                u"visual"_s,
+                                u"ncols"_s,
+                                u"cmap"_s,
+                                u"im"_s,
+                                u"inputstyle"_s})
+        add(name, true);
+    for (const QString& name : {u"reverse"_s, u"widgetcount"_s, u"nograb"_s, u"dograb"_s, u"sync"_s}) add(name, false);
+    return options;
+}
+
+}  // namespace
 
 std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QString* message, int* exitCode) {
     QCommandLineParser parser;
@@ -58,14 +108,22 @@ std::optional<StartOptions> ParseCommandLine(const QStringList& arguments, QStri
         "(db/postgresql/schema.sql) and hold no equipment. With --database, into that SQLite file instead."_s);
     const QCommandLineOption version(u"version"_s, u"Print the version."_s);
     parser.addOptions({help, version, appDir, database, demo, screenshot, check, loadDemo});
+    // Qt's own options, read by the application object from the same command line (a kiosk runs
+    // -platform eglfs or -platform wayland): accepted here and left to it. Single-dash words are options then, not
+    // bundles of letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const QCommandLineOption& qtOption : QtOwnOptions()) parser.addOption(qtOption);
 
+    // Without an application object the parser knows no program name.
+    const QString programName = arguments.isEmpty() ? u"panel-terminal"_s : QFileInfo(arguments.first()).fileName();
+    const auto helpText = [&] { return parser.helpText().replace(u"<executable_name>"_s, programName); };
     const auto usage = [&](const QString& text, int code) {
         *message = text;
         *exitCode = code;
         return std::nullopt;
     };
-    if (!parser.parse(arguments)) return usage(parser.errorText() + u"\n\n"_s + parser.helpText(), 2);
-    if (parser.isSet(help)) return usage(parser.helpText(), 0);
+    if (!parser.parse(arguments)) return usage(parser.errorText() + u"\n\n"_s + helpText(), 2);
+    if (parser.isSet(help)) return usage(helpText(), 0);
     if (parser.isSet(version)) return usage(u"panel-terminal "_s + TerminalVersion(), 0);
     if (!parser.positionalArguments().isEmpty())
         return usage(u"Unexpected argument: "_s + parser.positionalArguments().first(), 2);
@@ -95,6 +153,7 @@ bool chooseDatabase(const StartOptions& options) {
             ShowMessage(BoxIcon::Critical, u"에러"_s, u"demo database: "_s + error);
             return false;
         }
+        Platform::shareWithFolderGroup(file);
         DbSession::instance().useSqliteFile(file);
     } else if (!options.databaseFile.isEmpty()) {
         DbSession::instance().useSqliteFile(QDir(options.databaseFile).absolutePath());
@@ -140,12 +199,24 @@ int RunTerminal(const StartOptions& options) {
     UseTerminalLook();
     if (!options.appDir.isEmpty()) QDir().mkpath(options.appDir);
     SetAppFolder(options.appDir);
+    const bool sharedWithGroup = Platform::shareNewFilesWithGroup(AppFolder());
     StartDiagnosticsLog(AppFolder());
     qCInfo(lcStart).noquote() << "panel-terminal" << TerminalVersion() << "starts, process"
                               << QCoreApplication::applicationPid() << "- application folder" << AppFolder()
                               << (options.demo                     ? u"- demo plant"_s
                                   : options.databaseFile.isEmpty() ? QString()
                                                                    : u"- database file "_s + options.databaseFile);
+    if (sharedWithGroup)
+        qCInfo(lcStart) << "the application folder is its group's: what the terminal makes there is too";
+
+    // The service manager's stop (SIGTERM) and Ctrl+C end the run as the operator's exit does.
+    bool stopRequested = false;
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, [&stopRequested](const QString& signalName) {
+        qCInfo(lcStart).noquote() << signalName << "asks the terminal to end";
+        stopRequested = true;
+        QApplication::exit(0);
+    });
 
     // A screenshot run has nobody to answer a box: boxes go to standard error and never block.
     MessageBoxNotifier messageBoxes;
@@ -170,7 +241,9 @@ int RunTerminal(const StartOptions& options) {
     });
     QObject::connect(&splash, &SplashWindow::terminalEnding, [](int code) { QApplication::exit(code); });
 
-    const int code = splash.prepareStart() ? QApplication::exec() : splash.exitCode();
+    // A stop that came while the start had no event loop running yet is not lost.
+    const bool started = splash.prepareStart();
+    const int code = !started ? splash.exitCode() : stopRequested ? 0 : QApplication::exec();
     windows.reset();
     DbSession::instance().release();
     SetNotifier(nullptr);

@@ -27,6 +27,9 @@ namespace {
 constexpr int kCheckTimeoutSeconds = 10;
 constexpr int kCheckRequestTimeoutMs = kCheckTimeoutSeconds * 1000;
 
+// Where the package leaves the example a plant's conf.ini starts from.
+const QString kConfExample = QStringLiteral(PANEL_DOC_DIR "/conf.ini.example");
+
 // Boxes the session would show are printed among the findings instead; questions are declined.
 class PrintingNotifier : public Notifier {
   public:
@@ -74,17 +77,31 @@ void checkAppFolder(Findings& f) {
         f.problem(
             u"the application folder cannot be written by this account: conf.ini, the logs and the "
             "support files go there"_s);
+    // A file one operator's account (or root) made that the folder's group cannot write stops the others: their
+    // lines in the logs are lost, demo.db is read-only to them.
+    const QStringList unshared = Platform::filesGroupCannotWrite(folder);
+    if (!unshared.isEmpty())
+        f.note(u"the folder's group cannot write "_s + unshared.join(u", "_s) +
+               u": the other operators' accounts fail on them (chgrp to the folder's group, chmod g+w)"_s);
 }
 
 void checkConfig(Findings& f) {
     f.section(u"Configuration"_s);
     const QString path = AppFilePath(u"conf.ini"_s);
-    if (!QFileInfo::exists(path)) {
-        f.problem(path + u" does not exist: the server address and the login are missing"_s);
-    } else if (!QFileInfo(path).isReadable()) {
-        f.problem(path + u" cannot be read by this account"_s);
-    } else {
-        f.line(path);
+    switch (Platform::readAccess(path)) {
+        case Platform::ReadAccess::Missing:
+            f.problem(path + u" does not exist: the server address and the login are missing. Copy "_s + kConfExample +
+                      u" there, readable by the terminal's group only, and fill them in (README, \"Installing from "
+                      "the package\")"_s);
+            break;
+        case Platform::ReadAccess::Unreadable:
+            f.problem(path +
+                      u" cannot be read by this account: run the check as an operator's account, a member of the "
+                      "application folder's group, or as root"_s);
+            break;
+        case Platform::ReadAccess::Readable:
+            f.line(path);
+            break;
     }
     const TerminalConfig read = ReadConfig(path);
     if (TakesInstallationDbName(read) && read.DBNAME != kInstallationDbName)
@@ -250,6 +267,8 @@ void checkUpdateServer(Findings& f) {
         return;
     }
     const QString url = VersionUrl(config.UpdateUrl);
+    // Said before asking: a server that takes the request and never answers holds the check here.
+    f.line(u"asking "_s + ShownUrl(url) + u" (waits up to %1 s) ..."_s.arg(kCheckTimeoutSeconds));
     const std::optional<UrlText> answer =
         FetchUrlText(url, kCheckRequestTimeoutMs, kCheckRequestTimeoutMs, kMaxVersionTextSize);
     if (!answer) {
@@ -270,6 +289,8 @@ void checkUpdateServer(Findings& f) {
     Downloader dn;
     dn.TransferTimeoutMs = kCheckRequestTimeoutMs;
     dn.DeadlineMs = kCheckRequestTimeoutMs;
+    f.line(u"asking the support server for the support files' sizes (waits up to %1 s for each) ..."_s.arg(
+        kCheckTimeoutSeconds));
     for (const QString& file : {kFontFileName, kTemplateFileName}) {
         dn.Url = JoinUrl(config.SupportUrl, file);
         if (dn.GetFileInformation() && dn.FileSize() > 0)

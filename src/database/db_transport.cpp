@@ -8,6 +8,7 @@
 #include <QSqlResult>
 
 #include "platform/config.h"
+#include "platform/diagnostics.h"
 
 using namespace Qt::StringLiterals;
 
@@ -76,8 +77,7 @@ class OdbcTransport : public DbTransport {
     QString withoutSecrets(const QString& text) const override {
         QString out = text;
         out.replace(connectionString_, u"(connection string)"_s);
-        if (!password_.isEmpty()) out.replace(password_, u"****"_s);
-        return out;
+        return MaskPasswords(out, {password_});
     }
 
   private:

@@ -19,7 +19,7 @@ Q_LOGGING_CATEGORY(lcSave, "terminal.save", QtInfoMsg)
 
 namespace {
 
-// Passwords shorter than this are not searched for: replacing every "ab" of a log would wreck it.
+// Passwords shorter than this are masked only after their keys: a word "ab" of a log may be anything.
 constexpr qsizetype kShortestSearchedSecret = 4;
 
 QString fileName(int index) {
@@ -157,13 +157,45 @@ void LogSave(const QString& action, const QString& job, bool saved, const QStrin
         qCWarning(lcSave).noquote() << line;
 }
 
-QString WithoutSecrets(QString text) {
-    static const QRegularExpression password(u"\\b(PWD|PASSWORD)\\s*=\\s*(\\{[^}]*\\}|[^;]*)"_s,
-                                             QRegularExpression::CaseInsensitiveOption);
-    text.replace(password, u"\\1=****"_s);
-    const TerminalConfig& config = Config();
-    for (const QString& secret : {config.DBPWD, config.SharePass, config.FTPPass}) {
-        if (secret.size() >= kShortestSearchedSecret) text.replace(secret, u"****"_s);
+QString MaskPasswords(QString text, const QStringList& passwords) {
+    // A password is masked where it stands as a value: after a password key (a connection string's PWD=, conf.ini's
+    // DBPWD=, SharePass=, FTPPass=), or as a whole word of its own. Never as letters inside other words: a short one
+    // would garble every message and show where its letters are.
+    static const QRegularExpression keyed(
+        u"\\b(?:(PWD|PASSWORD)\\s*=\\s*(\\{[^}]*\\}|[^;]*)|(DBPWD|SharePass|FTPPass)\\s*=\\s*([^\\s;,]*))"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = keyed.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const bool connectionKey = m.capturedStart(1) >= 0;
+        const QString key = m.captured(connectionKey ? 1 : 3);
+        const QString value = m.captured(connectionKey ? 2 : 4);
+        masked += text.mid(from, m.capturedStart(0) - from) + key + u'=';
+        // The terminal's own account of its configuration is masked already and says whether one is set.
+        masked += value == u"****"_s || value == u"(empty)"_s ? value : u"****"_s;
+        from = m.capturedEnd(0);
+    }
+    text = masked + text.mid(from);
+
+    const auto isWordCharacter = [&text](qsizetype at) {
+        return at >= 0 && at < text.size() && (text.at(at).isLetterOrNumber() || text.at(at) == u'_');
+    };
+    for (const QString& password : passwords) {
+        if (password.size() < kShortestSearchedSecret) continue;
+        for (qsizetype at = text.indexOf(password); at >= 0; at = text.indexOf(password, at)) {
+            if (isWordCharacter(at - 1) || isWordCharacter(at + password.size())) {
+                at += 1;
+                continue;
+            }
+            text.replace(at, password.size(), u"****"_s);
+            at += 4;
+        }
     }
     return text;
+}
+
+QString WithoutSecrets(QString text) {
+    const TerminalConfig& config = Config();
+    return MaskPasswords(std::move(text), {config.DBPWD, config.SharePass, config.FTPPass});
 }

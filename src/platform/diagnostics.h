@@ -32,5 +32,9 @@ QStringList DiagnosticsLogFiles(const QString& folder);
 // One line per save: which action on which job, and whether it was written.
 void LogSave(const QString& action, const QString& job, bool saved, const QString& detail = QString());
 
-// `text` with the configuration's passwords and any connection string's PWD replaced by "****".
+// `text` with the values of password keys (a connection string's PWD=, conf.ini's DBPWD=) and `passwords` standing
+// as words of their own replaced by "****"; letters of a password inside other words stay.
+QString MaskPasswords(QString text, const QStringList& passwords);
+
+// `text` with the configuration's passwords masked as MaskPasswords does.
 QString WithoutSecrets(QString text);

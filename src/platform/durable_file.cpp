@@ -95,7 +95,14 @@ bool DurableFile::open() {
     const QString folder = target.absolutePath();
     struct stat old {};
     const bool existed = ::stat(QFile::encodeName(s.path).constData(), &old) == 0;
-    const mode_t mode = existed ? (old.st_mode & 07777) : mode_t(s.newFileMode ? s.newFileMode : 0600);
+    // A new file in a folder its group writes (the operators' shared folder) is the group's to write as well.
+    struct stat folderStatus {};
+    const bool groupFolder =
+        ::stat(QFile::encodeName(folder).constData(), &folderStatus) == 0 && (folderStatus.st_mode & S_IWGRP);
+    const mode_t mode = existed ? (old.st_mode & 07777)
+                                : mode_t(s.newFileMode ? s.newFileMode
+                                         : groupFolder ? 0660
+                                                       : 0600);
 
     for (int attempt = 0; attempt < 100 && s.fd < 0; ++attempt) {
         s.temporary =

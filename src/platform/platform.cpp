@@ -16,6 +16,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -137,6 +138,66 @@ bool readableByOthers(const QString& path) {
     // The group the installation gave the terminal's folder (the operators' accounts) is meant to read it.
     const QFileInfo file(path);
     return file.groupId() != QFileInfo(file.absolutePath()).groupId();
+}
+
+ReadAccess readAccess(const QString& path) {
+#ifdef Q_OS_UNIX
+    // A folder the account may not look into hides whether the file is there: that is no missing file.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadAccess::Missing : ReadAccess::Unreadable;
+    return ::access(QFile::encodeName(path).constData(), R_OK) == 0 ? ReadAccess::Readable : ReadAccess::Unreadable;
+#else
+    if (!QFileInfo::exists(path)) return ReadAccess::Missing;
+    return QFileInfo(path).isReadable() ? ReadAccess::Readable : ReadAccess::Unreadable;
+#endif
+}
+
+bool shareNewFilesWithGroup(const QString& folder) {
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0 || !(status.st_mode & S_IWGRP)) return false;
+    // Others keep no access: conf.ini and the logs carry the plant's login and what the operators did.
+    ::umask(S_IRWXO);
+    return true;
+#else
+    Q_UNUSED(folder);
+    return false;
+#endif
+}
+
+void shareWithFolderGroup(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat folderStatus {};
+    struct stat status {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folderStatus) != 0 ||
+        !(folderStatus.st_mode & S_IWGRP) || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return;
+    // Only the owner may change the mode; another account's file stays as its owner left it.
+    if (status.st_uid == ::geteuid()) ::chmod(QFile::encodeName(path).constData(), status.st_mode | S_IRGRP | S_IWGRP);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+QStringList filesGroupCannotWrite(const QString& folder) {
+    QStringList files;
+#ifdef Q_OS_UNIX
+    struct stat folderStatus {};
+    if (::stat(QFile::encodeName(folder).constData(), &folderStatus) != 0 || !(folderStatus.st_mode & S_IWGRP))
+        return files;
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(dir.filePath(name)).constData(), &status) != 0 || S_ISLNK(status.st_mode))
+            continue;
+        if (status.st_gid != folderStatus.st_gid || !(status.st_mode & S_IWGRP)) files << name;
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+    return files;
 }
 
 QString singleInstanceLockPath() {

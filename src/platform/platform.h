@@ -26,6 +26,23 @@ bool readableByOthers(const QString& path);
 // system's, and nobody else may write it. Otherwise false, with the reason in *why.
 bool safeToStart(const QString& path, QString* why);
 
+// Whether this account can read a file: Unreadable too where a folder on the way hides whether it is there.
+enum class ReadAccess { Missing, Unreadable, Readable };
+ReadAccess readAccess(const QString& path);
+
+// The operators' accounts share the application folder through its group: where the folder is group-writable,
+// what this process creates from now on is too (umask 007), so another operator's run can still append to the logs
+// and write demo.db. False when the folder is not group-writable and nothing changed.
+bool shareNewFilesWithGroup(const QString& folder);
+
+// Gives a file this account made in a group-writable folder to the group to read and write, for a file whose
+// maker chooses its own mode (SQLite makes its databases 0644, whatever the umask grants).
+void shareWithFolderGroup(const QString& path);
+
+// The files and folders in a group-writable `folder` that its group cannot write (another group, or no group
+// write): another operator's account fails on them. Empty for a folder its group cannot write anyway.
+QStringList filesGroupCannotWrite(const QString& folder);
+
 // Where the one-running-copy lock of this user lives.
 QString singleInstanceLockPath();
 

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/error_log.h"
+#include "platform/notifier.h"
 #include "running/job_dialogs.h"
 #include "running/running_job.h"
 #include "running/worker_dialogs.h"
@@ -45,7 +46,7 @@ QRect fieldArea(int column, int row, int columns = 1) {
 
 RunningJobScreen::RunningJobScreen(JobDialogs* dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
     setObjectName(u"frm_S_dayReport"_s);
-    setWindowTitle(kCaption);
+    setWindowTitle(kAppTitle + u" - 작업일보"_s);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"frm_S_dayReport { background-color: %1; }"_s.arg(StyleColor(kScreenBackground)));

@@ -83,7 +83,8 @@ QLabel* makeLabel(const QString& name, QWidget* parent, const QString& style) {
 
 WorkOrderListScreen::WorkOrderListScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(kScreenName);
-    setWindowTitle(kWorkOrderListCaption);
+    // The task switcher and support tell the list from the running screen by their titles.
+    setWindowTitle(kAppTitle + u" - "_s + kWorkOrderListCaption);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setStyleSheet(u"frm_S_jakupjisi_list { background-color: %1; }"_s.arg(StyleColor(kDialogBackground)));
     setAttribute(Qt::WA_StyledBackground);

@@ -71,6 +71,16 @@ class OperatorRoadTest : public ::testing::Test {
     TestDatabase db;
 };
 
+// A kiosk's task switcher and support tell the two main windows apart by their titles, both the terminal's.
+TEST_F(OperatorRoadTest, ListAndRunningScreenHaveTitlesOfTheirOwn) {
+    MainWindows windows{QualityJobDialogs()};
+    const QString list = windows.list()->windowTitle();
+    const QString running = windows.running()->windowTitle();
+    EXPECT_NE(list, running);
+    for (const QString& title : {list, running})
+        EXPECT_TRUE(title.startsWith(u"PANEL_Torvanel - "_s)) << title.toStdString();
+}
+
 TEST_F(OperatorRoadTest, FromTheListThroughTheJobToItsEnd) {
     MainWindows windows{QualityJobDialogs()};
     WorkOrderListScreen* list = windows.list();

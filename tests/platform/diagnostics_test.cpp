@@ -88,6 +88,29 @@ TEST(DiagnosticsSecrets, PasswordsAndConnectionStringPasswordsAreMasked) {
     SetConfigForTests(TerminalConfig());
 }
 
+// A short password is masked where it stands as a value, never as letters of other words: "Can't open lib" with
+// DBPWD=p stays whole, and tells nobody where the letter p is.
+TEST(DiagnosticsSecrets, ShortPasswordIsMaskedOnlyAsAValue) {
+    TerminalConfig config;
+    config.DBPWD = u"p"_s;
+    config.SharePass = u"lib"_s;
+    SetConfigForTests(config);
+    const QList<std::pair<QString, QString>> cases = {
+        {u"[unixODBC][Driver Manager]Can't open lib 'SQL Server' : file not found"_s,
+         u"[unixODBC][Driver Manager]Can't open lib 'SQL Server' : file not found"_s},
+        {u"DRIVER={SQL Server};Server=db,1433;UID=mes;PWD=p; database =X;"_s,
+         u"DRIVER={SQL Server};Server=db,1433;UID=mes;PWD=****; database =X;"_s},
+        {u"[DB_SETTING] DBPWD=p SharePass=lib, pp"_s, u"[DB_SETTING] DBPWD=**** SharePass=****, pp"_s},
+        {u"DBPWD=**** (set) SharePass=(empty)"_s, u"DBPWD=**** (set) SharePass=(empty)"_s},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(WithoutSecrets(text), expected) << text.toStdString();
+    // What the session's transport masks in the driver's words, with the password it was given.
+    EXPECT_EQ(MaskPasswords(u"Can't open lib; PWD=p"_s, {u"p"_s}), u"Can't open lib; PWD=****"_s);
+    // A long one is masked as a word of its own, not inside another.
+    EXPECT_EQ(MaskPasswords(u"said 'Secret-9' and Secret-99"_s, {u"Secret-9"_s}), u"said '****' and Secret-99"_s);
+    SetConfigForTests(TerminalConfig());
+}
+
 TEST(DiagnosticsAppFolder, InstalledProgramUsesTheSystemFolder) {
     EXPECT_EQ(DefaultAppFolder(QStringLiteral(PANEL_INSTALL_BINDIR)), QStringLiteral(PANEL_SYSTEM_APP_DIR));
     EXPECT_EQ(DefaultAppFolder(u"/opt/terminal/bin"_s), u"/opt/terminal/bin"_s);

@@ -37,6 +37,26 @@ QStringList NamesIn(const QString& folder) {
     return names;
 }
 
+// A new file is the owner's alone, unless its folder is the operators' shared one (group-writable): then the group
+// writes it too, so another operator's run can replace it. A mode the caller asks for stands either way.
+TEST(WriteFileDurably, NewFilesInAGroupFolderAreTheGroups) {
+    QTemporaryDir dir;
+    const struct {
+        mode_t folderMode;
+        int asked;
+        mode_t expected;
+    } cases[] = {{0700, 0, 0600}, {02770, 0, 0660}, {02770, 0600, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folderMode);
+        const QString folder = dir.filePath(QString::number(c.folderMode, 8) + QString::number(c.asked, 8));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        const QString file = QDir(folder).filePath(u"journal.json"_s);
+        ASSERT_TRUE(WriteFileDurably(file, "{}", nullptr, c.asked));
+        EXPECT_EQ(ModeOf(file), c.expected);
+    }
+}
+
 TEST(WriteFileDurably, FullDiskKeepsTheOldFileAndLeavesNothingBeside) {
     SmallDisk disk(kDiskBytes);
     ASSERT_TRUE(disk.ready()) << disk.whyNot().toStdString();
