@@ -254,7 +254,7 @@ TEST_F(X11Walk, OperatorStartsAndEndsAJobWithRealTaps) {
     const QRect wholeScreen(0, 0, 1280, 1024);
     const std::optional<VirtualScreen::Shown> list = screen.waitForWindow(
         [&](const VirtualScreen::Shown& window) {
-            return window.geometry == wholeScreen && window.title.startsWith(u"작업지시목록"_s);
+            return window.geometry == wholeScreen && window.title == u"PANEL_Torvanel - 작업지시목록"_s;
         },
         30000);
     ASSERT_TRUE(list) << seen();
