@@ -146,6 +146,13 @@ contents)
         check "the kiosk unit has $line" grep -qxF "$line" "$kiosk"
     done
     check "the package enables no unit" sh -c '! find "$1" -path "*.wants/*" | grep -q .' sh "$root"
+    # Enabled as the README tells IT, in the unpacked root: each unit lands on the target it names.
+    systemctl --root="$root" enable "$name-kiosk.service" > /dev/null 2>&1 || fail "systemctl enable of the kiosk unit"
+    systemctl --root="$root" --global enable "$name.service" > /dev/null 2>&1 || fail "systemctl --global enable"
+    check "the kiosk unit is wanted by graphical.target once enabled" \
+        [ -L "$root/etc/systemd/system/graphical.target.wants/$name-kiosk.service" ]
+    check "the user unit is wanted by every user manager's default.target once enabled" \
+        [ -L "$root/etc/systemd/user/default.target.wants/$name.service" ]
 
     need systemd-analyze systemd
     # verify wants ExecStart's program where the unit names it, and passes over lines it cannot parse, so any word
