@@ -2,11 +2,14 @@
 # The Debian package of the terminal, made from the build's CPack configuration and taken apart again.
 #
 #   package_test.sh build     makes the package into $PANEL_DEB_DIR
-#   package_test.sh contents  unpacks it into a scratch root: files, control fields, the unit, the program runs
+#   package_test.sh contents  unpacks it into a scratch root: files, control fields, the units, the manual page
+#   package_test.sh lintian   lintian finds no error in it
+#   package_test.sh kiosk     the kiosk unit's own command line brings the packaged terminal up under cage's
+#                             headless back end (as an unprivileged account when run as root); its screenshot is right
 #   package_test.sh scripts   runs its postinst and postrm against scratch roots (DPKG_ROOT); root only, else 77
 #
 # Settings come from the environment (tests/packaging/CMakeLists.txt): PANEL_CPACK, PANEL_CPACK_CONFIG,
-# PANEL_DEB_DIR, PANEL_SOURCE_DIR, PANEL_VERSION, PANEL_APP_DIR, PANEL_FREETDS_CONF.
+# PANEL_DEB_DIR, PANEL_SOURCE_DIR, PANEL_VERSION, PANEL_APP_DIR, PANEL_FREETDS_CONF, PANEL_SCREENSHOT_FACTS.
 set -eu
 
 failures=0
@@ -68,8 +71,13 @@ contents)
     done
     # The named dependencies, and what dpkg-shlibdeps found in the program (Qt's widgets and the ODBC manager).
     depends=$(field Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
-    for dep in libqt6sql6-odbc libqt6sql6-sqlite tdsodbc odbcinst fonts-nanum passwd libqt6widgets6 libodbc2 libc6; do
+    for dep in libqt6sql6-odbc libqt6sql6-sqlite tdsodbc odbcinst fonts-nanum passwd qt6-wayland libqt6widgets6 \
+        libodbc2 libc6; do
         echo "$depends" | grep -qx "$dep" || fail "Depends lacks $dep: $(field Depends)"
+    done
+    recommends=$(field Recommends | tr -d ' ' | tr ',' '\n')
+    for dep in cage xwayland; do
+        echo "$recommends" | grep -qx "$dep" || fail "Recommends lacks $dep: $(field Recommends)"
     done
 
     # Maintainer scripts and the conffile.
@@ -116,29 +124,64 @@ contents)
         check "the desktop entry has $line" grep -qxF "$line" "$desktop"
     done
 
-    # The kiosk unit: systemd reads it, and it starts and restarts the terminal as the kiosk needs.
+    # The desktop session's start: a user unit on default.target (which every user manager reaches), never on
+    # graphical-session.target (which the lighter sessions never reach).
     unit="$root/usr/lib/systemd/user/$name.service"
     check "the user unit is installed" [ -f "$unit" ]
     for line in 'ExecStart=/usr/bin/panel-terminal' 'Restart=on-failure' 'StartLimitIntervalSec=0' \
-        'PartOf=graphical-session.target' 'After=graphical-session.target' 'WantedBy=graphical-session.target' \
-        'KillMode=process'; do
-        check "the unit has $line" grep -qxF "$line" "$unit"
+        'WantedBy=default.target' 'ConditionUser=!@system' 'DefaultDependencies=no' 'KillMode=process'; do
+        check "the user unit has $line" grep -qxF "$line" "$unit"
     done
+    check "the user unit does not hang on graphical-session.target" sh -c '! grep -q "^[A-Za-z]*=.*graphical-session" "$1"' sh "$unit"
     restart_sec=$(sed -n 's/^RestartSec=//p' "$unit")
     check "RestartSec is a few seconds ($restart_sec)" sh -c '[ "$1" -ge 1 ] && [ "$1" -le 10 ]' sh "$restart_sec"
-    if command -v systemd-analyze > /dev/null 2>&1; then
-        # verify wants ExecStart's program where the unit names it, and takes no other root for user units: a copy
-        # of the unit names the unpacked program. It passes over lines it cannot parse, so any word on the unit
-        # fails the test too.
-        mkdir -m 700 "$work/runtime" "$work/unit"
-        sed "s|^ExecStart=/usr/bin/|ExecStart=$root/usr/bin/|" "$unit" > "$work/unit/$name.service"
-        if ! XDG_RUNTIME_DIR="$work/runtime" systemd-analyze verify --user "$work/unit/$name.service" \
-            > "$work/verify" 2>&1 || grep -q "$name.service" "$work/verify"; then
-            fail "systemd-analyze verify: $(cat "$work/verify")"
-        fi
-    else
-        echo "note: systemd-analyze is not installed; the unit was not verified by systemd"
+
+    # The kiosk start: a system unit that runs cage with the terminal on tty1 as the kiosk's account.
+    kiosk="$root/usr/lib/systemd/system/$name-kiosk.service"
+    check "the kiosk unit is installed" [ -f "$kiosk" ]
+    for line in 'ExecStart=/usr/bin/cage -d -- /usr/bin/panel-terminal' 'User=panel-kiosk' \
+        'SupplementaryGroups=panel-terminal' 'PAMName=login' 'TTYPath=/dev/tty1' 'UtmpIdentifier=tty1' \
+        'Conflicts=getty@tty1.service' 'Environment=QT_QPA_PLATFORM=wayland' 'Restart=always' \
+        'StartLimitIntervalSec=0' 'KillMode=mixed' 'WantedBy=graphical.target'; do
+        check "the kiosk unit has $line" grep -qxF "$line" "$kiosk"
+    done
+    check "the package enables no unit" sh -c '! find "$1" -path "*.wants/*" | grep -q .' sh "$root"
+    # Enabled as the README tells IT, in the unpacked root: each unit lands on the target it names.
+    systemctl --root="$root" enable "$name-kiosk.service" > /dev/null 2>&1 || fail "systemctl enable of the kiosk unit"
+    systemctl --root="$root" --global enable "$name.service" > /dev/null 2>&1 || fail "systemctl --global enable"
+    check "the kiosk unit is wanted by graphical.target once enabled" \
+        [ -L "$root/etc/systemd/system/graphical.target.wants/$name-kiosk.service" ]
+    check "the user unit is wanted by every user manager's default.target once enabled" \
+        [ -L "$root/etc/systemd/user/default.target.wants/$name.service" ]
+
+    need systemd-analyze systemd
+    # verify wants ExecStart's program where the unit names it, and passes over lines it cannot parse, so any word
+    # on a unit fails the test too. The user unit's copy names the unpacked program; the kiosk unit starts cage,
+    # which is on this system. man: links are looked up in the unpacked manual.
+    mkdir -m 700 "$work/runtime" "$work/unit"
+    sed "s|^ExecStart=/usr/bin/|ExecStart=$root/usr/bin/|" "$unit" > "$work/unit/$name.service"
+    if ! XDG_RUNTIME_DIR="$work/runtime" MANPATH="$root/usr/share/man" systemd-analyze verify --user \
+        "$work/unit/$name.service" > "$work/verify" 2>&1 || grep -q "$name.service" "$work/verify"; then
+        fail "systemd-analyze verify --user: $(cat "$work/verify")"
     fi
+    need cage cage
+    if ! MANPATH="$root/usr/share/man" systemd-analyze verify "$kiosk" > "$work/verify" 2>&1 ||
+        grep -q "$name-kiosk.service" "$work/verify"; then
+        fail "systemd-analyze verify (kiosk unit): $(cat "$work/verify")"
+    fi
+
+    # The manual page: every option --help lists, and the version.
+    page="$root/usr/share/man/man1/$name.1.gz"
+    check "the manual page is installed, compressed" gzip -t "$page"
+    gzip -dc "$page" > "$work/page"
+    for option in $(grep -o -- '--[a-z][a-z-]*' "$work/help" | sort -u); do
+        man_option=$(printf '%s' "$option" | sed 's/-/\\-/g')
+        grep -qF -- "$man_option" "$work/page" || fail "the manual page lacks $option"
+    done
+    check "the manual page names version $PANEL_VERSION" grep -q "\"panel-terminal $PANEL_VERSION\"" "$work/page"
+    check "the copyright file is machine-readable" grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$root/usr/share/doc/$name/copyright"
+    check "the changelog is compressed and names $PANEL_VERSION" \
+        sh -c 'gzip -dc "$1" | head -1 | grep -qF "($2)"' sh "$root/usr/share/doc/$name/changelog.gz" "$PANEL_VERSION"
 
     # FreeTDS settings, the driver template and the sample conf.ini.
     tds="$root$PANEL_FREETDS_CONF"
@@ -154,6 +197,67 @@ contents)
         check "the sample conf.ini has $key" grep -q "^$key=." "$sample"
     done
     check "the sample conf.ini holds no password" sh -c '! grep -Eq "^[[:space:]]*(DBPWD|SharePass|FTPPass)[[:space:]]*=[[:space:]]*[^[:space:]]" "$1"' sh "$sample"
+    finish
+    ;;
+
+lintian)
+    need lintian lintian
+    [ -f "$deb" ] || { echo "FAIL: no package at $deb (package.build makes it)" >&2; exit 1; }
+    # Errors fail; warnings and the rest are shown for whoever packages next.
+    if ! lintian --fail-on error --display-info "$deb" > "$work/lintian" 2>&1; then
+        fail "lintian: $(cat "$work/lintian")"
+    fi
+    cat "$work/lintian"
+    check "lintian reports no error" sh -c '! grep -q "^E:" "$1"' sh "$work/lintian"
+    finish
+    ;;
+
+kiosk)
+    need cage cage
+    need timeout coreutils
+    [ -f "$deb" ] || { echo "FAIL: no package at $deb (package.build makes it)" >&2; exit 1; }
+    [ -x "${PANEL_SCREENSHOT_FACTS:-}" ] || { echo "FAIL: no screenshot_facts program" >&2; exit 1; }
+    root="$work/root"
+    dpkg-deb -x "$deb" "$root"
+    unit="$root/usr/lib/systemd/system/$name-kiosk.service"
+    # The unit's own command line and environment, with the unpacked program in the installed one's place.
+    exec_line=$(sed -n 's/^ExecStart=//p' "$unit")
+    case "$exec_line" in
+    *" /usr/bin/$name"*) ;;
+    *) echo "FAIL: the kiosk unit's ExecStart does not run /usr/bin/$name: $exec_line" >&2; exit 1 ;;
+    esac
+    command=$(printf '%s\n' "$exec_line" | sed "s| /usr/bin/$name| $root/usr/bin/$name|")
+    environment=$(sed -n 's/^Environment=//p' "$unit")
+    check "the kiosk unit sets QT_QPA_PLATFORM=wayland" sh -c 'printf "%s\n" "$1" | grep -qx QT_QPA_PLATFORM=wayland' sh "$environment"
+
+    # cage will not run as root (nor will the kiosk): as root the run drops to nobody, as the unit's User= does.
+    mkdir -m 700 "$work/runtime" "$work/home" "$work/app"
+    as_user=""
+    if [ "$(id -u)" -eq 0 ]; then
+        need setpriv util-linux
+        chmod 755 "$work"
+        chown nobody:nogroup "$work/runtime" "$work/home" "$work/app"
+        as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+    fi
+    shot="$work/app/kiosk.png"
+    # $environment and $command are the unit's words, split as systemd splits these unquoted lines.
+    # shellcheck disable=SC2086
+    if ! timeout 90 env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 $environment \
+        $as_user $command --demo --app-dir "$work/app" --screenshot "$shot" > "$work/cage.log" 2>&1; then
+        fail "cage with the terminal did not end well: $(cat "$work/cage.log")"
+    fi
+    if [ -f "$shot" ]; then
+        "$PANEL_SCREENSHOT_FACTS" "$shot" > "$work/facts" 2>&1 || fail "the screenshot is no image: $(cat "$work/facts")"
+        cat "$work/facts"
+        check "the screenshot is the terminal's 1280 x 1024 screen" grep -qx 'size 1280x1024' "$work/facts"
+        colours=$(sed -n 's/^colours //p' "$work/facts")
+        check "the screenshot is not blank ($colours colours)" [ "${colours:-0}" -ge 16 ]
+        check "the screenshot shows the list's orange button (#FF8000)" grep -qx 'orange yes' "$work/facts"
+        [ -z "${PANEL_KIOSK_SHOT:-}" ] || cp "$shot" "$PANEL_KIOSK_SHOT"
+    else
+        fail "the terminal under cage saved no screenshot: $(cat "$work/cage.log")"
+    fi
     finish
     ;;
 
@@ -288,7 +392,7 @@ scripts)
     ;;
 
 *)
-    echo "usage: $0 build|contents|scripts" >&2
+    echo "usage: $0 build|contents|lintian|kiosk|scripts" >&2
     exit 2
     ;;
 esac
