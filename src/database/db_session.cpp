@@ -404,15 +404,16 @@ void DbSession::ensureOpen() {
 }
 
 // A dropped link can leave the connection looking open; a failing statement followed by a failing probe
-// closes it, so that the error log asks to reconnect and the next helper opens it again.
-void DbSession::checkLinkAfterFailure() {
-    if (!isOpen()) return;
+// closes it, so that the error log asks to reconnect and the next helper opens it again. True when it closed it.
+bool DbSession::checkLinkAfterFailure() {
+    if (!isOpen()) return false;
     QSqlQuery* probe = nullptr;
     const bool alive = route().exec(DbStatement(u"SELECT 1"_s), probe);
     probe->finish();
-    if (alive) return;
+    if (alive) return false;
     qCWarning(lcDatabase) << "the link answers no more; closing it";
     close();
+    return true;
 }
 
 void DbSession::logFailure(const DbError& error, const QString& location) {
@@ -521,13 +522,8 @@ bool DbSession::settleEarlierSave(std::optional<Repeat>* landed) {
 // A link that dropped while the terminal stood idle (a switch rebooted, the server restarted overnight) shows only
 // when the next statement fails on it. When the probe finds it dead, the session reopens it without asking.
 bool DbSession::reopenAfterIdleDrop() {
-    if (!isOpen()) return false;
-    QSqlQuery* probe = nullptr;
-    const bool alive = route().exec(DbStatement(u"SELECT 1"_s), probe);
-    probe->finish();
-    if (alive) return false;
-    qCWarning(lcDatabase) << "the link dropped since the last statement; reopening it";
-    close();
+    if (!checkLinkAfterFailure()) return false;
+    qCInfo(lcDatabase) << "reopening the link without asking: nothing had run on it";
     return open();
 }
 

@@ -173,7 +173,7 @@ class DbSession {
     QSqlDatabase connection() const;
     void pointAtServer(const TerminalConfig& config);
     void ensureOpen();
-    void checkLinkAfterFailure();
+    bool checkLinkAfterFailure();
     void logFailure(const DbError& error, const QString& location);
     DbRoute route() { return DbRoute(connection(), *dialect_, *transport_, prepared_); }
     void lookAtReceipts();
