@@ -594,9 +594,17 @@ class SaveFaults : public ::testing::Test {
                 holder->exec(u"LOCK TABLE "_s + t.save->writtenTable() + u" IN SHARE MODE"_s);
                 if (c.fault == Fault::RestartMidSave) {
                     t.person.setServerUp(false);
-                    restarter = std::thread([&] {
-                        // The save reaches the held table within its first requests and waits there.
-                        std::this_thread::sleep_for(800ms);
+                    restarter = std::thread([&, where = t.db.path()] {
+                        // The server goes once the save waits on the held table, so the restart falls in the middle
+                        // of the save, however slow the machine.
+                        {
+                            SqlFile watch(where);
+                            for (int waited = 0; waited < 20000; waited += 20) {
+                                if (watch.scalar(u"SELECT COUNT(*) FROM pg_locks WHERE NOT granted"_s).toInt() > 0)
+                                    break;
+                                std::this_thread::sleep_for(20ms);
+                            }
+                        }
                         restarted = FaultsServer::Restart();
                         t.person.setServerUp(true);
                     });
