@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include "database/terminal_identity.h"
 #include "platform/diagnostics.h"
 #include "platform/small_disk.h"
+#include "support/plant_fixture.h"
 #include "support/test_support.h"
 #include "terminal_run.h"
 
@@ -108,6 +113,72 @@ TEST_F(FullDiskTest, DiskThatFilledDuringWorkKeepsEveryFileAtTheNextStart) {
     QMap<QString, QByteArray> moved = before;
     moved.insert(u"diagnostics.1.log"_s, moved.take(kDiagnosticsFileName));
     expectKept(moved);
+}
+
+// The disk is full while the operator works: the job's journal has no room, and the job end still reaches the
+// database, once; conf.ini keeps every byte.
+TEST_F(FullDiskTest, SavesReachTheDatabaseWhileTheDiskIsFull) {
+    const QString order = u"20240510001"_s;
+    const QString job = u"20240510001001"_s;
+    const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    SqlFile& sql = plant.sql();
+    Plant::AddProcess(sql, u"P010"_s, u"프레스"_s);
+    Plant::AddEquipment(sql, u"R001"_s, u"프레스 1호기"_s, GetTerminalIp(), {u"P010"_s});
+    Plant::AddProduct(sql, u"W1"_s, u"W-1"_s, u"용접 프레임"_s, u"반제품"_s);
+    Plant::AddRunningJob(sql,
+                         {.prodNo = order,
+                          .seq = order,
+                          .process = u"P010"_s,
+                          .equipment = u"R001"_s,
+                          .product = u"W1"_s,
+                          .date = today},
+                         {.seq = order,
+                          .opSeq = order,
+                          .opSeqSub = job,
+                          .process = u"P010"_s,
+                          .equipment = u"R001"_s,
+                          .product = u"W1"_s,
+                          .qty = 0,
+                          .badQty = 0,
+                          .startDate = today,
+                          .startTime = u"00:00"_s,
+                          .endDate = u""_s,
+                          .endTime = u""_s,
+                          .workers = 2,
+                          .employeeNo = u"E1"_s});
+    ASSERT_GT(disk.fill(), 0);
+    const QByteArray config = ReadFileBytes(disk.file(u"conf.ini"_s));
+
+    const QString mark = elsewhere.filePath(u"ended"_s);
+    const QString script = elsewhere.filePath(u"touches"_s);
+    WriteFileBytes(script, QStringList{u"touch btnEquipment(0)"_s, u"touch btnEquipment2(0)"_s, u"cell ss 2 1"_s,
+                                       u"touch btnDayReport"_s, u"expect lblOp_seq_sub "_s + job, u"touch lblOk_Cnt"_s,
+                                       u"touch cmd3"_s, u"touch cmd7"_s, u"touch Command13"_s, u"expect lblOk_Cnt 37"_s,
+                                       u"touch btnEnd"_s, u"expect Lb_msg 저장이 완료되었습니다."_s,
+                                       u"touch Command14"_s, u"mark "_s + mark}
+                               .join(u'\n')
+                               .toUtf8());
+    QProcess terminal;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TMPDIR"_s, elsewhere.path());
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"PANEL_TOUCH_SCRIPT"_s, script);
+    terminal.setProcessEnvironment(environment);
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    terminal.start(QStringLiteral(PANEL_TERMINAL_PATH), {u"--app-dir"_s, disk.path(), u"--database"_s, plant.path()});
+    ASSERT_TRUE(terminal.waitForStarted());
+    const bool ended =
+        QTest::qWaitFor([&] { return QFile::exists(mark) || terminal.state() == QProcess::NotRunning; }, 90000);
+    terminal.terminate();
+    terminal.waitForFinished(10000);
+    const QString output = QString::fromLocal8Bit(terminal.readAll());
+    ASSERT_TRUE(ended && QFile::exists(mark)) << output.toStdString();
+
+    EXPECT_EQ(sql.rows(u"SELECT end_yn, QTY FROM B_JAKUPJISI_MASTER"_s), QStringList({u"3 | 37"_s}));
+    EXPECT_EQ(sql.rows(u"SELECT QTY, Edate FROM P_SANGSAN_MASTER"_s), QStringList({u"37 | "_s + today}));
+    EXPECT_EQ(sql.scalar(u"SELECT COUNT(*) FROM S_PRODUCT_STORE WHERE CULGO_TYPE = '재공품추가'"_s).toInt(), 1);
+    EXPECT_EQ(ReadFileBytes(disk.file(u"conf.ini"_s)), config);
+    EXPECT_TRUE(output.contains(u"No space left on device"_s)) << output.toStdString();
 }
 
 }  // namespace
