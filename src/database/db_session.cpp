@@ -254,6 +254,16 @@ bool DbTransaction::executeExpect(const DbStatement& statement, int expectedRows
     return true;
 }
 
+bool DbTransaction::executeAll(const QList<DbStatement>& statements) {
+    for (const DbStatement& statement : statements) {
+        const bool ran = statement.expectedRows == DbStatement::kAnyRows
+                             ? execute(statement)
+                             : executeExpect(statement, statement.expectedRows);
+        if (!ran) return false;
+    }
+    return true;
+}
+
 // ---- Save receipts
 
 namespace {
@@ -635,6 +645,16 @@ std::optional<QString> DbSession::queryValue(const DbStatement& statement, const
     const std::optional<DbResult> result = query(statement, location);
     if (!result) return std::nullopt;
     return firstValueText(*result);
+}
+
+std::optional<QList<DbResult>> DbSession::queryAll(const QList<DbStatement>& queries, const QString& location) {
+    QList<DbResult> results;
+    for (const DbStatement& statement : queries) {
+        std::optional<DbResult> result = query(statement, location);
+        if (!result) return std::nullopt;
+        results.append(std::move(*result));
+    }
+    return results;
 }
 
 std::optional<QVariantList> DbSession::queryRow(const DbStatement& statement, const QString& location) {

@@ -71,6 +71,10 @@ class DbTransaction {
     std::optional<QString> queryValue(const DbStatement& statement);
     bool execute(const DbStatement& statement);
     bool executeExpect(const DbStatement& statement, int expectedRows);
+    // Every statement in order, each held to its expectedRows, in as few requests as the link allows: one request
+    // for the whole list on a server that takes several statements at once, so a save of many rows costs one
+    // round trip rather than one per row.
+    bool executeAll(const QList<DbStatement>& statements);
 
     bool failed() const { return failed_; }
     // Failed on its first statement: nothing of the transaction had run before it.
@@ -141,6 +145,9 @@ class DbSession {
     std::optional<QString> queryValue(const DbStatement& query, const QString& location);
     // The first row's values; a single empty text when there is no row; nothing on failure.
     std::optional<QVariantList> queryRow(const DbStatement& query, const QString& location);
+    // Several reads a screen needs together, in one request where the link allows it; their results in order, or
+    // nothing when one failed (shown and logged under `location`).
+    std::optional<QList<DbResult>> queryAll(const QList<DbStatement>& queries, const QString& location);
     // A query in the login's default database (the server's clock at start); a failure is logged without a place.
     std::optional<DbResult> queryDefaultDatabase(const DbStatement& query);
 

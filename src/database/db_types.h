@@ -13,12 +13,23 @@
 // changes with the data; the few fragments that differ between database servers are written as tokens
 // ({top1}, {limit1}, {lock}, {cat}, {server_date}, ...) that the dialect fills in.
 struct DbStatement {
+    static constexpr int kAnyRows = -1;
+
     QString text;
     QVariantList params;
+    // How many rows the statement must change inside a transaction's executeAll(), or kAnyRows.
+    int expectedRows = kAnyRows;
 
     DbStatement() = default;
     DbStatement(QString statementText, QVariantList values = {})
         : text(std::move(statementText)), params(std::move(values)) {}
+
+    // The same statement, required to change exactly `rows` rows.
+    DbStatement expecting(int rows) const {
+        DbStatement checked = *this;
+        checked.expectedRows = rows;
+        return checked;
+    }
 };
 
 // A caught database error: its number (never 0 for a real error; 0 marks a row-count mismatch) and text; the
