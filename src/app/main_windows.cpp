@@ -7,6 +7,8 @@ MainWindows::MainWindows(JobDialogs& dialogs) : dialogs_(dialogs), list_(std::ma
     connect(list_.get(), &WorkOrderListScreen::runningJobRequested, this,
             [this](const QString& equipment, const QString& seq, const QString& process, const QString& job) {
                 running()->openJob(equipment, seq, process, job);
+                // One screen in front at a time: the one behind is hidden and keeps no picture of itself.
+                if (running_->isVisible()) list_->hide();
             });
 }
 
@@ -19,6 +21,7 @@ RunningJobScreen* MainWindows::running() {
             list_->showFullScreen();
             list_->raise();
             list_->activateWindow();
+            running_->hide();
             list_->refreshWholeList();
         });
     }

@@ -1,10 +1,12 @@
 #include "database/db_session.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QUuid>
 
 #include "database/error_report.h"
@@ -71,7 +73,7 @@ QString columnName(const QSqlRecord& record, int column) {
 
 // A null reads as an invalid value whatever the driver made of it (ODBC hands out a typed null, whose text
 // would be "0" for a number).
-std::optional<DbResult> readAll(QSqlQuery& query) {
+std::optional<DbResult> readRows(QSqlQuery& query) {
     QStringList columns;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i) columns.append(columnName(record, i));
@@ -83,8 +85,13 @@ std::optional<DbResult> readAll(QSqlQuery& query) {
         rows.append(row);
     }
     if (query.lastError().isValid()) return std::nullopt;
-    query.finish();
     return DbResult(columns, rows);
+}
+
+std::optional<DbResult> readAll(QSqlQuery& query) {
+    std::optional<DbResult> result = readRows(query);
+    if (result) query.finish();
+    return result;
 }
 
 std::optional<DbResult> runQuery(const DbRoute& route, const DbStatement& statement, DbError* error) {
@@ -160,6 +167,57 @@ std::optional<int> DbRoute::execCounted(const DbStatement& statement, QSqlQuery*
     return dialect_.rowsAffected(*ran);
 }
 
+// The lock statements a list needs go into the same request just before their statement; their answers are read
+// and dropped. A write's count is the driver's own: a dialect that sends statements together counts rows that way.
+std::optional<QList<StatementAnswer>> DbRoute::execTogether(const QList<DbStatement>& statements,
+                                                            DbError* error) const {
+    QStringList texts;
+    QVariantList values;
+    QList<bool> answered;
+    const auto add = [&](const DbStatement& statement, bool answer) {
+        texts.append(dialect_.expand(statement.text));
+        values.append(statement.params);
+        answered.append(answer);
+        if (statementObserver()) statementObserver()(texts.last(), statement.params);
+    };
+    for (const DbStatement& statement : statements) {
+        if (const std::optional<DbStatement> lock = dialect_.lockBefore(statement.text)) add(*lock, false);
+        add(statement, true);
+    }
+    const QString text = texts.join(u";\n"_s);
+    const DatabaseTime time;
+    bool prepared = false;
+    QSqlQuery& query = prepared_.get(db_, transport_, text, &prepared);
+    const auto failed = [&](const QSqlError& sqlError) -> std::optional<QList<StatementAnswer>> {
+        *error = sqlError.isValid() ? ErrorFrom(sqlError)
+                                    : DbError{-1, u"the server answered fewer statements than it was sent"_s};
+        // A driver that could not send the request quotes it whole, with the values it put in: the operator's box
+        // and the log get the reason, not the statements.
+        if (const qsizetype quote = error->text.indexOf(u"Failed to send '"_s); quote > 0)
+            error->text = error->text.left(quote).trimmed();
+        query.finish();
+        prepared_.forget(text);
+        return std::nullopt;
+    };
+    if (!prepared) return failed(query.lastError());
+    for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
+    if (!query.exec()) return failed(query.lastError());
+    QList<StatementAnswer> answers;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0 && !query.nextResult()) return failed(query.lastError());
+        StatementAnswer answer;
+        if (query.isSelect()) {
+            answer.rows = readRows(query);
+            if (!answer.rows) return failed(query.lastError());
+        } else {
+            answer.rowsAffected = query.numRowsAffected();
+        }
+        if (answered[i]) answers.append(std::move(answer));
+    }
+    query.finish();
+    return answers;
+}
+
 // ---- PreparedStatements
 
 namespace {
@@ -216,12 +274,68 @@ bool DbTransaction::begin(const DbStatement& statement) {
     return false;
 }
 
+void DbTransaction::sendFirst(const DbStatement& receipt) {
+    if (route_.sendsTogether())
+        pending_ = receipt;
+    else
+        execute(receipt);
+}
+
+bool DbTransaction::flush() {
+    if (!pending_) return !failed_;
+    return executeAll({});
+}
+
+// The held receipt and `statements` in one request; every statement counted (and a repeat stopped) before anything
+// is sent.
+std::optional<QList<StatementAnswer>> DbTransaction::sendTogether(const QList<DbStatement>& statements) {
+    QList<DbStatement> request;
+    if (pending_) request.append(*std::exchange(pending_, std::nullopt));
+    request.append(statements);
+    for (const DbStatement& statement : request) {
+        if (!begin(statement)) return std::nullopt;
+    }
+    if (request.isEmpty()) return QList<StatementAnswer>();
+    ++requests_;
+    DbError error;
+    std::optional<QList<StatementAnswer>> answers = route_.execTogether(request, &error);
+    if (!answers) {
+        fail(error);
+        return std::nullopt;
+    }
+    // The receipt's answer is nobody's business but the session's.
+    if (request.size() > statements.size()) answers->removeFirst();
+    return answers;
+}
+
 std::optional<DbResult> DbTransaction::query(const DbStatement& statement) {
+    if (route_.sendsTogether()) {
+        std::optional<QList<StatementAnswer>> answers = sendTogether({statement});
+        if (!answers) return std::nullopt;
+        return answers->first().rows ? *answers->first().rows : DbResult();
+    }
     if (!begin(statement)) return std::nullopt;
+    ++requests_;
     DbError error;
     auto result = runQuery(route_, statement, &error);
     if (!result) fail(error);
     return result;
+}
+
+std::optional<QList<DbResult>> DbTransaction::queryAll(const QList<DbStatement>& statements) {
+    QList<DbResult> results;
+    if (!route_.sendsTogether()) {
+        for (const DbStatement& statement : statements) {
+            std::optional<DbResult> result = query(statement);
+            if (!result) return std::nullopt;
+            results.append(std::move(*result));
+        }
+        return results;
+    }
+    std::optional<QList<StatementAnswer>> answers = sendTogether(statements);
+    if (!answers) return std::nullopt;
+    for (StatementAnswer& answer : *answers) results.append(answer.rows ? std::move(*answer.rows) : DbResult());
+    return results;
 }
 
 std::optional<QString> DbTransaction::queryValue(const DbStatement& statement) {
@@ -231,35 +345,57 @@ std::optional<QString> DbTransaction::queryValue(const DbStatement& statement) {
 }
 
 bool DbTransaction::execute(const DbStatement& statement) {
+    if (route_.sendsTogether()) return executeAll({statement});
     if (!begin(statement)) return false;
+    ++requests_;
     QSqlQuery* query = nullptr;
     if (!route_.exec(statement, query)) return fail(ErrorFrom(query->lastError()));
     query->finish();
     return true;
 }
 
+namespace {
+// A count mismatch is no database error: it is logged by location only and shows no box. The diagnostics log
+// names the statement (its text holds no values), so the office sees which row was not there.
+void logCountMismatch(const QString& location, const DbStatement& statement, int affected) {
+    qCWarning(lcDatabase).noquote() << "at" << location << "a statement changed" << affected << "rows, not"
+                                    << statement.expectedRows << "-" << statement.text.simplified().left(120);
+}
+}  // namespace
+
 bool DbTransaction::executeExpect(const DbStatement& statement, int expectedRows) {
+    if (route_.sendsTogether()) return executeAll({statement.expecting(expectedRows)});
     if (!begin(statement)) return false;
+    ++requests_;
     QSqlQuery* query = nullptr;
     const std::optional<int> affected = route_.execCounted(statement, query);
     if (!affected) return fail(ErrorFrom(query->lastError()));
     query->finish();
-    // A count mismatch is no database error: it is logged by location only and shows no box. The diagnostics log
-    // names the statement (its text holds no values), so the office sees which row was not there.
     if (*affected != expectedRows) {
-        qCWarning(lcDatabase).noquote() << "at" << location_ << "a statement changed" << *affected << "rows, not"
-                                        << expectedRows << "-" << statement.text.simplified().left(120);
+        logCountMismatch(location_, statement.expecting(expectedRows), *affected);
         return fail(DbError{0, QString()});
     }
     return true;
 }
 
 bool DbTransaction::executeAll(const QList<DbStatement>& statements) {
-    for (const DbStatement& statement : statements) {
-        const bool ran = statement.expectedRows == DbStatement::kAnyRows
-                             ? execute(statement)
-                             : executeExpect(statement, statement.expectedRows);
-        if (!ran) return false;
+    if (!route_.sendsTogether()) {
+        for (const DbStatement& statement : statements) {
+            const bool ran = statement.expectedRows == DbStatement::kAnyRows
+                                 ? execute(statement)
+                                 : executeExpect(statement, statement.expectedRows);
+            if (!ran) return false;
+        }
+        return true;
+    }
+    const std::optional<QList<StatementAnswer>> answers = sendTogether(statements);
+    if (!answers) return false;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const DbStatement& statement = statements[i];
+        if (statement.expectedRows == DbStatement::kAnyRows || (*answers)[i].rowsAffected == statement.expectedRows)
+            continue;
+        logCountMismatch(location_, statement, (*answers)[i].rowsAffected);
+        return fail(DbError{0, QString()});
     }
     return true;
 }
@@ -292,6 +428,7 @@ DbSession::DbSession(QString connectionName) : connectionName_(std::move(connect
 }
 
 DbSession::~DbSession() {
+    delete idleTimer_;
     release();
 }
 
@@ -550,6 +687,7 @@ bool DbSession::transact(const QString& location, const std::function<bool(DbTra
     Attempt attempt = transactOnce(location, work, false, landed);
     if (attempt == Attempt::LinkDroppedBeforeWork) attempt = transactOnce(location, work, true, landed);
     Notify().setBusy(false);
+    if (attempt == Attempt::Committed) keepHouseWhenIdle();
     return attempt == Attempt::Committed;
 }
 
@@ -565,9 +703,9 @@ DbSession::Attempt DbSession::transactOnce(const QString& location, const std::f
     }
     DbTransaction transaction(route(), location);
     const QString saveId = keepsReceipts() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
-    if (!saveId.isEmpty()) transaction.execute(receiptOf(saveId, kLanded, location));
+    if (!saveId.isEmpty()) transaction.sendFirst(receiptOf(saveId, kLanded, location));
     if (repeat && !repeat->firstWork.isEmpty()) transaction.stopRepeatOf(repeat->firstWork);
-    const bool wanted = !transaction.failed() && work(transaction);
+    const bool wanted = !transaction.failed() && work(transaction) && transaction.flush();
     if (wanted && !transaction.failed()) {
         observe(TransactionStep::Commit);
         if (inDatabase([&] { return dialect_->commit(db, *transport_, &sqlError); })) return Attempt::Committed;
@@ -591,6 +729,30 @@ DbSession::Attempt DbSession::transactOnce(const QString& location, const std::f
         return Attempt::LinkDroppedBeforeWork;
     logFailure(transaction.error(), location);
     return Attempt::Failed;
+}
+
+// The timer runs from the event loop, so the housekeeping never falls inside a touch's work: it waits until the
+// operator's last touch is done and a second has passed without a save.
+void DbSession::keepHouseWhenIdle() {
+    if (!dialect_->keepsHouseWhenIdle()) return;
+    if (++commitsSinceHousekeeping_ >= kMostSavesBeforeHousekeeping || !QCoreApplication::instance()) {
+        keepHouseNow();
+        return;
+    }
+    if (!idleTimer_) {
+        idleTimer_ = new QTimer();
+        idleTimer_->setSingleShot(true);
+        idleTimer_->setInterval(kIdleHousekeepingMs);
+        idleTimer_->callOnTimeout([this] { keepHouseNow(); });
+    }
+    idleTimer_->start();
+}
+
+void DbSession::keepHouseNow() {
+    if (idleTimer_) idleTimer_->stop();
+    commitsSinceHousekeeping_ = 0;
+    QSqlDatabase db = connection();
+    if (db.isOpen()) dialect_->keepHouse(db, *transport_);
 }
 
 bool DbSession::execute(const DbStatement& statement, const QString& location) {
@@ -649,11 +811,24 @@ std::optional<QString> DbSession::queryValue(const DbStatement& statement, const
 
 std::optional<QList<DbResult>> DbSession::queryAll(const QList<DbStatement>& queries, const QString& location) {
     QList<DbResult> results;
-    for (const DbStatement& statement : queries) {
-        std::optional<DbResult> result = query(statement, location);
-        if (!result) return std::nullopt;
-        results.append(std::move(*result));
+    if (!route().sendsTogether() || queries.size() < 2) {
+        for (const DbStatement& statement : queries) {
+            std::optional<DbResult> result = query(statement, location);
+            if (!result) return std::nullopt;
+            results.append(std::move(*result));
+        }
+        return results;
     }
+    ensureOpen();
+    DbError error{-1, u"database connection is not open"_s};
+    std::optional<QList<StatementAnswer>> answers;
+    if (isOpen()) answers = route().execTogether(queries, &error);
+    if (!answers && isOpen() && reopenAfterIdleDrop()) answers = route().execTogether(queries, &error);
+    if (!answers) {
+        logFailure(error, location);
+        return std::nullopt;
+    }
+    for (StatementAnswer& answer : *answers) results.append(answer.rows ? std::move(*answer.rows) : DbResult());
     return results;
 }
 

@@ -14,6 +14,7 @@
 
 class QSqlDatabase;
 class QSqlError;
+class QTimer;
 
 // The statements of one connection, each prepared once and kept for the connection's life: a touch then
 // binds and runs them instead of having the database parse and plan them again. Dropped when the connection
@@ -36,6 +37,12 @@ class PreparedStatements {
     std::unique_ptr<QSqlQuery> failed_;
 };
 
+// What one statement of a request sent together answered: the rows it changed, or the rows it read.
+struct StatementAnswer {
+    int rowsAffected = -1;
+    std::optional<DbResult> rows;
+};
+
 // How one statement reaches the database: the dialect writes its text, the transport carries it.
 class DbRoute {
   public:
@@ -47,6 +54,12 @@ class DbRoute {
     bool exec(const DbStatement& statement, QSqlQuery*& ran) const;
     // The same, reporting how many rows the statement changed (nothing when it failed).
     std::optional<int> execCounted(const DbStatement& statement, QSqlQuery*& ran) const;
+
+    // Whether the link takes several statements in one request (see Dialect::sendsStatementsTogether).
+    bool sendsTogether() const { return dialect_.sendsStatementsTogether(); }
+    // Sends `statements` (each with the lock it needs before it) in one request and reads an answer for each,
+    // in order; nothing on failure, with the error in `error`. Only where sendsTogether().
+    std::optional<QList<StatementAnswer>> execTogether(const QList<DbStatement>& statements, DbError* error) const;
 
   private:
     mutable QSqlDatabase db_;
@@ -69,6 +82,8 @@ class DbTransaction {
     std::optional<DbResult> query(const DbStatement& statement);
     // First column of the first row; empty text for no row or null; nothing on failure.
     std::optional<QString> queryValue(const DbStatement& statement);
+    // Several reads in one request where the link allows, their results in order.
+    std::optional<QList<DbResult>> queryAll(const QList<DbStatement>& statements);
     bool execute(const DbStatement& statement);
     bool executeExpect(const DbStatement& statement, int expectedRows);
     // Every statement in order, each held to its expectedRows, in as few requests as the link allows: one request
@@ -76,9 +91,16 @@ class DbTransaction {
     // round trip rather than one per row.
     bool executeAll(const QList<DbStatement>& statements);
 
+    // The save's receipt. It goes with the save's first request where the link sends statements together, else
+    // at once.
+    void sendFirst(const DbStatement& receipt);
+    // Sends the receipt if nothing else did (a save that wrote nothing after all).
+    bool flush();
+
     bool failed() const { return failed_; }
-    // Failed on its first statement: nothing of the transaction had run before it.
-    bool failedAtFirstStatement() const { return failed_ && statements_ == 1; }
+    // Failed on its first request: no request of the transaction had been answered before it, so nothing of it
+    // can have been committed.
+    bool failedAtFirstStatement() const { return failed_ && requests_ == 1; }
     // The text of the save's first own statement (the one after its receipt): with the place, what tells a save
     // pressed again from another one.
     const QString& firstWork() const { return firstWork_; }
@@ -94,8 +116,12 @@ class DbTransaction {
     QString location_;
     bool begin(const DbStatement& statement);
 
+    std::optional<QList<StatementAnswer>> sendTogether(const QList<DbStatement>& statements);
+
     bool failed_ = false;
     int statements_ = 0;
+    int requests_ = 0;
+    std::optional<DbStatement> pending_;
     QString firstWork_;
     QString repeatOf_;
     bool repeated_ = false;
@@ -173,6 +199,11 @@ class DbSession {
     std::optional<DbResult> fetch(const DbStatement& query, DbError* error);
     bool useDefaultDatabase(DbError* error);
 
+    // How long the terminal stands idle after a save before the embedded file's housekeeping runs, and how many
+    // saves in a row (no idle moment between them: a loader, a test) may go before it runs anyway.
+    static constexpr int kIdleHousekeepingMs = 1000;
+    static constexpr int kMostSavesBeforeHousekeeping = 200;
+
     // How many statements the connection keeps prepared.
     qsizetype preparedCount() const { return prepared_.size(); }
 
@@ -212,6 +243,10 @@ class DbSession {
         QString firstWork;
     };
     std::optional<UnsettledSave> unsettled_;
+    void keepHouseWhenIdle();
+    void keepHouseNow();
+    QTimer* idleTimer_ = nullptr;
+    int commitsSinceHousekeeping_ = 0;
 };
 
 DbError ErrorFrom(const QSqlError& error);

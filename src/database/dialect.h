@@ -48,6 +48,18 @@ class Dialect {
     virtual DbStatement counted(const DbStatement& statement) const { return statement; }
     virtual int rowsAffected(QSqlQuery& query) const;
 
+    // The link takes several statements, separated by `;`, with their values in one request and answers each
+    // with a result of its own: a save's statements then cost one round trip instead of one each.
+    virtual bool sendsStatementsTogether() const { return false; }
+
+    // The embedded file's housekeeping (moving the write-ahead log into the file), which the terminal runs while
+    // it stands idle rather than inside a save's commit. Nothing to do on a server.
+    virtual bool keepsHouseWhenIdle() const { return false; }
+    virtual void keepHouse(QSqlDatabase& db, const DbTransport& transport) const {
+        Q_UNUSED(db);
+        Q_UNUSED(transport);
+    }
+
     // The server's clock is this PC's own clock (nothing to set it from).
     virtual bool serverClockIsLocal() const = 0;
     // A query that returns a row when the other party's temporary lot table exists in this session.

@@ -154,13 +154,17 @@ std::optional<QString> TakeDayNumber(DbTransaction& transaction, const DbStateme
                                      const QString& datePrefix) {
     const std::optional<DbResult> keys = transaction.query(dayKeysQuery);
     if (!keys) return std::nullopt;
+    return DayNumberFrom(*keys, datePrefix, transaction.location());
+}
+
+std::optional<QString> DayNumberFrom(const DbResult& keys, const QString& datePrefix, const QString& location) {
     QString largest;
-    for (const QVariantList& row : keys->rows()) {
+    for (const QVariantList& row : keys.rows()) {
         const QString key = row.value(0).toString();
         if (IsDayNumberOf(key, datePrefix)) {
             largest = std::max(largest, withoutTrailingBlanks(key));
         } else {
-            AppendErrorLog({}, u"skipped a key that is no day number: \""_s + key + u"\""_s, transaction.location());
+            AppendErrorLog({}, u"skipped a key that is no day number: \""_s + key + u"\""_s, location);
         }
     }
     return NextDayNumber(datePrefix, largest);

@@ -116,5 +116,8 @@ std::optional<QString> NextDayNumber(const QString& datePrefix, const QString& l
 // when the query failed (the transaction is then failed) or the day has no number left.
 std::optional<QString> TakeDayNumber(DbTransaction& transaction, const DbStatement& dayKeysQuery,
                                      const QString& datePrefix);
+// The same from keys already read under the lock (with other reads of the same request); skipped keys are logged
+// under `location`.
+std::optional<QString> DayNumberFrom(const DbResult& keys, const QString& datePrefix, const QString& location);
 // The first sub-number of a key: SEQ of an order entered at the terminal, Op_Seq_sub of a job.
 QString FirstSubNumber(const QString& number);

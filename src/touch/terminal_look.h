@@ -5,6 +5,7 @@
 // The one font family of every screen. On Linux NanumGothic stands in for the Korean Windows fonts.
 inline const QString kUiFontFamily = QStringLiteral("NanumGothic");
 
-// What every screen of the process shares: the font, and how much of the drawn controls' pictures Qt keeps
-// for redrawing them (the terminal runs for weeks; Qt's default lets that cache grow to 10 MB).
+// What every screen of the process shares: the font, how much of the drawn controls' pictures Qt keeps for
+// redrawing them (the terminal runs for weeks; Qt's default lets that cache grow to 10 MB), and that a hidden window
+// keeps no picture of itself.
 void UseTerminalLook();

@@ -58,11 +58,6 @@ bool RefusesAnotherOrder(const QString& equipmentCode, const QString& busyValue)
     return busyValue == StatusCode(WorkOrderStatus::Running) && !IsMultiOrderEquipment(equipmentCode);
 }
 
-bool EquipmentRefusesAnotherOrder(const QString& equipmentCode) {
-    const QString busy = DbQueryValue(BusyEquipmentQuery(equipmentCode), kWorkOrderListCaption).value_or(QString());
-    return RefusesAnotherOrder(equipmentCode, busy);
-}
-
 JobStart StartJob(DbSession& session, const JobStartOrder& order, const QDateTime& now) {
     const QDate orderDate = QDate::fromString(order.orderDate, u"yyyy-MM-dd"_s);
     if (!orderDate.isValid()) return {};
@@ -72,27 +67,29 @@ JobStart StartJob(DbSession& session, const JobStartOrder& order, const QDateTim
     JobStart start;
     const bool written = session.transact(kScreenName, [&](DbTransaction& tx) {
         // Numbered before the equipment is checked: the production results' lock first, then the work orders',
-        // the order in which a job end takes them too, so that neither waits for the other in a circle.
-        const std::optional<QString> runNumber =
-            TakeDayNumber(tx, DbStatement(kLargestRun, DayKeyRange(orderDate)), datePrefix);
+        // the order in which a job end takes them too, so that neither waits for the other in a circle. Both reads
+        // go in one request, and both writes in the next.
+        const std::optional<QList<DbResult>> read =
+            tx.queryAll({DbStatement(kLargestRun, DayKeyRange(orderDate)), BusyEquipmentQuery(order.equipmentCode)});
+        if (!read) return false;
+        const std::optional<QString> runNumber = DayNumberFrom(read->at(0), datePrefix, tx.location());
         if (!runNumber) return false;
-        const std::optional<QString> busy = tx.queryValue(BusyEquipmentQuery(order.equipmentCode));
-        if (!busy) return false;
-        if (RefusesAnotherOrder(order.equipmentCode, *busy)) {
+        const DbResult& busy = read->at(1);
+        if (RefusesAnotherOrder(order.equipmentCode, busy.field(0).toString())) {
             start.outcome = JobStartOutcome::EquipmentBusy;
             return false;
         }
         const QString sub = FirstSubNumber(*runNumber);
         const QString today = DateText(now.date());
-        tx.executeExpect(
-            DbStatement(kInsertRun, {order.prodNo, order.seq, *runNumber, sub, order.processCode, order.equipmentCode,
-                                     order.productCode, order.orderQty, today, ClockTime(now.time()), order.orderDate,
-                                     order.orderDate, order.workers, order.employeeNo, today, StampTime(now.time())}),
-            1);
         const QString running = StatusCode(WorkOrderStatus::Running);
-        tx.executeExpect(DbStatement(kSetRunning, {running, order.prodNo, order.seq, running,
-                                                   StatusCode(WorkOrderStatus::Finished)}),
-                         1);
+        tx.executeAll(
+            {DbStatement(kInsertRun, {order.prodNo, order.seq, *runNumber, sub, order.processCode, order.equipmentCode,
+                                      order.productCode, order.orderQty, today, ClockTime(now.time()), order.orderDate,
+                                      order.orderDate, order.workers, order.employeeNo, today, StampTime(now.time())})
+                 .expecting(1),
+             DbStatement(kSetRunning,
+                         {running, order.prodNo, order.seq, running, StatusCode(WorkOrderStatus::Finished)})
+                 .expecting(1)});
         start.jobNumber = sub;
         return true;
     });

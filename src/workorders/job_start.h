@@ -32,9 +32,6 @@ bool IsMultiOrderEquipment(const QString& equipmentCode);
 DbStatement BusyEquipmentQuery(const QString& equipmentCode);
 // Whether the busy-equipment query's value refuses another order on the equipment.
 bool RefusesAnotherOrder(const QString& equipmentCode, const QString& busyValue);
-// The list's look-up before a start, outside its transaction, so the operator is told at once; the start checks
-// again and decides. A failed look-up (logged under the list's caption) refuses nothing.
-bool EquipmentRefusesAnotherOrder(const QString& equipmentCode);
 
 enum class JobStartOutcome { Started, EquipmentBusy, Failed };
 

@@ -94,7 +94,6 @@ WorkOrderListScreen::WorkOrderListScreen(QWidget* parent) : QWidget(parent) {
     buildControls();
     grid_.attach(gridWidget_);
     setupGrid();
-    fillProcessButtons();
     refreshWholeList();
 
     clockTimer_ = new QTimer(this);
@@ -171,7 +170,7 @@ void WorkOrderListScreen::setupGrid() {
 }
 
 void WorkOrderListScreen::fillProcessButtons() {
-    const QList<ProcessButton> processes = LoadProcessButtons(GetTerminalIp()).value_or(QList<ProcessButton>());
+    const QList<ProcessButton> processes = LoadProcessButtons(address_).value_or(QList<ProcessButton>());
     // More processes than buttons cannot be shown; the first 35 are.
     const int shown = std::min(int(processes.size()), kProcessButtons);
     for (int i = 0; i < shown; ++i) {
@@ -194,7 +193,7 @@ void WorkOrderListScreen::showMachineButtons(const QList<MachineButton>& machine
 }
 
 void WorkOrderListScreen::refreshList(ListVariant variant) {
-    grid_.bindRows(WorkOrderListQuery(variant, filter_, TerminalClock::today(), GetTerminalIp()), kScreenName);
+    grid_.bindRows(WorkOrderListQuery(variant, filter_, TerminalClock::today(), address_), kScreenName);
     colorRows();
 }
 
@@ -220,7 +219,7 @@ void WorkOrderListScreen::colorRows() {
 // The terminal lists only the work orders of the equipment that carries its address; with none, the list would
 // stay empty without a word, so it says why instead, and the diagnostics log records it.
 void WorkOrderListScreen::showMachineCount() {
-    const QString address = GetTerminalIp();
+    const QString& address = address_;
     const std::optional<int> machines = CountTerminalMachines(address);
     if (!machines) {
         noEquipmentLabel_->hide();
@@ -245,7 +244,10 @@ QString NoEquipmentText(const QString& address) {
            u"설비 등록(B_EQUIPMENT)의 IP 주소를 확인하여 주십시요."_s;
 }
 
+// The terminal's address is looked up once per whole refresh (it may change with the network's settings); the
+// touches in between use the same one.
 void WorkOrderListScreen::refreshWholeList() {
+    address_ = GetTerminalIp();
     filter_ = ListFilter();
     refreshList(ListVariant::B);
     showMachineCount();
@@ -269,7 +271,7 @@ void WorkOrderListScreen::chooseProcess(int index) {
     filter_ = {ListFilter::Process, pressed->tag(), QString()};
     pressedProcess_ = {pressed->tag(), pressed->text()};
     for (TouchButton* button : machineButtons_) button->setColor(ButtonColor::Unselected);
-    showMachineButtons(LoadProcessMachines(GetTerminalIp(), pressed->tag()).value_or(QList<MachineButton>()));
+    showMachineButtons(LoadProcessMachines(address_, pressed->tag()).value_or(QList<MachineButton>()));
     refreshList(ListVariant::A);
 }
 
@@ -315,9 +317,8 @@ void WorkOrderListScreen::chooseRow(int row) {
     const TouchButton* process = selectedProcessButton();
     const QString processName = process ? process->text() : QString();
 
-    showMachineButtons(
-        LoadOrderMachines(GetTerminalIp(), processCode, equipmentCode, grid_.text(ListColumn::kOrderDate, row))
-            .value_or(QList<MachineButton>()));
+    showMachineButtons(LoadOrderMachines(address_, processCode, equipmentCode, grid_.text(ListColumn::kOrderDate, row))
+                           .value_or(QList<MachineButton>()));
     selectMachineButtons(equipmentCode);
     QString equipmentName;
     for (const TouchButton* button : machineButtons_) {
@@ -373,10 +374,7 @@ void WorkOrderListScreen::startJob() {
     order.employeeNo = grid_.text(ListColumn::kWorkerCode, row);
     order.workers = grid_.value(ListColumn::kWorkers, row).toLongLong();
 
-    if (EquipmentRefusesAnotherOrder(order.equipmentCode)) {
-        MessageDialog::showMessage(kEquipmentBusy, this);
-        return;
-    }
+    // The start checks the equipment inside its transaction, under the lock, and says so the same way.
     const JobStart start = StartJob(DbSession::instance(), order, TerminalClock::now());
     const QString what = u"work order "_s + order.seq + u", equipment "_s + order.equipmentCode;
     LogSave(u"job start"_s, start.jobNumber, start.outcome == JobStartOutcome::Started,

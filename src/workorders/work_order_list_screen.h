@@ -88,6 +88,7 @@ class WorkOrderListScreen : public QWidget {
     MachineButton pressedMachine_;
 
     WorkOrderEntryScreen* entryScreen_ = nullptr;
+    QString address_;
     QString loggedAddress_;
     int loggedMachines_ = -1;
 };

@@ -524,13 +524,23 @@ class SaveFaults : public ::testing::Test {
         for (int i = begin_; i <= commit_ && receiptRun_ == 0; ++i) {
             if (!requests_[i - 1].sql.contains(u"PANEL_SAVE_RECEIPT"_s)) continue;
             for (int j = i; j <= commit_; ++j) {
-                if (requests_[j - 1].messages.contains(u'E')) {
+                // Run by an Execute, or by a simple query when the save's statements went together in one request.
+                if (requests_[j - 1].messages.contains(u'E') || requests_[j - 1].messages.contains(u'Q')) {
                     receiptRun_ = j;
                     break;
                 }
             }
         }
         ASSERT_GT(receiptRun_, 0) << "the save carries its receipt: " << describeRequests().toStdString();
+    }
+
+    // The driver looks up the columns of a table it reads for the first time on its connection while it reads an
+    // answer (its own catalog query, wrapped in statement time-out settings). A cut there may fail that read or
+    // only the next request: saved once or not at all either way, and the operator told which.
+    static bool isDriversOwn(const QString& sql) {
+        const QString text = sql.simplified();
+        return text.startsWith(u"SET statement_timeout"_s, Qt::CaseInsensitive) ||
+               text.startsWith(u"select n.nspname, c.relname"_s, Qt::CaseInsensitive);
     }
 
     int firstOfTransaction() const {
@@ -637,8 +647,10 @@ class SaveFaults : public ::testing::Test {
 
         // Where the save must have landed, and where it cannot have.
         // Cut before the save's own statements: reads are run again and the transaction begun again, unseen.
-        const bool beforeWork = c.fault == Fault::CutBefore && c.request <= receiptRun_;
-        const bool inTransaction = c.fault == Fault::CutBefore && c.request > receiptRun_ && c.request <= commit_;
+        const bool driversOwn = c.fault == Fault::CutBefore && isDriversOwn(requests_[c.request - 1].sql);
+        const bool beforeWork = c.fault == Fault::CutBefore && c.request <= receiptRun_ && !driversOwn;
+        const bool inTransaction =
+            c.fault == Fault::CutBefore && c.request > receiptRun_ && c.request <= commit_ && !driversOwn;
         const bool afterCommit = (c.fault == Fault::CutBefore && c.request > commit_) ||
                                  c.fault == Fault::CutAfterSent || c.fault == Fault::CutAfterAnswer;
         if (inTransaction || c.fault == Fault::RestartMidSave || c.fault == Fault::LockPastTimeOut) {
