@@ -296,7 +296,7 @@ std::optional<LaggedRun> laggedRun(const WorkCopy& copy, Office& office, const T
     // The session's link goes before the relay it runs through.
     DbSession::instance().release();
     if (!actions) return std::nullopt;
-    return LaggedRun{lag, options.lagReps, assemblyReps, *actions};
+    return LaggedRun{lag, *actions};
 }
 
 }  // namespace
@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
             [](const QList<ActionRecord>& actions) { std::printf("%s\n", qPrintable(ServerResultTable(actions))); });
         DbSession::instance().release();
         if (onServer) {
-            QList<LaggedRun> runs{{0, options->reps, options->assemblyReps, *onServer}};
+            QList<LaggedRun> runs{{0, *onServer}};
             for (const int lag : options->lags) {
                 const std::optional<LaggedRun> lagged =
                     laggedRun(*copy, *office, config, port, lag, *options, today, &code);

@@ -23,8 +23,6 @@ QString ServerResultTable(const QList<ActionRecord>& actions);
 // The server run at one lag per round trip (0: the server reached directly).
 struct LaggedRun {
     int lagMs = 0;
-    int reps = 0;
-    int assemblyReps = 0;
     QList<ActionRecord> actions;
 };
 
