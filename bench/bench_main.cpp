@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "app/startup.h"
 #include "bench_driver.h"
@@ -20,6 +22,7 @@
 #include "report.h"
 #include "server_copy.h"
 #include "sqlite_file.h"
+#include "support/faulty_link.h"
 #include "timings.h"
 #include "touch/message_box_notifier.h"
 #include "touch/terminal_look.h"
@@ -75,7 +78,27 @@ struct Options {
     int assemblyReps = 20;
     int jobLoops = 0;
     bool keepWorkCopy = false;
+    // The lags per round trip, in ms, at which the server run is timed once more through the relay (0, the server
+    // reached directly, is the server run itself), and that run's repetitions.
+    QList<int> lags;
+    int lagReps = 0;
 };
+
+// The repetitions at lag unless --lag-reps says: every repetition there costs its round trips times the lag.
+constexpr int kDefaultLagReps = 10;
+
+// "0,1,10" as the lags above 0, each once and in order; nothing when the list is not whole numbers from 0.
+std::optional<QList<int>> lagsOf(const QString& list) {
+    QList<int> lags;
+    for (const QString& item : list.split(u',')) {
+        bool ok = false;
+        const int lag = item.trimmed().toInt(&ok);
+        if (!ok || lag < 0) return std::nullopt;
+        if (lag > 0 && !lags.contains(lag)) lags.append(lag);
+    }
+    std::sort(lags.begin(), lags.end());
+    return lags;
+}
 
 std::optional<Options> parse(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -95,7 +118,14 @@ std::optional<Options> parse(const QStringList& arguments) {
                                     u"Then the same actions on a copy of the plant in the PostgreSQL server whose "
                                     "folder (of tests/support/test_server.sh) is DIR."_s,
                                     u"DIR"_s);
-    parser.addOptions({reps, assemblyReps, jobLoops, workDir, keep, server});
+    const QCommandLineOption lag(u"lag"_s,
+                                 u"With --server, the lags per round trip in ms to time the server run at (default "
+                                 "0,1,10); above 0 through a relay that holds every request that long."_s,
+                                 u"LIST"_s);
+    const QCommandLineOption lagReps(
+        u"lag-reps"_s, u"Repetitions at each lag above 0 (default: --reps, at most %1)."_s.arg(kDefaultLagReps),
+        u"N"_s);
+    parser.addOptions({reps, assemblyReps, jobLoops, workDir, keep, server, lag, lagReps});
     parser.process(arguments);
     if (parser.positionalArguments().size() != 1) {
         std::fputs(qPrintable(parser.helpText()), stderr);
@@ -114,10 +144,24 @@ std::optional<Options> parse(const QStringList& arguments) {
     options.workDir = parser.isSet(workDir) ? parser.value(workDir) : QFileInfo(options.plant).absolutePath();
     options.keepWorkCopy = parser.isSet(keep);
     options.serverFolder = parser.value(server);
+    options.lagReps =
+        parser.isSet(lagReps) ? parser.value(lagReps).toInt(&ok) : std::min(options.reps, kDefaultLagReps);
+    all = all && ok && options.lagReps >= 0;
     if (!all) {
-        std::fputs("panel-bench: --reps, --assembly-reps and --job-loops take whole numbers from 0\n", stderr);
+        std::fputs("panel-bench: --reps, --assembly-reps, --job-loops and --lag-reps take whole numbers from 0\n",
+                   stderr);
         return std::nullopt;
     }
+    if ((parser.isSet(lag) || parser.isSet(lagReps)) && options.serverFolder.isEmpty()) {
+        std::fputs("panel-bench: --lag and --lag-reps time the server run: they need --server\n", stderr);
+        return std::nullopt;
+    }
+    const std::optional<QList<int>> lags = lagsOf(parser.isSet(lag) ? parser.value(lag) : u"0,1,10"_s);
+    if (!lags) {
+        std::fputs("panel-bench: --lag takes whole numbers from 0 separated by commas, such as 0,1,10\n", stderr);
+        return std::nullopt;
+    }
+    if (!options.serverFolder.isEmpty()) options.lags = *lags;
     return options;
 }
 
@@ -140,22 +184,31 @@ int memoryRun(BenchRun& run, int loops) {
         "|---:|---:|---:|\n",
         loops);
     qint64 first = 0;
+    qint64 atHundred = 0;
     const bool ok = run.jobLoops(loops, [&](int loop) {
         const qint64 now = residentKb();
         if (loop == 1) first = now;
+        if (loop == 100) atHundred = now;
         if (loop == 1 || loop % 100 == 0 || loop == loops) {
             std::printf("| %d | %.1f | %lld |\n", loop, double(now) / 1024, static_cast<long long>(now - first));
             std::fflush(stdout);
         }
-        if (loop == loops && loops > 1)
+        if (loop != loops) return;
+        if (loops > 1)
             std::printf("\nGrowth: %.1f kB per job loop (loops 2 to %d)\n", double(now - first) / (loops - 1), loops);
+        // The first loops fill what is built once and kept (screens, dialogs, pictures, prepared statements); from
+        // loop 100 on the resident memory should stay flat.
+        if (loops > 100)
+            std::printf("From loop 100 on: %lld kB over %d loops, %.1f kB per job loop (loops 101 to %d)\n",
+                        static_cast<long long>(now - atHundred), loops - 100, double(now - atHundred) / (loops - 100),
+                        loops);
     });
     return ok ? 0 : 1;
 }
 
 // The timed actions on the database the session is set to, with `office` issuing the work orders; their
 // records, or nothing when the screens could not be worked. The job loops follow when asked for.
-std::optional<QList<ActionRecord>> timedRun(const WorkCopy& copy, Office& office, const Options& options,
+std::optional<QList<ActionRecord>> timedRun(const WorkCopy& copy, Office& office, int reps, int assemblyReps,
                                             const QDate& today, int jobLoops, int* code,
                                             const std::function<qint64()>& sentToServer,
                                             const std::function<void(const QList<ActionRecord>&)>& report) {
@@ -166,7 +219,7 @@ std::optional<QList<ActionRecord>> timedRun(const WorkCopy& copy, Office& office
     Timings timings;
     if (sentToServer) timings.countWire(sentToServer);
     BenchRun run(copy, office, timings, today);
-    if (!run.timedActions(options.reps, options.assemblyReps)) *code = 1;
+    if (!run.timedActions(reps, assemblyReps)) *code = 1;
     if (timings.failures() > 0) *code = 1;
     if (!timings.actions().isEmpty()) report(timings.actions());
     if (*code == 0 && jobLoops > 0) *code = memoryRun(run, jobLoops);
@@ -202,6 +255,48 @@ std::optional<ServerPlant> copyToServer(const Options& options, const WorkCopy& 
                  qPrintable(plant.database), static_cast<long long>(rows), static_cast<long long>(copied->rows.size()),
                  copied->seconds);
     return plant;
+}
+
+// The server run once more through a relay that holds every request `lag` ms before it passes it on, as a network
+// with that lag per round trip would; the office's work orders go to the server directly. Nothing when the relay
+// or the session could not be set up.
+std::optional<LaggedRun> laggedRun(const WorkCopy& copy, Office& office, const TerminalConfig& config, int serverPort,
+                                   int lag, const Options& options, const QDate& today, int* code) {
+    const int assemblyReps = std::min(options.lagReps, options.assemblyReps);
+    std::printf("\n## On the PostgreSQL server at %d ms of lag\n\n", lag);
+    std::printf(
+        "Through a relay that holds every request %d ms before the server gets it. %d repetitions (%d on the "
+        "assembly line)%s. On the wire: the requests the relay passed.\n\n",
+        lag, options.lagReps, assemblyReps,
+        options.lagReps < options.reps ? ", fewer than without lag: a repetition costs its round trips times the lag"
+                                       : "");
+    std::fflush(stdout);
+    std::unique_ptr<FaultyLink> relay;
+    try {
+        relay = std::make_unique<FaultyLink>(quint16(serverPort));
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "panel-bench: no relay for the lag: %s\n", e.what());
+        *code = 1;
+        return std::nullopt;
+    }
+    relay->setLag(std::chrono::milliseconds(lag), std::chrono::milliseconds(0));
+    TerminalConfig through = config;
+    through.IMIP = relay->address();
+    DbSession::instance().useServer(through);
+    FaultyLink* counted = relay.get();
+    // The relay keeps the text of every request since its mark; the count is all the bench needs of them.
+    const auto requestsSoFar = [counted] {
+        const int sent = counted->requestsSent();
+        counted->mark();
+        return qint64(sent);
+    };
+    const std::optional<QList<ActionRecord>> actions = timedRun(
+        copy, office, options.lagReps, assemblyReps, today, 0, code, requestsSoFar,
+        [](const QList<ActionRecord>& actions) { std::printf("%s\n", qPrintable(ServerResultTable(actions))); });
+    // The session's link goes before the relay it runs through.
+    DbSession::instance().release();
+    if (!actions) return std::nullopt;
+    return LaggedRun{lag, *actions};
 }
 
 }  // namespace
@@ -253,13 +348,15 @@ int main(int argc, char** argv) {
     int code = 0;
     DbSession::instance().useSqliteFile(copy->file);
     std::optional<QList<ActionRecord>> onSqlite;
+    QList<ActionReport> sqliteReports;
     {
         SqliteFile officeFile(copy->file);
         const std::unique_ptr<Office> office = MakeSqliteOffice(officeFile);
         if (server) std::printf("## On SQLite\n\n");
-        onSqlite = timedRun(*copy, *office, *options, today, options->jobLoops, &code, nullptr,
-                            [&](const QList<ActionRecord>& actions) {
-                                const QList<ActionReport> reports = floors(*copy, actions);
+        onSqlite = timedRun(*copy, *office, options->reps, options->assemblyReps, today, options->jobLoops, &code,
+                            nullptr, [&](const QList<ActionRecord>& actions) {
+                                sqliteReports = floors(*copy, actions);
+                                const QList<ActionReport>& reports = sqliteReports;
                                 std::printf("%s\n", qPrintable(ResultTable(reports)));
                                 SqliteFile db(copy->file);
                                 std::printf("\n## Dominant statements (by floor time)\n\n%s",
@@ -276,13 +373,26 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         const int port = server->server.port;
         const std::optional<QList<ActionRecord>> onServer = timedRun(
-            *copy, *office, *options, today, 0, &code, [port] { return SegmentsSentTo(port); },
+            *copy, *office, options->reps, options->assemblyReps, today, 0, &code,
+            [port] { return SegmentsSentTo(port); },
             [](const QList<ActionRecord>& actions) { std::printf("%s\n", qPrintable(ServerResultTable(actions))); });
-        if (onServer)
-            std::printf("\n## SQLite and the server side by side\n\n%s",
-                        qPrintable(ComparisonTable(*onSqlite, *onServer)));
-        std::fflush(stdout);
         DbSession::instance().release();
+        if (onServer) {
+            QList<LaggedRun> runs{{0, *onServer}};
+            for (const int lag : options->lags) {
+                const std::optional<LaggedRun> lagged =
+                    laggedRun(*copy, *office, config, port, lag, *options, today, &code);
+                if (!lagged) break;
+                runs.append(*lagged);
+            }
+            std::printf(
+                "\n## SQLite and the server side by side\n\nOn SQLite: p95, the floor's p95 and the median part "
+                "in the database. On the server, one repetition without lag: round trips and on the wire. Then the "
+                "server's median / p95 at each lag per round trip (ms): at 0 ms the server reached directly, %d "
+                "repetitions; above 0 through the relay, %d repetitions.\n\n%s",
+                options->reps, options->lagReps, qPrintable(SideBySideTable(sqliteReports, runs)));
+        }
+        std::fflush(stdout);
     }
     SetNotifier(nullptr);
     if (server && !options->keepWorkCopy && !DropServerDatabase(server->server, server->database, &error))

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QUuid>
 #include <memory>
 
 #include "sqlite_file.h"
@@ -12,6 +13,19 @@ namespace {
 
 bool isRead(const QString& text) {
     return text.trimmed().startsWith(u"SELECT"_s, Qt::CaseInsensitive);
+}
+
+// A save's receipt takes a new id every time, as the terminal gives every save one; the id the terminal sent is
+// already stored, and a second run of the same id fails on the receipt's key.
+bool isReceipt(const QString& text) {
+    return text.trimmed().startsWith(u"INSERT INTO PANEL_SAVE_RECEIPT"_s, Qt::CaseInsensitive);
+}
+
+const QVariantList& valuesOfRun(const SentStatement& statement, QVariantList& fresh) {
+    if (!isReceipt(statement.text) || statement.params.isEmpty()) return statement.params;
+    fresh = statement.params;
+    fresh[0] = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return fresh;
 }
 
 }  // namespace
@@ -38,7 +52,8 @@ Floor ReplayFloor(SqliteFile& db, const QList<SentStatement>& statements, int ru
         for (int i = 0; i < statements.size(); ++i) {
             const qint64 before = timer.nsecsElapsed();
             SqliteStatement& statement = *prepared.value(statements[i].text);
-            statement.bindAll(statements[i].params);
+            QVariantList fresh;
+            statement.bindAll(valuesOfRun(statements[i], fresh));
             if (!statement.run()) {
                 floor.error = db.error();
                 break;

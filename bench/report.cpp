@@ -66,21 +66,36 @@ QString ServerResultTable(const QList<ActionRecord>& actions) {
     return out;
 }
 
-QString ComparisonTable(const QList<ActionRecord>& embedded, const QList<ActionRecord>& server) {
-    QString out =
-        u"| action | SQLite median ms | SQLite p95 ms | SQLite round trips | server median ms | server p95 ms | "
-        "server round trips | on the wire | server / SQLite |\n"
-        "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n"_s;
-    for (const ActionRecord& onServer : server) {
-        const auto same = std::find_if(embedded.cbegin(), embedded.cend(),
-                                       [&](const ActionRecord& each) { return each.name == onServer.name; });
-        const QList<double> none;
-        const QList<double>& local = same == embedded.cend() ? none : same->ms;
-        out += u"| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |\n"_s.arg(
-            onServer.name, ms(Median(local)), ms(Percentile95(local)),
-            same == embedded.cend() ? u"-"_s : QString::number(RoundTrips(*same)), ms(Median(onServer.ms)),
-            ms(Percentile95(onServer.ms)), QString::number(RoundTrips(onServer)), onWire(onServer),
-            ratio(Median(onServer.ms), Median(local)));
+QString SideBySideTable(const QList<ActionReport>& embedded, const QList<LaggedRun>& server) {
+    if (server.isEmpty()) return {};
+    QString out = u"| action | p95 ms | floor p95 | in the database | round trips | on the wire |"_s;
+    QString align = u"|---|---:|---:|---:|---:|---:|"_s;
+    for (int i = 0; i < server.size(); ++i) {
+        out += (i == 0 ? u" server median/p95 at %1 ms |"_s : u" at %1 ms |"_s).arg(server[i].lagMs);
+        align += u"---:|"_s;
+    }
+    out += u"\n"_s + align + u"\n"_s;
+    for (const ActionRecord& direct : server.first().actions) {
+        const auto local = std::find_if(embedded.cbegin(), embedded.cend(),
+                                        [&](const ActionReport& each) { return each.action.name == direct.name; });
+        out += u"| %1 |"_s.arg(direct.name);
+        if (local == embedded.cend())
+            out += u" - | - | - |"_s;
+        else
+            out += u" %1 | %2 | %3 |"_s.arg(ms(Percentile95(local->action.ms)), ms(Percentile95(local->floor.ms)),
+                                            ms(Median(local->action.databaseMs)));
+        out += u" %1 | %2 |"_s.arg(RoundTrips(direct)).arg(onWire(direct));
+        for (const LaggedRun& run : server) {
+            const auto same = std::find_if(run.actions.cbegin(), run.actions.cend(),
+                                           [&](const ActionRecord& each) { return each.name == direct.name; });
+            if (same == run.actions.cend() || same->ms.isEmpty()) {
+                out += u" - |"_s;
+                continue;
+            }
+            out += u" %1 / %2%3 |"_s.arg(ms(Median(same->ms)), ms(Percentile95(same->ms)),
+                                         same->failures > 0 ? u" (%1 failed)"_s.arg(same->failures) : QString());
+        }
+        out += u"\n"_s;
     }
     return out;
 }

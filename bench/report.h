@@ -20,8 +20,16 @@ QString ResultTable(const QList<ActionReport>& reports);
 // The same for a run on a server, which has no floor.
 QString ServerResultTable(const QList<ActionRecord>& actions);
 
-// Every action on the embedded database beside the same action on a server: median, p95 and round trips.
-QString ComparisonTable(const QList<ActionRecord>& embedded, const QList<ActionRecord>& server);
+// The server run at one lag per round trip (0: the server reached directly).
+struct LaggedRun {
+    int lagMs = 0;
+    QList<ActionRecord> actions;
+};
+
+// Every action side by side: on the embedded database its p95, its floor's p95 and the median part in the
+// database; what one repetition sent to the server (round trips, on the wire, from the run without lag); then the
+// server's median / p95 at each lag of `server` (the first without lag), in their order.
+QString SideBySideTable(const QList<ActionReport>& embedded, const QList<LaggedRun>& server);
 
 // For every action slower than `slowerThanMs`: the statement text that took the most of its floor, how often
 // it ran, its share and SQLite's plan for it (markdown).

@@ -1,8 +1,9 @@
 # Keeps the generator and the benchmark working: a tiny plant, every action once and a few job loops. It
 # asserts that both programs succeed and that the table has a row for every action; it times nothing.
 # With SERVER_DIR (the folder of the suite's PostgreSQL server) the bench copies the plant into that server and
-# works the actions there too: then every action needs a row in the table of both runs, and a save a count of
-# its transaction's begin and commit among its round trips and of what went over the wire.
+# works the actions there too, directly and through its relay at 1 and 10 ms of lag: then every action needs a row
+# in the table of every run and its times at every lag side by side, and a save a count of its transaction's begin
+# and commit among its round trips and of what went over the wire.
 if(DEFINED SERVER_DIR)
   set(plant "${WORK_DIR}/smoke-plant-server.db")
   set(server_option --server "${SERVER_DIR}")
@@ -23,6 +24,12 @@ message("${out}")
 file(REMOVE "${plant}" "${plant}-wal" "${plant}-shm")
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "panel-bench failed (${code}):\n${err}")
+endif()
+# Every action's statements replay bare as its floor, the saves' too (each run with a receipt of its own).
+string(FIND "${err}" "panel-bench: floor of " at)
+if(NOT at EQUAL -1)
+  string(SUBSTRING "${err}" ${at} -1 failed)
+  message(FATAL_ERROR "a floor did not run:\n${failed}")
 endif()
 set(actions
   "list refresh: all orders" "list refresh: process button" "list refresh: equipment button" "back to the list"
@@ -53,7 +60,8 @@ function(section heading result)
 endfunction()
 
 if(DEFINED SERVER_DIR)
-  set(tables "## On SQLite" "## On the PostgreSQL server" "## SQLite and the server side by side")
+  set(tables "## On SQLite" "## On the PostgreSQL server" "## On the PostgreSQL server at 1 ms of lag"
+             "## On the PostgreSQL server at 10 ms of lag" "## SQLite and the server side by side")
 else()
   set(tables "")
 endif()
@@ -69,7 +77,7 @@ endforeach()
 
 if(DEFINED SERVER_DIR)
   # A save of one statement: the statement and the save's receipt, its transaction's begin and its commit, on both
-  # databases; over the wire at least those four requests (statements, transactions, round trips, on the wire).
+  # databases, as the session's observers count them (statements, transactions, round trips, on the wire).
   section("## On SQLite" table)
   if(NOT table MATCHES "\\| worker count save \\|[^\n]*\\| 2 \\| 1 \\| 4 \\|\n")
     message(FATAL_ERROR "the worker count save on SQLite is not two statements, one transaction, four round trips")
@@ -78,8 +86,33 @@ if(DEFINED SERVER_DIR)
   if(NOT table MATCHES "\\| worker count save \\|[^\n]*\\| 2 \\| 1 \\| 4 \\| ([0-9]+) \\|\n")
     message(FATAL_ERROR "the worker count save on the server is not two statements, one transaction, four round trips")
   endif()
-  if(CMAKE_MATCH_1 LESS 3)
+  # The save's statements (one request or several) and its commit, which waits for their answers.
+  if(CMAKE_MATCH_1 LESS 2)
     message(FATAL_ERROR "the worker count save sent ${CMAKE_MATCH_1} requests over the wire, fewer than it made")
+  endif()
+
+  # Side by side: SQLite's p95, floor and database part, the round trips and the wire, then the server's median /
+  # p95 at 0, 1 and 10 ms of lag for every action.
+  section("## SQLite and the server side by side" table)
+  if(NOT table MATCHES "\\| on the wire \\| server median/p95 at 0 ms \\| at 1 ms \\| at 10 ms \\|\n")
+    message(FATAL_ERROR "the side-by-side table has no columns for 0, 1 and 10 ms of lag")
+  endif()
+  foreach(action IN LISTS actions)
+    string(FIND "${table}" "| ${action} |" at)
+    string(SUBSTRING "${table}" ${at} -1 row)
+    string(FIND "${row}" "\n" end)
+    string(SUBSTRING "${row}" 0 ${end} row)
+    # (CMake's expressions have no counted repeats.)
+    set(number " [0-9.]+ \\|")
+    set(times " [0-9.]+ / [0-9.]+ \\|")
+    if(NOT row MATCHES "^\\|[^|]+\\|${number}${number}${number}${number}${number}${times}${times}${times}$")
+      message(FATAL_ERROR "no times at every lag for \"${action}\": ${row}")
+    endif()
+  endforeach()
+  # A save waits at least for its statements and its commit: at 10 ms of lag per round trip, 20 ms or more.
+  string(REGEX MATCH "\\| worker count save \\|[^\n]*\\| ([0-9.]+) / [0-9.]+ \\|\n" row "${table}")
+  if(CMAKE_MATCH_1 LESS 20)
+    message(FATAL_ERROR "the worker count save took ${CMAKE_MATCH_1} ms at 10 ms of lag: the lag did not hold it")
   endif()
 else()
   string(FIND "${out}" "kB per job loop (loops 2 to 3)" at)

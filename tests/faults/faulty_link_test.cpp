@@ -114,6 +114,30 @@ TEST_F(FaultyLinkTest, LagDelaysEveryRoundTripBothWays) {
     link.setLag(0ms);
 }
 
+// The bench's lag: each way waits for its own time, and a round trip for both added up.
+TEST_F(FaultyLinkTest, EachWayWaitsItsOwnLag) {
+    ASSERT_TRUE(connection().open());
+    const struct {
+        std::chrono::milliseconds towardServer;
+        std::chrono::milliseconds towardClient;
+        qint64 atLeastMs;
+        const char* name;
+    } cases[] = {
+        {30ms, 0ms, 30, "the request held, its answer not"},
+        {0ms, 30ms, 30, "the answer held, its request not"},
+        {10ms, 25ms, 35, "both, each its own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.setLag(c.towardServer, c.towardClient);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(run(u"SELECT 1"_s).value_or(QVariant()).toInt(), 1);
+        EXPECT_GE(timer.elapsed(), c.atLeastMs);
+    }
+    link.setLag(0ms);
+}
+
 TEST_F(FaultyLinkTest, DownRefusesEveryConnectionUntilUp) {
     ASSERT_TRUE(connection().open());
     link.setDown(true);

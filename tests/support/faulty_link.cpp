@@ -122,9 +122,14 @@ void FaultyLink::cutNow() {
 }
 
 void FaultyLink::setLag(std::chrono::milliseconds lag) {
+    setLag(lag, lag);
+}
+
+void FaultyLink::setLag(std::chrono::milliseconds towardServer, std::chrono::milliseconds towardClient) {
     {
         std::lock_guard lock(mutex_);
-        lag_ = lag;
+        lagTowardServer_ = towardServer;
+        lagTowardClient_ = towardClient;
     }
     wake();
 }
@@ -156,6 +161,11 @@ bool FaultyLink::waitForRequests(int count, std::chrono::milliseconds timeout) {
 int FaultyLink::connectionsTaken() const {
     std::lock_guard lock(mutex_);
     return connectionCount_;
+}
+
+int FaultyLink::requestsSent() const {
+    std::lock_guard lock(mutex_);
+    return requestCount_;
 }
 
 void FaultyLink::cutAll() {
@@ -254,7 +264,7 @@ bool FaultyLink::release(Connection& c, const Message& m, bool toServer) {
         const bool opens = counted && c.openRequest == 0;
         if (opens) {
             c.openRequest = ++requestCount_;
-            requests_.append({c.openRequest, c.id, QString()});
+            requests_.append({c.openRequest, c.id, QString(), QString()});
         }
         if (counted) {
             for (Request& r : requests_) {
@@ -287,7 +297,8 @@ bool FaultyLink::release(Connection& c, const Message& m, bool toServer) {
 
 void FaultyLink::run() {
     for (;;) {
-        std::chrono::milliseconds lag{0};
+        std::chrono::milliseconds lagTowardServer{0};
+        std::chrono::milliseconds lagTowardClient{0};
         {
             std::lock_guard lock(mutex_);
             if (stopping_) break;
@@ -320,9 +331,10 @@ void FaultyLink::run() {
         {
             // Read again after the wait: a lag set meanwhile holds for what arrived during it.
             std::lock_guard lock(mutex_);
-            lag = lag_;
+            lagTowardServer = lagTowardServer_;
+            lagTowardClient = lagTowardClient_;
         }
-        const Clock::time_point due = Clock::now() + lag;
+        const Clock::time_point now = Clock::now();
         // Connections are read before new ones are taken: the poll's places belong to the list as it was.
         for (size_t i = 0; i < connections_.size(); ++i) {
             Connection& c = connections_[i];
@@ -330,7 +342,7 @@ void FaultyLink::run() {
                 const pollfd& fd = fds[2 + 2 * i + (client ? 0 : 1)];
                 if (!(fd.revents & (POLLIN | POLLHUP | POLLERR))) continue;
                 if (readSide(c, client))
-                    split(c, client, due);
+                    split(c, client, now + (client ? lagTowardServer : lagTowardClient));
                 else
                     (client ? c.clientEnded : c.serverEnded) = true;
             }

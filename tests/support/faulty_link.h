@@ -55,6 +55,9 @@ class FaultyLink {
 
     // Every chunk waits this long before it is passed on, in either direction.
     void setLag(std::chrono::milliseconds lag);
+    // Each direction a wait of its own: what the client sends waits `towardServer`, what the server answers
+    // `towardClient`. A request and its answer then cost their sum more than without the link.
+    void setLag(std::chrono::milliseconds towardServer, std::chrono::milliseconds towardClient);
     // While down, connections are taken and closed at once; going down cuts the ones there are.
     void setDown(bool down);
 
@@ -65,6 +68,8 @@ class FaultyLink {
     bool waitForRequests(int count, std::chrono::milliseconds timeout);
     // How many client connections the link has taken since it started.
     int connectionsTaken() const;
+    // How many requests have gone out since the link started, over every connection; the mark does not reset it.
+    int requestsSent() const;
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -115,7 +120,8 @@ class FaultyLink {
     bool down_ = false;
     bool cutDone_ = false;
     std::optional<Armed> armed_;
-    std::chrono::milliseconds lag_{0};
+    std::chrono::milliseconds lagTowardServer_{0};
+    std::chrono::milliseconds lagTowardClient_{0};
     int requestCount_ = 0;
     int connectionCount_ = 0;
     QList<Request> requests_;
