@@ -76,19 +76,20 @@ foreach(heading IN LISTS tables)
 endforeach()
 
 if(DEFINED SERVER_DIR)
-  # A save of one statement: the statement and the save's receipt, its transaction's begin and its commit, on both
-  # databases, as the session's observers count them (statements, transactions, round trips, on the wire).
+  # A save of one statement: the statement and the save's receipt, its transaction's begin and its commit, as the
+  # session's observers count them (statements, transactions, round trips, on the wire). On SQLite each is a call of
+  # its own; the server gets the receipt and the statement in one request, with the begin, then the commit.
   section("## On SQLite" table)
   if(NOT table MATCHES "\\| worker count save \\|[^\n]*\\| 2 \\| 1 \\| 4 \\|\n")
     message(FATAL_ERROR "the worker count save on SQLite is not two statements, one transaction, four round trips")
   endif()
   section("## On the PostgreSQL server" table)
-  if(NOT table MATCHES "\\| worker count save \\|[^\n]*\\| 2 \\| 1 \\| 4 \\| ([0-9]+) \\|\n")
-    message(FATAL_ERROR "the worker count save on the server is not two statements, one transaction, four round trips")
+  if(NOT table MATCHES "\\| worker count save \\|[^\n]*\\| 2 \\| 1 \\| 2 \\| ([0-9]+) \\|\n")
+    message(FATAL_ERROR "the worker count save on the server is not two statements, one transaction, two round trips")
   endif()
-  # The save's statements (one request or several) and its commit, which waits for their answers.
-  if(CMAKE_MATCH_1 LESS 2)
-    message(FATAL_ERROR "the worker count save sent ${CMAKE_MATCH_1} requests over the wire, fewer than it made")
+  # What the wire carried is what the session sent.
+  if(NOT CMAKE_MATCH_1 EQUAL 2)
+    message(FATAL_ERROR "the worker count save sent ${CMAKE_MATCH_1} requests over the wire, not its two")
   endif()
 
   # Side by side: SQLite's p95, floor and database part, the round trips and the wire, then the server's median /

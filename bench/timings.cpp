@@ -17,18 +17,23 @@ struct Recording {
     QList<SentStatement> statements;
     int transactions = 0;
     int transactionEnds = 0;
+    int requests = 0;
 };
 Recording* gRecording = nullptr;
 
 }  // namespace
 
+// The requests the session sent: statements alone, statements sent together, begins where they go alone, commits.
 int RoundTrips(const ActionRecord& action) {
-    return int(action.statements.size()) + action.transactions + action.transactionEnds;
+    return action.requests;
 }
 
 Timings::Timings() {
     SetStatementObserver([](const QString& text, const QVariantList& params) {
         if (gRecording) gRecording->statements.append({text, params});
+    });
+    SetRequestObserver([] {
+        if (gRecording) ++gRecording->requests;
     });
     SetTransactionObserver([](TransactionStep step) {
         if (!gRecording) return;
@@ -42,6 +47,7 @@ Timings::Timings() {
 Timings::~Timings() {
     SetStatementObserver(nullptr);
     SetTransactionObserver(nullptr);
+    SetRequestObserver(nullptr);
 }
 
 ActionRecord& Timings::recordFor(const QString& action) {
@@ -81,6 +87,7 @@ void Timings::measure(const QString& action, bool record, const std::function<vo
         entry.statements = sent.statements;
         entry.transactions = sent.transactions;
         entry.transactionEnds = sent.transactionEnds;
+        entry.requests = sent.requests;
         entry.sentOnWire = wireBefore >= 0 && wireAfter >= 0 ? int(wireAfter - wireBefore) : -1;
     }
     const QStringList problems = BenchDriver::TakeProblems();

@@ -20,6 +20,7 @@ struct ActionRecord {
     QList<SentStatement> statements;
     int transactions = 0;     // write transactions begun
     int transactionEnds = 0;  // commits and rollbacks
+    int requests = 0;         // what the session sent: round trips
     int sentOnWire = -1;      // requests the connection to a server carried; -1 without one
     int failures = 0;
 };

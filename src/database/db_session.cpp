@@ -126,11 +126,25 @@ TransactionObserver& transactionObserver() {
     return observer;
 }
 
+RequestObserver& requestObserver() {
+    static RequestObserver observer;
+    return observer;
+}
+
+void observeRequest() {
+    if (requestObserver()) requestObserver()();
+}
+
 void observe(TransactionStep step) {
     if (transactionObserver()) transactionObserver()(step);
+    if (step != TransactionStep::Begin) observeRequest();
 }
 
 }  // namespace
+
+void SetRequestObserver(RequestObserver observer) {
+    requestObserver() = std::move(observer);
+}
 
 void SetTransactionObserver(TransactionObserver observer) {
     transactionObserver() = std::move(observer);
@@ -151,6 +165,7 @@ bool DbRoute::exec(const DbStatement& statement, QSqlQuery*& ran) const {
     }
     const QString text = dialect_.expand(statement.text);
     if (statementObserver()) statementObserver()(text, statement.params);
+    observeRequest();
     const DatabaseTime time;
     bool prepared = false;
     ran = &prepared_.get(db_, transport_, text, &prepared);
@@ -185,6 +200,7 @@ std::optional<QList<StatementAnswer>> DbRoute::execTogether(const QList<DbStatem
         add(statement, true);
     }
     const QString text = texts.join(u";\n"_s);
+    observeRequest();
     const DatabaseTime time;
     bool prepared = false;
     QSqlQuery& query = prepared_.get(db_, transport_, text, &prepared);
@@ -696,6 +712,8 @@ DbSession::Attempt DbSession::transactOnce(const QString& location, const std::f
     QSqlDatabase db = connection();
     QSqlError sqlError;
     observe(TransactionStep::Begin);
+    // Where statements go together the driver sends the begin with the first of them.
+    if (!dialect_->sendsStatementsTogether()) observeRequest();
     if (!inDatabase([&] { return dialect_->begin(db, *transport_, &sqlError); })) {
         if (!lastTry && reopenAfterIdleDrop()) return Attempt::LinkDroppedBeforeWork;
         logFailure(ErrorFrom(sqlError), location);

@@ -257,6 +257,11 @@ using StatementObserver = std::function<void(const QString& text, const QVariant
 void SetStatementObserver(StatementObserver observer);
 // Sees every write transaction's begin and its commit or rollback as the session asks the database for them. For
 // the benchmark, which counts them among the round trips of an action; nothing in the terminal sets it.
+// Called for each request the session sends: a statement alone, statements sent together, a transaction's begin
+// where it is a request of its own, its commit or rollback (the benchmark counts round trips with it).
+using RequestObserver = std::function<void()>;
+void SetRequestObserver(RequestObserver observer);
+
 enum class TransactionStep { Begin, Commit, Rollback };
 using TransactionObserver = std::function<void(TransactionStep step)>;
 void SetTransactionObserver(TransactionObserver observer);
