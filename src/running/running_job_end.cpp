@@ -46,15 +46,28 @@ void RunningJobScreen::setUpMaterialGrid() {
 }
 
 void RunningJobScreen::refreshMaterialLots() {
-    loadMaterialGrid();
+    fillMaterialGrid();
     proposeLots();
 }
 
-void RunningJobScreen::loadMaterialGrid() {
+void RunningJobScreen::loadMaterials(bool tempRealLot, bool lotStockKept) {
+    bill_.clear();
+    lotStockKept_ = lotStockKept;
     // The other party's temporary lot table is read only while it exists.
-    const bool tempLots = TempRealLotExists(kCaption);
-    materialGrid_.bindRows(BillOfMaterialsQuery(job_ ? job_->productCode : QString(), jobNumber(), tempLots),
-                           u"frm_S_dayReport"_s);
+    if (job_) {
+        if (const std::optional<DbResult> bill =
+                DbQuery(BillOfMaterialsQuery(job_->productCode, job_->jobNumber, tempRealLot), kCaption))
+            bill_ = bill->rows();
+    }
+    refreshMaterialLots();
+}
+
+// The grid as the bill of materials gives it, one row per material.
+void RunningJobScreen::fillMaterialGrid() {
+    materialView_->suspendRedraw();
+    materialView_->setRowCount(0);
+    materialView_->bindRows(bill_);
+    materialView_->resumeRedraw();
     const QList<MaterialRow> rows = materialRows();
     const QList<int> repeated = RepeatedMaterialRows(rows);
     for (auto row = repeated.crbegin(); row != repeated.crend(); ++row) materialView_->deleteRows(*row);
@@ -90,7 +103,8 @@ void RunningJobScreen::proposeLots() {
         proposalRefusal_ = u"자재 %1의 소요량이 범위를 벗어났습니다. BOM을 확인하십시오."_s.arg(material);
         return;
     }
-    showProposal(ProposeLots(rows, increase, LotListsOn(DateText(TerminalClock::today()), kCaption)));
+    const QString today = DateText(TerminalClock::today());
+    showProposal(ProposeLots(rows, increase, LotListsOn(rows, today, lotStockKept_, kCaption)));
 }
 
 // Writes the proposed rows back into the grid, the continuation rows inserted below their material; every
@@ -215,5 +229,6 @@ void RunningJobScreen::clearAfterJobEnd() {
          {lblJisi_Cnt, static_cast<QLabel*>(lblBad_Cnt), static_cast<QLabel*>(lblOk_Cnt), lbl_okcnt2, lbl_badcnt2})
         count->setText(u"0"_s);
     materialView_->setRowCount(0);
+    bill_.clear();
     totalsTimer_->stop();
 }
