@@ -135,6 +135,14 @@ QVariantList valuesOf(const QStringList& materials) {
     return values;
 }
 
+// Each material's lots of a lot lists read, in list order.
+QHash<QString, QList<MaterialLot>> listsOf(const DbResult& rows) {
+    QHash<QString, QList<MaterialLot>> lists;
+    for (const QVariantList& row : rows.rows())
+        lists[row.value(0).toString()].append({row.value(1).toString(), row.value(2).toDouble()});
+    return lists;
+}
+
 struct Proposal {
     QList<MaterialRow>& rows;
     double increase;
@@ -306,10 +314,7 @@ DbStatement BillOfMaterialsQuery(const QString& productCode, const QString& jobN
 std::optional<QHash<QString, QList<MaterialLot>>> LoadLotLists(const DbStatement& lotLists, const QString& location) {
     const std::optional<DbResult> rows = DbQuery(lotLists, location);
     if (!rows) return std::nullopt;
-    QHash<QString, QList<MaterialLot>> lists;
-    for (const QVariantList& row : rows->rows())
-        lists[row.value(0).toString()].append({row.value(1).toString(), row.value(2).toDouble()});
-    return lists;
+    return listsOf(*rows);
 }
 
 std::optional<QList<MaterialLot>> LoadLotList(const DbStatement& lotList, const QString& location) {
@@ -320,14 +325,16 @@ std::optional<QList<MaterialLot>> LoadLotList(const DbStatement& lotList, const 
     return lots;
 }
 
-LotListSource LotListsOn(const QList<MaterialRow>& rows, const QString& day, bool lotStockKept,
-                         const QString& location) {
+std::optional<DbStatement> LotListsRead(const QList<MaterialRow>& rows, const QString& day, bool lotStockKept) {
     QStringList materials;
     for (const MaterialRow& row : rows) materials.append(row.productCode);
+    if (materials.isEmpty()) return std::nullopt;
+    return lotStockKept ? KeptLotListsQuery(materials, day) : LotListsQuery(materials, day);
+}
+
+LotListSource LotListsFrom(const std::optional<DbResult>& result) {
     std::optional<QHash<QString, QList<MaterialLot>>> lists;
-    if (!materials.isEmpty())
-        lists =
-            LoadLotLists(lotStockKept ? KeptLotListsQuery(materials, day) : LotListsQuery(materials, day), location);
+    if (result) lists = listsOf(*result);
     return [lists = std::move(lists)](const QString& product) -> std::optional<QList<MaterialLot>> {
         if (!lists) return std::nullopt;
         return lists->value(product);

@@ -85,11 +85,12 @@ DbStatement BillOfMaterialsQuery(const QString& productCode, const QString& jobN
 std::optional<QHash<QString, QList<MaterialLot>>> LoadLotLists(const DbStatement& lotLists, const QString& location);
 // The lots of a list read for a single material.
 std::optional<QList<MaterialLot>> LoadLotList(const DbStatement& lotList, const QString& location);
-// The lot lists of the rows' materials as of `day`, all read at once now: from the lot stock the database keeps
+// The read of the lot lists of the rows' materials as of `day`, all at once: from the lot stock the database keeps
 // where `lotStockKept` (LotStockKept() as the job's load found it), else summed from the materials' whole ledgers.
-// A failed read leaves every material without lots.
-LotListSource LotListsOn(const QList<MaterialRow>& rows, const QString& day, bool lotStockKept,
-                         const QString& location);
+// Nothing when the rows have no material.
+std::optional<DbStatement> LotListsRead(const QList<MaterialRow>& rows, const QString& day, bool lotStockKept);
+// The lots of that read's result, material by material; every material without lots when the read failed.
+LotListSource LotListsFrom(const std::optional<DbResult>& result);
 // Whether the database keeps each lot's stock (Dialect::lotStockKept()); false also when the check failed.
 bool LotStockKept(const QString& location);
 // Whether the other party's temporary lot table exists; false also when the check failed.

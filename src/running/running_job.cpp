@@ -172,20 +172,14 @@ ScreenLoad LoadScreen(const QString& terminalIp, const QString& equipmentCode, c
     return load;
 }
 
-std::optional<Job> LoadJob(const QString& equipmentCode, const QString& jobNumber, const QString& location) {
-    const std::optional<DbResult> rows = DbQuery(JobQuery(equipmentCode, jobNumber), location);
-    if (!rows || rows->rowCount() == 0) return std::nullopt;
-    return JobOf(*rows);
+OrderTotals OrderTotalsOf(const DbResult& rows) {
+    if (rows.rowCount() == 0) return {};
+    return {rows.field(u"ok_sum"_s).toLongLong(), rows.field(u"bad_sum"_s).toLongLong()};
 }
 
 OrderTotals LoadOrderTotals(const QString& workOrderSeq, const QString& location) {
     const std::optional<DbResult> rows = DbQuery(WorkOrderTotalsQuery(workOrderSeq), location);
-    if (!rows || rows->rowCount() == 0) return {};
-    return {rows->field(u"ok_sum"_s).toLongLong(), rows->field(u"bad_sum"_s).toLongLong()};
-}
-
-QString LoadTitle(const QString& equipmentCode, const QString& location) {
-    return DbQueryValue(TitleQuery(equipmentCode), location).value_or(QString());
+    return rows ? OrderTotalsOf(*rows) : OrderTotals();
 }
 
 QString DateShown(const QDate& date) {

@@ -118,12 +118,10 @@ struct ScreenLoad {
 };
 ScreenLoad LoadScreen(const QString& terminalIp, const QString& equipmentCode, const QString& jobNumber,
                       const QString& location);
-// The job running on the equipment; nothing when it does not run there or the query failed.
-std::optional<Job> LoadJob(const QString& equipmentCode, const QString& jobNumber, const QString& location);
+// The totals of a WorkOrderTotalsQuery result; 0 and 0 without a row.
+OrderTotals OrderTotalsOf(const DbResult& rows);
 // The work order's totals; 0 and 0 when they cannot be read.
 OrderTotals LoadOrderTotals(const QString& workOrderSeq, const QString& location);
-// The name of the first process assigned to the equipment; empty when there is none or the query failed.
-QString LoadTitle(const QString& equipmentCode, const QString& location);
 
 // A count held as text on the screen, as a 32-bit whole number (0 when it is not one).
 qint32 CountOf(const QString& text);

@@ -46,8 +46,7 @@ void RunningJobScreen::setUpMaterialGrid() {
 }
 
 void RunningJobScreen::refreshMaterialLots() {
-    fillMaterialGrid();
-    proposeLots();
+    refreshLots(false);
 }
 
 void RunningJobScreen::loadMaterials(bool tempRealLot, bool lotStockKept) {
@@ -90,21 +89,33 @@ QList<MaterialRow> RunningJobScreen::materialRows() {
     return rows;
 }
 
-void RunningJobScreen::proposeLots() {
+void RunningJobScreen::refreshLots(bool withTotals) {
+    fillMaterialGrid();
     proposalRefusal_.clear();
-    if (jobEnded_) return;
     const QList<MaterialRow> rows = materialRows();
     // Without a job every count is 0.
     const Job job = job_.value_or(Job());
     const double increase =
         double(CountOf(job.good)) - CountOf(job.goodBooked) + CountOf(job.bad) - CountOf(job.badBooked);
     // A bill of materials whose requirement no ledger row can hold proposes nothing; the job end says why.
-    if (const QString material = MaterialBeyondRange(rows, increase); !material.isEmpty()) {
+    if (const QString material = MaterialBeyondRange(rows, increase); !jobEnded_ && !material.isEmpty())
         proposalRefusal_ = u"자재 %1의 소요량이 범위를 벗어났습니다. BOM을 확인하십시오."_s.arg(material);
-        return;
+    const bool propose = !jobEnded_ && proposalRefusal_.isEmpty();
+
+    QList<DbStatement> reads;
+    const bool totals = withTotals && job_ && !job_->workOrderSeq.isEmpty();
+    if (totals) reads << WorkOrderTotalsQuery(job_->workOrderSeq);
+    const std::optional<DbStatement> lots =
+        propose ? LotListsRead(rows, DateText(TerminalClock::today()), lotStockKept_) : std::nullopt;
+    if (lots) reads << *lots;
+    std::optional<QList<DbResult>> read;
+    if (!reads.isEmpty()) read = DbSession::instance().queryAll(reads, kCaption);
+
+    if (totals) setOrderTotals(read ? OrderTotalsOf(read->first()) : OrderTotals());
+    if (propose) {
+        const std::optional<DbResult> lotLists = lots && read ? std::optional<DbResult>(read->last()) : std::nullopt;
+        showProposal(ProposeLots(rows, increase, LotListsFrom(lotLists)));
     }
-    const QString today = DateText(TerminalClock::today());
-    showProposal(ProposeLots(rows, increase, LotListsOn(rows, today, lotStockKept_, kCaption)));
 }
 
 // Writes the proposed rows back into the grid, the continuation rows inserted below their material; every

@@ -381,7 +381,11 @@ void RunningJobScreen::tick() {
 
 void RunningJobScreen::refreshOrderTotals() {
     if (!job_ || job_->workOrderSeq.isEmpty()) return;
-    const OrderTotals totals = LoadOrderTotals(job_->workOrderSeq, kCaption);
+    setOrderTotals(LoadOrderTotals(job_->workOrderSeq, kCaption));
+}
+
+void RunningJobScreen::setOrderTotals(const OrderTotals& totals) {
+    if (!job_) return;
     job_->orderGood = totals.good;
     job_->orderBad = totals.bad;
     showOrderTotals();
@@ -395,15 +399,17 @@ void RunningJobScreen::showOrderTotals() {
 void RunningJobScreen::enterGoodCount() {
     if (!jobShown()) return;
     const std::optional<qint32> count = NumericKeypad::askCount(this);
-    refreshOrderTotals();
-    totalsTimer_->start();
-    if (!count || !job_) return;
+    if (!count || !job_) {
+        refreshOrderTotals();
+        totalsTimer_->start();
+        return;
+    }
     job_->good = *count;
     entries_.good = *count;
     keepEntries();
     lblOk_Cnt->setText(QString::number(*count));
     updateProductionCount();
-    refreshMaterialLots();
+    refreshLots(true);
     totalsTimer_->stop();
 }
 
@@ -415,10 +421,9 @@ void RunningJobScreen::openDefects() {
         // The total belongs to the job the dialog saved for.
         if (total && job_ && job_->jobNumber == opened->jobNumber) setDefectTotal(*total);
     }
-    refreshOrderTotals();
     totalsTimer_->start();
     updateProductionCount();
-    refreshMaterialLots();
+    refreshLots(true);
 }
 
 void RunningJobScreen::enterWorkerCount() {

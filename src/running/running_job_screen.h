@@ -65,6 +65,7 @@ class RunningJobScreen : public QWidget {
     // The work order totals (every five seconds while a job is shown).
     void refreshOrderTotals();
     void showOrderTotals();
+    void setOrderTotals(const RunningJob::OrderTotals& totals);
     void updateProductionCount();
     void confirmExit();
     void enterGoodCount();
@@ -89,7 +90,9 @@ class RunningJobScreen : public QWidget {
     // Reads the shown job's bill of materials (none without a job) and proposes its lots.
     void loadMaterials(bool tempRealLot, bool lotStockKept);
     void fillMaterialGrid();
-    void proposeLots();
+    // Fills the material grid again and proposes its lots; with `withTotals` the work order's totals are read
+    // in the same request as the lots, as a count change needs both.
+    void refreshLots(bool withTotals);
     QList<MaterialRow> materialRows();
     void showProposal(const QList<MaterialRow>& proposal);
     void endJob();
