@@ -1,5 +1,7 @@
 #include "running/job_end.h"
 
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -18,8 +20,12 @@ const QString kScreenName = u"frm_S_dayReport"_s;
 
 const QString kJobLot = u"UPDATE P_SANGSAN_MASTER SET lot_no = ? WHERE Op_seq_sub = ?"_s;
 
+// The later balances of several products shifted at once, each by its own amount: the CASE takes a WHEN/THEN pair
+// per product and the IN list the same products.
 const QString kShiftLaterMaterialBalances =
-    u"UPDATE S_PRODUCT_STORE SET JEGO_SU = JEGO_SU + ? WHERE product_code = ? AND reg_date > ?"_s;
+    u"UPDATE S_PRODUCT_STORE SET JEGO_SU = JEGO_SU + CASE product_code %1 END "
+    "WHERE reg_date > ? AND product_code IN (%2)"_s;
+const QString kShiftCase = u"WHEN ? THEN CAST(? AS BIGINT)"_s;
 
 const QString kShiftLaterFinishedBalances =
     u"UPDATE P_PRODUCT_STORE SET JEGO_SU = JEGO_SU + ? WHERE product_code = ? AND reg_date > ?"_s;
@@ -31,15 +37,32 @@ const QString kWorkInProcessReceipt =
     "SELECT ?, ?, ?, ?, '재공품추가', ?, " BALANCE("S_PRODUCT_STORE") " + ?, ?, {server_date}, {server_hms}, '' "
     "WHERE EXISTS (SELECT 1 FROM B_PRODUCT_MASTER WHERE product_code = ?)"_s;
 
-const QString kMaterialIssue =
+// The issue rows of the material rows (V) in their order, each for a material the product master knows. The
+// balance a row reads is the ledger's as it was before the statement, also for the rows of its own material
+// inserted by it: each row therefore takes off what it and the rows of its material before it issue
+// (`issued_through`), which gives every row the balance a row-by-row insert would have left it. The look-up is
+// the ledger's balance rule (database/stock_ledger.h) with the row's material in place of a bound product.
+const QString kMaterialIssues =
     u"INSERT INTO S_PRODUCT_STORE (CULGO_NO, CULGO_NO_SUB, PRODUCT_CODE, CULGO_SU, CULGO_TYPE, lot_no, JEGO_SU, "
     "REG_DATE, last_date, last_time, user_id) "
-    "SELECT ?, ?, ?, ?, '재공품소모', ?, " BALANCE("S_PRODUCT_STORE") " - ?, ?, {server_date}, {server_hms}, '' "
-    "WHERE EXISTS (SELECT 1 FROM B_PRODUCT_MASTER WHERE product_code = ?)"_s;
+    "SELECT ?, ?, V.material, V.issued, '재공품소모', V.lot_no, "
+    "{isnull}((SELECT {top1} JEGO_SU FROM S_PRODUCT_STORE {lock} WHERE PRODUCT_CODE = V.material AND REG_DATE <= ? "
+    "ORDER BY REG_DATE DESC, idx DESC {limit1}), 0) - V.issued_through, ?, {server_date}, {server_hms}, '' "
+    "FROM (%1) V "
+    "WHERE EXISTS (SELECT 1 FROM B_PRODUCT_MASTER WHERE product_code = V.material) "
+    "ORDER BY V.row_no"_s;
+const QString kIssueFirstRow =
+    u"SELECT CAST(? AS INTEGER) AS row_no, ? AS material, CAST(? AS BIGINT) AS issued, ? AS lot_no, "
+    "CAST(? AS BIGINT) AS issued_through"_s;
+const QString kIssueNextRow = u" UNION ALL SELECT CAST(? AS INTEGER), ?, CAST(? AS BIGINT), ?, CAST(? AS BIGINT)"_s;
 
 const QString kLotHistory =
     u"INSERT INTO S_LOT_HISTORY (ipgo_no_sub, ipgo_product_code, lot_no, culgo_no_sub, culgo_product_code, "
-    "culgo_lot_no, process_code, equipment_code, reg_date) VALUES (?, ?, ?, '', ?, ?, ?, ?, ?)"_s;
+    "culgo_lot_no, process_code, equipment_code, reg_date) VALUES %1"_s;
+const QString kLotHistoryRow = u"(?, ?, ?, '', ?, ?, ?, ?, ?)"_s;
+
+// Rows one set-based statement takes at most: SQL Server binds at most 2100 values to a statement.
+constexpr qsizetype kRowsPerStatement = 100;
 
 const QString kFinishedOutOfProcess =
     u"INSERT INTO S_PRODUCT_STORE (CULGO_NO, CULGO_NO_SUB, PRODUCT_CODE, CULGO_SU, CULGO_TYPE, lot_no, JEGO_SU, "
@@ -103,6 +126,34 @@ JobEndBuild refused(const QString& reason) {
     return {std::nullopt, reason};
 }
 
+// `first`, then `next` for every further row: the rows of a set-based statement.
+QString rowsOf(qsizetype count, const QString& first, const QString& next) {
+    return first + next.repeated(std::max<qsizetype>(count - 1, 0));
+}
+
+// The products' later balances shifted, each by its amounts summed in the order the products first come.
+QList<DbStatement> shiftLaterBalances(const QList<std::pair<QString, qint64>>& amounts, const QString& today) {
+    QStringList products;
+    QHash<QString, qint64> sums;
+    for (const auto& [product, amount] : amounts) {
+        if (!sums.contains(product)) products.append(product);
+        sums[product] += amount;
+    }
+    products.removeIf([&](const QString& product) { return sums.value(product) == 0; });
+    QList<DbStatement> statements;
+    for (qsizetype from = 0; from < products.size(); from += kRowsPerStatement) {
+        const QStringList part = products.mid(from, kRowsPerStatement);
+        QVariantList values;
+        for (const QString& product : part) values << product << sums.value(product);
+        values << today;
+        for (const QString& product : part) values << product;
+        const QString text =
+            kShiftLaterMaterialBalances.arg(kShiftCase.repeated(part.size()), rowsOf(part.size(), u"?"_s, u", ?"_s));
+        statements << DbStatement(text, values);
+    }
+    return statements;
+}
+
 }  // namespace
 
 std::optional<double> InputQuantityOf(const QString& text) {
@@ -158,19 +209,31 @@ JobEndBuild BuildJobEnd(const JobEndInput& in) {
     plan.lotNumber = lot;
     QList<DbStatement>& moves = plan.stockMoves;
     moves << DbStatement(kJobLot, {lot, ops});
-    moves << DbStatement(kShiftLaterMaterialBalances, {increase, in.productCode, today});
+    // The later balances of the output and of every material in one statement: the output's receipt, each
+    // material row's issue and, for a finished product, its move out of work in process.
+    QList<std::pair<QString, qint64>> shifts = {{in.productCode, increase}};
+    for (qsizetype i = 0; i < in.materials.size(); ++i) shifts.append({in.materials[i].productCode, -issued[i]});
+    if (IsFinishedProduct(in.productKind)) shifts.append({in.productCode, -increase});
+    moves << shiftLaterBalances(shifts, today);
     moves << DbStatement(kWorkInProcessReceipt, {op, ops, in.productCode, increase, lot, in.productCode, today,
                                                  increase, today, in.productCode});
-    for (qsizetype i = 0; i < in.materials.size(); ++i) {
-        const MaterialUse& material = in.materials[i];
-        moves << DbStatement(kShiftLaterMaterialBalances, {-issued[i], material.productCode, today});
-        moves << DbStatement(kMaterialIssue, {op, ops, material.productCode, issued[i], material.lotNo,
-                                              material.productCode, today, issued[i], today, material.productCode});
-        moves << DbStatement(kLotHistory, {ops, in.productCode, lot, material.productCode, material.lotNo, process,
-                                           in.equipmentCode, today});
+    for (qsizetype from = 0; from < in.materials.size(); from += kRowsPerStatement) {
+        const qsizetype count = std::min(kRowsPerStatement, in.materials.size() - from);
+        QVariantList issues = {op, ops, today, today};
+        QVariantList history;
+        QHash<QString, qint64> issuedThrough;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const MaterialUse& material = in.materials[i];
+            issues << qint64(i - from + 1) << material.productCode << issued[i] << material.lotNo
+                   << (issuedThrough[material.productCode] += issued[i]);
+            history << ops << in.productCode << lot << material.productCode << material.lotNo << process
+                    << in.equipmentCode << today;
+        }
+        moves << DbStatement(kMaterialIssues.arg(rowsOf(count, kIssueFirstRow, kIssueNextRow)), issues);
+        moves << DbStatement(kLotHistory.arg(rowsOf(count, kLotHistoryRow, u", "_s + kLotHistoryRow)), history)
+                     .expecting(int(count));
     }
     if (IsFinishedProduct(in.productKind)) {
-        moves << DbStatement(kShiftLaterMaterialBalances, {-increase, in.productCode, today});
         moves << DbStatement(kFinishedOutOfProcess,
                              {op, ops, in.productCode, increase, lot, in.productCode, today, increase, today});
         moves << DbStatement(kFinishedReceipt, {op, ops, today, in.productCode, lot, ops, increase, today, stamp});
@@ -180,21 +243,15 @@ JobEndBuild BuildJobEnd(const JobEndInput& in) {
     }
 
     plan.closing << DbStatement(kCloseWorkOrder, {*good, *good, *bad, StatusCode(WorkOrderStatus::Finished), in.seq,
-                                                  StatusCode(WorkOrderStatus::Running)});
-    plan.closing << DbStatement(
-        kCloseJob, {*good, *bad, today, ClockTime(in.now), DateText(in.orderDate), ClockTime(in.startTime),
-                    QString::number(*in.minutes), *workers, in.workerNo, today, stamp, ops, *goodBooked, bookedEnd});
+                                                  StatusCode(WorkOrderStatus::Running)})
+                        .expecting(1);
+    plan.closing << DbStatement(kCloseJob, {*good, *bad, today, ClockTime(in.now), DateText(in.orderDate),
+                                            ClockTime(in.startTime), QString::number(*in.minutes), *workers,
+                                            in.workerNo, today, stamp, ops, *goodBooked, bookedEnd})
+                        .expecting(1);
     return {plan, QString()};
 }
 
 bool RunJobEnd(DbSession& session, const JobEndPlan& plan) {
-    return session.transact(kScreenName, [&](DbTransaction& tx) {
-        for (const DbStatement& statement : plan.stockMoves) {
-            if (!tx.execute(statement)) return false;
-        }
-        for (const DbStatement& statement : plan.closing) {
-            if (!tx.executeExpect(statement, 1)) return false;
-        }
-        return true;
-    });
+    return session.transact(kScreenName, [&](DbTransaction& tx) { return tx.executeAll(plan.statements()); });
 }

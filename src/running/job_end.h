@@ -43,12 +43,16 @@ struct JobEndInput {
 };
 
 // The statements of one job end: the stock movements and lot genealogy, then the closing of the work order
-// and the job. The closings must each change exactly one row: a job another terminal ended in the meantime
-// is not booked a second time.
+// and the job. Their number does not grow with the materials: the materials' balances, issues and genealogy
+// are each one statement. The closings must each change exactly one row (they carry that check): a job another
+// terminal ended in the meantime is not booked a second time.
 struct JobEndPlan {
     QString lotNumber;
     QList<DbStatement> stockMoves;
     QList<DbStatement> closing;
+
+    // The whole end in its order, for one executeAll.
+    QList<DbStatement> statements() const { return stockMoves + closing; }
 };
 
 // The lot number of a job's output: characters 3 to 8 of the work order sequence, "/", the process code

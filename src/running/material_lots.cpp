@@ -14,49 +14,58 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The materials whose lots one read fetches, one row each: the lists below read them all at once rather than one
+// material a request, and answer for every material under the code it was asked by.
+const QString kMaterialFirst = u"SELECT ?"_s;
+const QString kMaterialNext = u" UNION ALL SELECT ?"_s;
+
 // A null or empty lot number is the lot "0": an empty one would look like a row still waiting for a lot.
-const QString kLotList =
+const QString kLotLists =
     uR"(
-SELECT lot_no, stock, kind FROM (
-    SELECT CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END AS lot_no,
-           SUM({isnull}(IPGO_SU, 0)) - SUM({isnull}(CULGO_SU, 0)) AS stock,
-           CASE WHEN lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END AS kind
-    FROM S_PRODUCT_STORE
-    WHERE PRODUCT_CODE = ? AND REG_DATE <= ?
-    GROUP BY CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END,
-             CASE WHEN lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END
+WITH W (material) AS (%1)
+SELECT material AS product_code, lot_no, stock, kind FROM (
+    SELECT W.material AS material,
+           CASE WHEN S.lot_no IS NULL OR S.lot_no = '' THEN '0' ELSE S.lot_no END AS lot_no,
+           SUM({isnull}(S.IPGO_SU, 0)) - SUM({isnull}(S.CULGO_SU, 0)) AS stock,
+           CASE WHEN S.lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END AS kind
+    FROM W
+    INNER JOIN S_PRODUCT_STORE S ON S.PRODUCT_CODE = W.material
+    WHERE S.REG_DATE <= ?
+    GROUP BY W.material,
+             CASE WHEN S.lot_no IS NULL OR S.lot_no = '' THEN '0' ELSE S.lot_no END,
+             CASE WHEN S.lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END
 ) lots
 WHERE stock > 0
-ORDER BY kind, lot_no)"_s;
+ORDER BY material, kind, lot_no)"_s;
 
-// The same list from the lot stock the database keeps (S_LOT_STOCK), which counts every dated row: the rows
-// dated after the day are taken off again. A lot is read when it has stock, or when rows after the day may
+// The same lists from the lot stock the database keeps (S_LOT_STOCK), which counts every dated row: the rows
+// dated after the day (F) are taken off again. A lot is read when it has stock, or when rows after the day may
 // make it have had some on the day; the lots a material has used up are never read.
-#define LOTS_AFTER_DAY                                                                   \
-    "SELECT CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END AS lot_no," \
-    " SUM({isnull}(IPGO_SU, 0)) - SUM({isnull}(CULGO_SU, 0)) AS qty"                     \
-    " FROM S_PRODUCT_STORE WHERE PRODUCT_CODE = ? AND REG_DATE > ?"                      \
-    " GROUP BY CASE WHEN lot_no IS NULL OR lot_no = '' THEN '0' ELSE lot_no END"
-
-const QString kKeptLotList =
-    u"SELECT lot_no, stock, kind FROM ("
-    " SELECT L.lot_no AS lot_no, L.stock - {isnull}(F.qty, 0) AS stock,"
-    "        CASE WHEN L.lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END AS kind"
-    " FROM S_LOT_STOCK L"
-    " LEFT JOIN (" LOTS_AFTER_DAY
-    ") F ON F.lot_no = L.lot_no"
-    " WHERE L.PRODUCT_CODE = ? AND L.stock > 0"
-    " UNION ALL"
-    " SELECT L.lot_no, L.stock - F.qty, CASE WHEN L.lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END"
-    " FROM (" LOTS_AFTER_DAY
-    ") F"
-    " INNER JOIN S_LOT_STOCK L ON L.PRODUCT_CODE = ? AND L.lot_no = F.lot_no"
-    " WHERE L.stock <= 0"
-    ") lots "
-    "WHERE stock > 0 "
-    "ORDER BY kind, lot_no"_s;
-
-#undef LOTS_AFTER_DAY
+const QString kKeptLotLists =
+    uR"(
+WITH W (material) AS (%1),
+F (material, lot_no, qty) AS (
+    SELECT W.material, CASE WHEN S.lot_no IS NULL OR S.lot_no = '' THEN '0' ELSE S.lot_no END,
+           SUM({isnull}(S.IPGO_SU, 0)) - SUM({isnull}(S.CULGO_SU, 0))
+    FROM W
+    INNER JOIN S_PRODUCT_STORE S ON S.PRODUCT_CODE = W.material
+    WHERE S.REG_DATE > ?
+    GROUP BY W.material, CASE WHEN S.lot_no IS NULL OR S.lot_no = '' THEN '0' ELSE S.lot_no END)
+SELECT material AS product_code, lot_no, stock, kind FROM (
+    SELECT W.material AS material, L.lot_no AS lot_no, L.stock - {isnull}(F.qty, 0) AS stock,
+           CASE WHEN L.lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END AS kind
+    FROM W
+    INNER JOIN S_LOT_STOCK L ON L.PRODUCT_CODE = W.material
+    LEFT JOIN F ON F.material = W.material AND F.lot_no = L.lot_no
+    WHERE L.stock > 0
+    UNION ALL
+    SELECT F.material, L.lot_no, L.stock - F.qty, CASE WHEN L.lot_no LIKE '%선진행재고%' THEN '1' ELSE '2' END
+    FROM F
+    INNER JOIN S_LOT_STOCK L ON L.PRODUCT_CODE = F.material AND L.lot_no = F.lot_no
+    WHERE L.stock <= 0
+) lots
+WHERE stock > 0
+ORDER BY material, kind, lot_no)"_s;
 
 const QString kMaterials =
     uR"(
@@ -107,6 +116,31 @@ qint64 wholeOf(const QString& text) {
 bool foundRow(const DbStatement& query, const QString& location) {
     const std::optional<DbResult> rows = DbQuery(query, location);
     return rows && rows->rowCount() > 0;
+}
+
+QStringList distinct(const QStringList& materials) {
+    QStringList asked = materials;
+    asked.removeDuplicates();
+    return asked;
+}
+
+QString materialRows(qsizetype count) {
+    return count > 0 ? kMaterialFirst + kMaterialNext.repeated(count - 1) : kMaterialFirst;
+}
+
+QVariantList valuesOf(const QStringList& materials) {
+    QVariantList values;
+    for (const QString& material : materials) values.append(material);
+    if (values.isEmpty()) values.append(QString());
+    return values;
+}
+
+// Each material's lots of a lot lists read, in list order.
+QHash<QString, QList<MaterialLot>> listsOf(const DbResult& rows) {
+    QHash<QString, QList<MaterialLot>> lists;
+    for (const QVariantList& row : rows.rows())
+        lists[row.value(0).toString()].append({row.value(1).toString(), row.value(2).toDouble()});
+    return lists;
 }
 
 struct Proposal {
@@ -254,12 +288,22 @@ QList<MaterialRow> OneRowPerMaterial(const QList<MaterialRow>& rows) {
     return merged;
 }
 
+DbStatement LotListsQuery(const QStringList& materials, const QString& today) {
+    const QStringList asked = distinct(materials);
+    return DbStatement(kLotLists.arg(materialRows(asked.size())), valuesOf(asked) << today);
+}
+
+DbStatement KeptLotListsQuery(const QStringList& materials, const QString& today) {
+    const QStringList asked = distinct(materials);
+    return DbStatement(kKeptLotLists.arg(materialRows(asked.size())), valuesOf(asked) << today);
+}
+
 DbStatement LotListQuery(const QString& productCode, const QString& today) {
-    return DbStatement(kLotList, {productCode, today});
+    return LotListsQuery({productCode}, today);
 }
 
 DbStatement KeptLotListQuery(const QString& productCode, const QString& today) {
-    return DbStatement(kKeptLotList, {productCode, today, productCode, productCode, today, productCode});
+    return KeptLotListsQuery({productCode}, today);
 }
 
 DbStatement BillOfMaterialsQuery(const QString& productCode, const QString& jobNumber, bool withTempRealLot) {
@@ -267,24 +311,33 @@ DbStatement BillOfMaterialsQuery(const QString& productCode, const QString& jobN
     return DbStatement(kMaterials, {productCode});
 }
 
-std::optional<QList<MaterialLot>> LoadLotList(const DbStatement& lotList, const QString& location) {
-    std::optional<DbResult> rows = DbQuery(lotList, location);
+std::optional<QHash<QString, QList<MaterialLot>>> LoadLotLists(const DbStatement& lotLists, const QString& location) {
+    const std::optional<DbResult> rows = DbQuery(lotLists, location);
     if (!rows) return std::nullopt;
+    return listsOf(*rows);
+}
+
+std::optional<QList<MaterialLot>> LoadLotList(const DbStatement& lotList, const QString& location) {
+    const auto lists = LoadLotLists(lotList, location);
+    if (!lists) return std::nullopt;
     QList<MaterialLot> lots;
-    for (DbResult& row = *rows; !row.atEnd(); row.moveNext())
-        lots.append({row.text(u"lot_no"_s), row.field(u"stock"_s).toDouble()});
+    for (const QList<MaterialLot>& list : *lists) lots += list;
     return lots;
 }
 
-LotListSource LotListsOn(const QString& day, const QString& location) {
-    const bool kept = LotStockKept(location);
-    auto read = std::make_shared<QHash<QString, std::optional<QList<MaterialLot>>>>();
-    return [day, kept, read, location](const QString& product) -> std::optional<QList<MaterialLot>> {
-        if (auto known = read->constFind(product); known != read->constEnd()) return *known;
-        const std::optional<QList<MaterialLot>> list =
-            LoadLotList(kept ? KeptLotListQuery(product, day) : LotListQuery(product, day), location);
-        read->insert(product, list);
-        return list;
+std::optional<DbStatement> LotListsRead(const QList<MaterialRow>& rows, const QString& day, bool lotStockKept) {
+    QStringList materials;
+    for (const MaterialRow& row : rows) materials.append(row.productCode);
+    if (materials.isEmpty()) return std::nullopt;
+    return lotStockKept ? KeptLotListsQuery(materials, day) : LotListsQuery(materials, day);
+}
+
+LotListSource LotListsFrom(const std::optional<DbResult>& result) {
+    std::optional<QHash<QString, QList<MaterialLot>>> lists;
+    if (result) lists = listsOf(*result);
+    return [lists = std::move(lists)](const QString& product) -> std::optional<QList<MaterialLot>> {
+        if (!lists) return std::nullopt;
+        return lists->value(product);
     };
 }
 

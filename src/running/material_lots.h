@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -63,21 +65,32 @@ QList<int> RepeatedMaterialRows(const QList<MaterialRow>& rows);
 // materials query lists identical rows once).
 QList<MaterialRow> OneRowPerMaterial(const QList<MaterialRow>& rows);
 
-// The lot list of a material as of a day, summed from the stock ledger: every row the material ever had.
+// The lot lists of materials as of a day in one read, summed from the stock ledger: every row each material ever
+// had. Its rows are product_code (as the material was asked for), lot_no, stock, kind: each material's lots in
+// list order. A material named twice is read once.
+DbStatement LotListsQuery(const QStringList& materials, const QString& today);
+// The same lists from the lot stock the database keeps (Dialect::lotStockKept()): the lots with stock and the
+// lots with rows after the day, whatever the length of the materials' histories.
+DbStatement KeptLotListsQuery(const QStringList& materials, const QString& today);
+// Either form for a single material.
 DbStatement LotListQuery(const QString& productCode, const QString& today);
-// The same list from the lot stock the database keeps (Dialect::lotStockKept()): the lots with stock and the
-// lots with rows after the day, whatever the length of the material's history.
 DbStatement KeptLotListQuery(const QString& productCode, const QString& today);
 // The job's materials from the bill of materials, with or without the other party's temporary lot table; its
 // columns are the material grid's, in order.
 DbStatement BillOfMaterialsQuery(const QString& productCode, const QString& jobNumber, bool withTempRealLot);
 
 // The reads of the lot proposal, logged under `location` on failure (with the box and link check of every read).
-// A material's lots from either form of the lot list; nothing when the query failed.
+// Each material's lots from either form of the lot lists (a material without lots has none); nothing when the
+// query failed.
+std::optional<QHash<QString, QList<MaterialLot>>> LoadLotLists(const DbStatement& lotLists, const QString& location);
+// The lots of a list read for a single material.
 std::optional<QList<MaterialLot>> LoadLotList(const DbStatement& lotList, const QString& location);
-// The lot lists as of `day`, each material's read once: from the lot stock the database keeps where it keeps it
-// (asked once, now), else summed from the material's whole ledger.
-LotListSource LotListsOn(const QString& day, const QString& location);
+// The read of the lot lists of the rows' materials as of `day`, all at once: from the lot stock the database keeps
+// where `lotStockKept` (LotStockKept() as the job's load found it), else summed from the materials' whole ledgers.
+// Nothing when the rows have no material.
+std::optional<DbStatement> LotListsRead(const QList<MaterialRow>& rows, const QString& day, bool lotStockKept);
+// The lots of that read's result, material by material; every material without lots when the read failed.
+LotListSource LotListsFrom(const std::optional<DbResult>& result);
 // Whether the database keeps each lot's stock (Dialect::lotStockKept()); false also when the check failed.
 bool LotStockKept(const QString& location);
 // Whether the other party's temporary lot table exists; false also when the check failed.

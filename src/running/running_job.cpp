@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "database/db_session.h"
+#include "database/dialect.h"
 #include "database/tables.h"
 
 using namespace Qt::StringLiterals;
@@ -31,7 +32,9 @@ SELECT {top1} A.seq AS [작업지시번호], A.jisi_date AS [지시일자], S.op
        CASE WHEN S.Edate IS NULL OR S.Edate = '' THEN 0 ELSE {isnull}(S.bad_qty, 0) END AS [불량기준수량],
        S.EMPLOYEE_Su AS [작업인원], {isnull}(EM.employee_name, '') AS [작업자], S.EMPLOYEE_No AS [작업자사번],
        S.sdate AS [시작일자], S.stime AS [시작시간], S.Etime AS [종료시간], M.type AS [제품구분],
-       S.Edate AS [종료일자], S.Last_date AS [변경일자], S.Last_time AS [변경시각]
+       S.Edate AS [종료일자], S.Last_date AS [변경일자], S.Last_time AS [변경시각],
+       (SELECT {isnull}(SUM({isnull}(T.qty, 0)), 0) FROM P_SANGSAN_MASTER T WHERE T.seq = A.seq) AS ok_sum,
+       (SELECT {isnull}(SUM({isnull}(T.bad_qty, 0)), 0) FROM P_SANGSAN_MASTER T WHERE T.seq = A.seq) AS bad_sum
 FROM B_JAKUPJISI_MASTER A
 INNER JOIN P_SANGSAN_MASTER S ON A.seq = S.Seq
 LEFT JOIN B_PRODUCT_MASTER M ON M.product_code = A.PRODUCT_CODE
@@ -86,6 +89,13 @@ std::optional<qint64> minutesBetween(const QDateTime& start, const std::optional
     return start.secsTo(QDateTime(endDate, *end)) / 60;
 }
 
+QList<MachineButton> machineButtonsOf(DbResult rows) {
+    QList<MachineButton> buttons;
+    for (; !rows.atEnd(); rows.moveNext())
+        buttons.append({rows.text(u"equipment_code"_s), rows.text(u"equipment_name"_s)});
+    return buttons;
+}
+
 }  // namespace
 
 DbStatement EquipmentButtonsQuery(const QString& terminalIp) {
@@ -135,32 +145,41 @@ Job JobOf(const DbResult& row) {
     if (!end.isEmpty()) job.endTime = timeOf(end);
     job.stored = {row.text(u"양품수량"_s), row.text(u"종료일자"_s), end, row.text(u"변경일자"_s),
                   row.text(u"변경시각"_s)};
+    job.orderGood = row.field(u"ok_sum"_s).toLongLong();
+    job.orderBad = row.field(u"bad_sum"_s).toLongLong();
     return job;
 }
 
 QList<MachineButton> LoadMachineButtons(const QString& terminalIp, const QString& location) {
-    QList<MachineButton> buttons;
-    std::optional<DbResult> rows = DbQuery(EquipmentButtonsQuery(terminalIp), location);
-    if (!rows) return buttons;
-    for (DbResult& row = *rows; !row.atEnd(); row.moveNext())
-        buttons.append({row.text(u"equipment_code"_s), row.text(u"equipment_name"_s)});
-    return buttons;
+    const std::optional<DbResult> rows = DbQuery(EquipmentButtonsQuery(terminalIp), location);
+    return rows ? machineButtonsOf(*rows) : QList<MachineButton>();
 }
 
-std::optional<Job> LoadJob(const QString& equipmentCode, const QString& jobNumber, const QString& location) {
-    const std::optional<DbResult> rows = DbQuery(JobQuery(equipmentCode, jobNumber), location);
-    if (!rows || rows->rowCount() == 0) return std::nullopt;
-    return JobOf(*rows);
+ScreenLoad LoadScreen(const QString& terminalIp, const QString& equipmentCode, const QString& jobNumber,
+                      const QString& location) {
+    const Dialect& dialect = DbSession::instance().dialect();
+    const std::optional<QList<DbResult>> read =
+        DbSession::instance().queryAll({EquipmentButtonsQuery(terminalIp), JobQuery(equipmentCode, jobNumber),
+                                        TitleQuery(equipmentCode), dialect.tempRealLotExists(), dialect.lotStockKept()},
+                                       location);
+    ScreenLoad load;
+    if (!read) return load;
+    load.machines = machineButtonsOf((*read)[0]);
+    if ((*read)[1].rowCount() > 0) load.job = JobOf((*read)[1]);
+    if ((*read)[2].rowCount() > 0) load.title = (*read)[2].field(0).toString();
+    load.tempRealLot = (*read)[3].rowCount() > 0;
+    load.lotStockKept = (*read)[4].rowCount() > 0;
+    return load;
+}
+
+OrderTotals OrderTotalsOf(const DbResult& rows) {
+    if (rows.rowCount() == 0) return {};
+    return {rows.field(u"ok_sum"_s).toLongLong(), rows.field(u"bad_sum"_s).toLongLong()};
 }
 
 OrderTotals LoadOrderTotals(const QString& workOrderSeq, const QString& location) {
     const std::optional<DbResult> rows = DbQuery(WorkOrderTotalsQuery(workOrderSeq), location);
-    if (!rows || rows->rowCount() == 0) return {};
-    return {rows->field(u"ok_sum"_s).toLongLong(), rows->field(u"bad_sum"_s).toLongLong()};
-}
-
-QString LoadTitle(const QString& equipmentCode, const QString& location) {
-    return DbQueryValue(TitleQuery(equipmentCode), location).value_or(QString());
+    return rows ? OrderTotalsOf(*rows) : OrderTotals();
 }
 
 QString DateShown(const QDate& date) {

@@ -51,7 +51,7 @@ struct Job {
     // Nothing while the job runs; an invalid time when the stored one cannot be read (the minutes are then
     // unknown, never counted to now).
     std::optional<QTime> endTime;
-    // ok_sum and bad_sum of the work order's production results.
+    // ok_sum and bad_sum of the work order's production results (read with the job, then refreshed).
     qint64 orderGood = 0;
     qint64 orderBad = 0;
     StoredStamp stored;
@@ -85,7 +85,8 @@ qint64 InspectedQuantity(const Job& job);
 
 // equipment_code, equipment_name of this terminal's equipment that run a work order, by name.
 DbStatement EquipmentButtonsQuery(const QString& terminalIp);
-// The job: one row with the screen's fields, or none when the job is not running on that equipment. Its
+// The job: one row with the screen's fields and its work order's totals (ok_sum, bad_sum), or none when the job
+// is not running on that equipment. Its
 // defect baseline is what the job's last end booked (nothing before its first end): the defect dialog
 // stores defects at once, and they must still consume material at the end after the screen reopens.
 DbStatement JobQuery(const QString& equipmentCode, const QString& jobNumber);
@@ -105,12 +106,22 @@ std::optional<qint64> ElapsedMinutes(const Job& job, const QDateTime& now);
 // The reads of the running screen, logged under `location` on failure (with the box and link check of every
 // read). The machines of this terminal that run a work order, by name; none when the query failed.
 QList<MachineButton> LoadMachineButtons(const QString& terminalIp, const QString& location);
-// The job running on the equipment; nothing when it does not run there or the query failed.
-std::optional<Job> LoadJob(const QString& equipmentCode, const QString& jobNumber, const QString& location);
+// What the running screen reads when it loads a job, all of it together: the machine buttons, the job with its
+// work order's totals, the title and how the database keeps lots (the other party's temporary lot table, the
+// lot stock). Empty when the reads failed.
+struct ScreenLoad {
+    QList<MachineButton> machines;
+    std::optional<Job> job;  // nothing when the job does not run on the equipment
+    QString title;           // the name of the first process assigned to the equipment
+    bool tempRealLot = false;
+    bool lotStockKept = false;
+};
+ScreenLoad LoadScreen(const QString& terminalIp, const QString& equipmentCode, const QString& jobNumber,
+                      const QString& location);
+// The totals of a WorkOrderTotalsQuery result; 0 and 0 without a row.
+OrderTotals OrderTotalsOf(const DbResult& rows);
 // The work order's totals; 0 and 0 when they cannot be read.
 OrderTotals LoadOrderTotals(const QString& workOrderSeq, const QString& location);
-// The name of the first process assigned to the equipment; empty when there is none or the query failed.
-QString LoadTitle(const QString& equipmentCode, const QString& location);
 
 // A count held as text on the screen, as a 32-bit whole number (0 when it is not one).
 qint32 CountOf(const QString& text);

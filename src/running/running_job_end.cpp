@@ -46,15 +46,27 @@ void RunningJobScreen::setUpMaterialGrid() {
 }
 
 void RunningJobScreen::refreshMaterialLots() {
-    loadMaterialGrid();
-    proposeLots();
+    refreshLots(false);
 }
 
-void RunningJobScreen::loadMaterialGrid() {
+void RunningJobScreen::loadMaterials(bool tempRealLot, bool lotStockKept) {
+    bill_.clear();
+    lotStockKept_ = lotStockKept;
     // The other party's temporary lot table is read only while it exists.
-    const bool tempLots = TempRealLotExists(kCaption);
-    materialGrid_.bindRows(BillOfMaterialsQuery(job_ ? job_->productCode : QString(), jobNumber(), tempLots),
-                           u"frm_S_dayReport"_s);
+    if (job_) {
+        if (const std::optional<DbResult> bill =
+                DbQuery(BillOfMaterialsQuery(job_->productCode, job_->jobNumber, tempRealLot), kCaption))
+            bill_ = bill->rows();
+    }
+    refreshMaterialLots();
+}
+
+// The grid as the bill of materials gives it, one row per material.
+void RunningJobScreen::fillMaterialGrid() {
+    materialView_->suspendRedraw();
+    materialView_->setRowCount(0);
+    materialView_->bindRows(bill_);
+    materialView_->resumeRedraw();
     const QList<MaterialRow> rows = materialRows();
     const QList<int> repeated = RepeatedMaterialRows(rows);
     for (auto row = repeated.crbegin(); row != repeated.crend(); ++row) materialView_->deleteRows(*row);
@@ -77,20 +89,33 @@ QList<MaterialRow> RunningJobScreen::materialRows() {
     return rows;
 }
 
-void RunningJobScreen::proposeLots() {
+void RunningJobScreen::refreshLots(bool withTotals) {
+    fillMaterialGrid();
     proposalRefusal_.clear();
-    if (jobEnded_) return;
     const QList<MaterialRow> rows = materialRows();
     // Without a job every count is 0.
     const Job job = job_.value_or(Job());
     const double increase =
         double(CountOf(job.good)) - CountOf(job.goodBooked) + CountOf(job.bad) - CountOf(job.badBooked);
     // A bill of materials whose requirement no ledger row can hold proposes nothing; the job end says why.
-    if (const QString material = MaterialBeyondRange(rows, increase); !material.isEmpty()) {
+    if (const QString material = MaterialBeyondRange(rows, increase); !jobEnded_ && !material.isEmpty())
         proposalRefusal_ = u"자재 %1의 소요량이 범위를 벗어났습니다. BOM을 확인하십시오."_s.arg(material);
-        return;
+    const bool propose = !jobEnded_ && proposalRefusal_.isEmpty();
+
+    QList<DbStatement> reads;
+    const bool totals = withTotals && job_ && !job_->workOrderSeq.isEmpty();
+    if (totals) reads << WorkOrderTotalsQuery(job_->workOrderSeq);
+    const std::optional<DbStatement> lots =
+        propose ? LotListsRead(rows, DateText(TerminalClock::today()), lotStockKept_) : std::nullopt;
+    if (lots) reads << *lots;
+    std::optional<QList<DbResult>> read;
+    if (!reads.isEmpty()) read = DbSession::instance().queryAll(reads, kCaption);
+
+    if (totals) setOrderTotals(read ? OrderTotalsOf(read->first()) : OrderTotals());
+    if (propose) {
+        const std::optional<DbResult> lotLists = lots && read ? std::optional<DbResult>(read->last()) : std::nullopt;
+        showProposal(ProposeLots(rows, increase, LotListsFrom(lotLists)));
     }
-    showProposal(ProposeLots(rows, increase, LotListsOn(DateText(TerminalClock::today()), kCaption)));
 }
 
 // Writes the proposed rows back into the grid, the continuation rows inserted below their material; every
@@ -215,5 +240,6 @@ void RunningJobScreen::clearAfterJobEnd() {
          {lblJisi_Cnt, static_cast<QLabel*>(lblBad_Cnt), static_cast<QLabel*>(lblOk_Cnt), lbl_okcnt2, lbl_badcnt2})
         count->setText(u"0"_s);
     materialView_->setRowCount(0);
+    bill_.clear();
     totalsTimer_->stop();
 }

@@ -56,7 +56,7 @@ RunningJobScreen::RunningJobScreen(JobDialogs* dialogs, QWidget* parent) : QWidg
 
     materialGrid_.attach(materialView_);
     setUpMaterialGrid();
-    showMachineButtons();
+    showMachineButtons(LoadMachineButtons(GetTerminalIp(), kCaption));
     JobJournal::DropEndedJobs(JobJournal::Folder(), kCaption);
 
     clockTimer_ = new QTimer(this);
@@ -216,8 +216,7 @@ void RunningJobScreen::openJob(const QString& equipmentCode, const QString& work
     reloadJob();
 }
 
-void RunningJobScreen::showMachineButtons() {
-    const QList<MachineButton> machines = LoadMachineButtons(GetTerminalIp(), kCaption);
+void RunningJobScreen::showMachineButtons(const QList<MachineButton>& machines) {
     for (int i = 0; i < kMachineButtons; ++i) {
         TouchButton* button = machineButtons_[i];
         if (i >= machines.size()) {
@@ -231,7 +230,10 @@ void RunningJobScreen::showMachineButtons() {
 }
 
 void RunningJobScreen::reloadJob() {
-    showMachineButtons();
+    // Everything the screen shows of the machine and its job in one go; the bill of materials and the lots follow,
+    // as they depend on the job's product and on how the database keeps lots.
+    const ScreenLoad load = LoadScreen(GetTerminalIp(), equipmentCode_, wantedJob_, kCaption);
+    showMachineButtons(load.machines);
     QString equipmentName;
     for (TouchButton* button : machineButtons_) {
         const bool chosen = button->tag() == equipmentCode_ && button->isVisibleTo(this);
@@ -239,25 +241,23 @@ void RunningJobScreen::reloadJob() {
         if (chosen) equipmentName = button->text();
     }
 
-    if (const std::optional<Job> job = LoadJob(equipmentCode_, wantedJob_, kCaption)) {
+    if (load.job) {
         // What was keyed in on this job and not booked, kept on this terminal through a restart or a power cut.
-        const std::optional<JobJournal::Entries> restored = JobJournal::Restore(JobJournal::Folder(), *job);
-        showJob(restored ? JobJournal::Applied(*job, *restored) : *job);
+        const std::optional<JobJournal::Entries> restored = JobJournal::Restore(JobJournal::Folder(), *load.job);
+        showJob(restored ? JobJournal::Applied(*load.job, *restored) : *load.job);
         entries_ = restored.value_or(JobJournal::Entries());
         showRestored(restored && !restored->isEmpty());
         // The minutes shown are this job's from the first moment, never the last job's.
         lblMin->clear();
         tick();
-        refreshOrderTotals();
+        showOrderTotals();
         totalsTimer_->start();
     } else {
         clearJob();
     }
-    refreshMaterialLots();
+    loadMaterials(load.tempRealLot, load.lotStockKept);
 
-    // The title's read is logged without a location.
-    const QString process = LoadTitle(equipmentCode_, QString());
-    lblWC_name->setText(process + u" "_s + u"("_s + equipmentName + u")"_s);
+    lblWC_name->setText(load.title + u" "_s + u"("_s + equipmentName + u")"_s);
 }
 
 void RunningJobScreen::showJob(const Job& job) {
@@ -381,25 +381,35 @@ void RunningJobScreen::tick() {
 
 void RunningJobScreen::refreshOrderTotals() {
     if (!job_ || job_->workOrderSeq.isEmpty()) return;
-    const OrderTotals totals = LoadOrderTotals(job_->workOrderSeq, kCaption);
+    setOrderTotals(LoadOrderTotals(job_->workOrderSeq, kCaption));
+}
+
+void RunningJobScreen::setOrderTotals(const OrderTotals& totals) {
+    if (!job_) return;
     job_->orderGood = totals.good;
     job_->orderBad = totals.bad;
-    lbl_okcnt2->setText(QString::number(totals.good));
-    lbl_badcnt2->setText(QString::number(totals.bad));
+    showOrderTotals();
+}
+
+void RunningJobScreen::showOrderTotals() {
+    lbl_okcnt2->setText(QString::number(job_ ? job_->orderGood : 0));
+    lbl_badcnt2->setText(QString::number(job_ ? job_->orderBad : 0));
 }
 
 void RunningJobScreen::enterGoodCount() {
     if (!jobShown()) return;
     const std::optional<qint32> count = NumericKeypad::askCount(this);
-    refreshOrderTotals();
-    totalsTimer_->start();
-    if (!count || !job_) return;
+    if (!count || !job_) {
+        refreshOrderTotals();
+        totalsTimer_->start();
+        return;
+    }
     job_->good = *count;
     entries_.good = *count;
     keepEntries();
     lblOk_Cnt->setText(QString::number(*count));
     updateProductionCount();
-    refreshMaterialLots();
+    refreshLots(true);
     totalsTimer_->stop();
 }
 
@@ -411,10 +421,9 @@ void RunningJobScreen::openDefects() {
         // The total belongs to the job the dialog saved for.
         if (total && job_ && job_->jobNumber == opened->jobNumber) setDefectTotal(*total);
     }
-    refreshOrderTotals();
     totalsTimer_->start();
     updateProductionCount();
-    refreshMaterialLots();
+    refreshLots(true);
 }
 
 void RunningJobScreen::enterWorkerCount() {
@@ -445,11 +454,14 @@ void RunningJobScreen::openInspection() {
 // belongs to the job they opened for.
 void RunningJobScreen::chooseWorker() {
     if (!jobShown()) return;
-    WorkerDialog dialog(job_, this);
-    dialog.exec();
-    if (const std::optional<WorkerEntry::Worker> worker = dialog.chosenWorker()) {
+    if (workerDialog_)
+        workerDialog_->refill(job_);
+    else
+        workerDialog_ = new WorkerDialog(job_, this);
+    workerDialog_->exec();
+    if (const std::optional<WorkerEntry::Worker> worker = workerDialog_->chosenWorker()) {
         setWorker(worker->name, worker->number);
-        if (dialog.saved())
+        if (workerDialog_->saved())
             entries_.worker.reset();
         else
             entries_.worker = JobJournal::Worker{worker->name, worker->number};
@@ -459,14 +471,20 @@ void RunningJobScreen::chooseWorker() {
 
 void RunningJobScreen::enterStartTime() {
     if (!jobShown()) return;
-    StartTimeDialog dialog(job_, this);
-    dialog.exec();
-    if (const std::optional<QTime> time = dialog.chosenTime()) setStartTime(*time);
+    if (startTimeDialog_)
+        startTimeDialog_->refill(job_);
+    else
+        startTimeDialog_ = new StartTimeDialog(job_, this);
+    startTimeDialog_->exec();
+    if (const std::optional<QTime> time = startTimeDialog_->chosenTime()) setStartTime(*time);
 }
 
 void RunningJobScreen::enterEndTime() {
     if (!jobShown()) return;
-    EndTimeDialog dialog(job_, this);
-    dialog.exec();
-    if (const std::optional<QTime> time = dialog.chosenTime()) setEndTime(*time);
+    if (endTimeDialog_)
+        endTimeDialog_->refill(job_);
+    else
+        endTimeDialog_ = new EndTimeDialog(job_, this);
+    endTimeDialog_->exec();
+    if (const std::optional<QTime> time = endTimeDialog_->chosenTime()) setEndTime(*time);
 }

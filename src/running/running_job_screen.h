@@ -15,7 +15,10 @@
 #include "touch/touch_label.h"
 
 class DesignLayout;
+class EndTimeDialog;
 class JobDialogs;
+class StartTimeDialog;
+class WorkerDialog;
 
 // The screen of the job in progress: the job's fields, its counts, and the way to defects, downtime,
 // inspections, corrections and the job end. The job is a value filled once from the job query; the labels
@@ -38,8 +41,8 @@ class RunningJobScreen : public QWidget {
     // The shown job's number (Op_seq_sub); empty without a job.
     QString jobNumber() const { return job_ ? job_->jobNumber : QString(); }
 
-    // Reads the material grid from the bill of materials again and proposes the lots for the counts shown, as
-    // every count change does.
+    // Fills the material grid again from the bill of materials the job's load read and proposes the lots for the
+    // counts shown, as every count change does: the lots are read anew, the bill is not.
     void refreshMaterialLots();
 
     static constexpr int kMachineButtons = 14;
@@ -53,7 +56,7 @@ class RunningJobScreen : public QWidget {
     QLabel* addField(const QString& caption, QLabel* value, QRect area, int valueFontPixels, bool touch);
     QLabel* hiddenCarrier(const QString& name);
     void reloadJob();
-    void showMachineButtons();
+    void showMachineButtons(const QList<RunningJob::MachineButton>& machines);
     void chooseMachine(int index);
     void clearJob();
     void showJob(const RunningJob::Job& job);
@@ -61,6 +64,8 @@ class RunningJobScreen : public QWidget {
     void tick();
     // The work order totals (every five seconds while a job is shown).
     void refreshOrderTotals();
+    void showOrderTotals();
+    void setOrderTotals(const RunningJob::OrderTotals& totals);
     void updateProductionCount();
     void confirmExit();
     void enterGoodCount();
@@ -82,8 +87,12 @@ class RunningJobScreen : public QWidget {
 
     // The material grid and its lots (running_job_end.cpp).
     void setUpMaterialGrid();
-    void loadMaterialGrid();
-    void proposeLots();
+    // Reads the shown job's bill of materials (none without a job) and proposes its lots.
+    void loadMaterials(bool tempRealLot, bool lotStockKept);
+    void fillMaterialGrid();
+    // Fills the material grid again and proposes its lots; with `withTotals` the work order's totals are read
+    // in the same request as the lots, as a count change needs both.
+    void refreshLots(bool withTotals);
     QList<MaterialRow> materialRows();
     void showProposal(const QList<MaterialRow>& proposal);
     void endJob();
@@ -101,6 +110,14 @@ class RunningJobScreen : public QWidget {
     QString proposalRefusal_;
     // What the operator entered on the shown job that its end has not booked yet, as its journal holds it.
     JobJournal::Entries entries_;
+    // The shown job's bill of materials as its load read it, the rows of the material grid before any proposal.
+    QList<QVariantList> bill_;
+    // Whether the database kept each lot's stock when the job was loaded: the proposals read the lots that way.
+    bool lotStockKept_ = false;
+    // Built at their first touch and refilled at every later one.
+    WorkerDialog* workerDialog_ = nullptr;
+    StartTimeDialog* startTimeDialog_ = nullptr;
+    EndTimeDialog* endTimeDialog_ = nullptr;
 
     // The controls, named as the plant names them (their objectNames).
     std::optional<ScreenTopBar> topBar_;

@@ -72,8 +72,7 @@ void paintPictures(QPushButton* confirm, QPushButton* cancel) {
 
 }  // namespace
 
-WorkerDialog::WorkerDialog(const std::optional<RunningJob::Job>& job, QWidget* parent)
-    : QDialog(parent), jobNumber_(job ? job->jobNumber : QString()) {
+WorkerDialog::WorkerDialog(const std::optional<RunningJob::Job>& job, QWidget* parent) : QDialog(parent) {
     setupDialog(this, u"frm_S_employee"_s, kEmployeeSize);
     setWindowTitle(u"작업자 선택"_s);
     fillBackground(this, QApplication::palette().color(QPalette::ToolTipBase));
@@ -82,6 +81,16 @@ WorkerDialog::WorkerDialog(const std::optional<RunningJob::Job>& job, QWidget* p
     employeeGrid_.attach(employeeView_);
     declareGrid();
     fitGridColumns();
+    refill(job);
+}
+
+// The employees are listed anew: the office may have added one since the last touch.
+void WorkerDialog::refill(const std::optional<RunningJob::Job>& job) {
+    jobNumber_ = job ? job->jobNumber : QString();
+    chosen_.reset();
+    saved_ = false;
+    txtemployee_name->clear();
+    txtemployee_no->clear();
     listEmployees();
 }
 
@@ -176,7 +185,7 @@ void WorkerDialog::showEvent(QShowEvent* event) {
 }
 
 TimeKeypadDialog::TimeKeypadDialog(const std::optional<RunningJob::Job>& job, const Texts& texts, QWidget* parent)
-    : QDialog(parent), jobShown_(job && !job->jobNumber.isEmpty()), texts_(texts) {
+    : QDialog(parent), texts_(texts) {
     setupDialog(this, texts.name, kTimeSize);
     setWindowTitle(texts.caption);
     fillBackground(this, QColor(kDialogBackground));
@@ -208,6 +217,13 @@ TimeKeypadDialog::TimeKeypadDialog(const std::optional<RunningJob::Job>& job, co
     layout_->place(Command14, QRect(296, 446, 276, 80));
     connect(cmdSave, &QPushButton::clicked, this, &TimeKeypadDialog::save);
     connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
+    refill(job);
+}
+
+void TimeKeypadDialog::refill(const std::optional<RunningJob::Job>& job) {
+    jobShown_ = job && !job->jobNumber.isEmpty();
+    chosen_.reset();
+    display_->clear();
 }
 
 QPushButton* TimeKeypadDialog::addKey(const QString& name, const QString& text, int row, int column) {

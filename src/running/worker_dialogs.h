@@ -22,6 +22,9 @@ class WorkerDialog : public QDialog {
     Q_OBJECT
   public:
     explicit WorkerDialog(const std::optional<RunningJob::Job>& job, QWidget* parent = nullptr);
+    // Makes the dialog built for an earlier touch as a new one for `job`: nothing chosen, no filter, the
+    // employees listed.
+    void refill(const std::optional<RunningJob::Job>& job);
 
     const std::optional<WorkerEntry::Worker>& chosenWorker() const { return chosen_; }
     // Whether the chosen worker reached the job's row; when not, only the screen holds it until the end.
@@ -62,6 +65,8 @@ class TimeKeypadDialog : public QDialog {
   public:
     // Nothing when the dialog was closed or there was no job.
     const std::optional<QTime>& chosenTime() const { return chosen_; }
+    // Makes the dialog built for an earlier touch as a new one for `job`: an empty entry, nothing chosen.
+    void refill(const std::optional<RunningJob::Job>& job);
 
   protected:
     struct Texts {
@@ -79,7 +84,7 @@ class TimeKeypadDialog : public QDialog {
     QPushButton* addKey(const QString& name, const QString& text, int row, int column);
     void save();
 
-    bool jobShown_;
+    bool jobShown_ = false;
     Texts texts_;
     std::optional<QTime> chosen_;
     DesignLayout* layout_;

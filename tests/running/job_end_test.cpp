@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -132,6 +133,84 @@ TEST_F(JobEndTest, LaterBalancesShiftAndEachLookupSeesTheRowsBeforeIt) {
               QStringList({u"K-01 | 30 | 470"_s, u"K-02 | 5 | 465"_s, u"0 | 0 | 465"_s}));
     EXPECT_EQ(db.sql().scalar(u"SELECT JEGO_SU FROM S_PRODUCT_STORE WHERE REG_DATE = '2024-05-12'"_s).toInt(), 445);
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt(), 3);
+}
+
+// The materials' issues, balance shifts and genealogy go in one statement each; the ledger must read as if every
+// row had been booked on its own, one after another: a material on two lot rows (and again after another material)
+// continues its own running balance, a material with rows dated after today has them shifted by all it issued, a
+// material without a balance counts from 0, one unknown to the product master gets its genealogy row only.
+TEST_F(JobEndTest, SeveralMaterialsBookTheLedgerAsRowByRow) {
+    for (const QString& code : {u"M2"_s, u"M3"_s}) Plant::AddProduct(db.sql(), code, code, u"자재"_s, u"원자재"_s);
+    ledger(u"S_PRODUCT_STORE"_s, u"M1"_s, u"2024-05-01"_s, 500);
+    ledger(u"S_PRODUCT_STORE"_s, u"M2"_s, u"2024-05-03"_s, 80);
+    ledger(u"S_PRODUCT_STORE"_s, u"M2"_s, u"2024-05-11"_s, 70);  // after today
+    ledger(u"S_PRODUCT_STORE"_s, u"M2"_s, u"2024-05-12"_s, 60);
+    ledger(u"S_PRODUCT_STORE"_s, u"F1"_s, u"2024-05-01"_s, 20);
+    ledger(u"S_PRODUCT_STORE"_s, u"F1"_s, u"2024-05-11"_s, 25);
+    ledger(u"P_PRODUCT_STORE"_s, u"F1"_s, u"2024-05-02"_s, 300);
+    JobEndInput in = input(u"F1"_s, u"완제품"_s, 50, 0);
+    in.materials = {{u"M1"_s, u"K-01"_s, InputQuantityOf(u"30"_s)}, {u"M2"_s, u"L-7"_s, InputQuantityOf(u"12.6"_s)},
+                    {u"M1"_s, u"K-02"_s, InputQuantityOf(u"5"_s)},  {u"NOPE"_s, u"X"_s, InputQuantityOf(u"4"_s)},
+                    {u"M3"_s, u"0"_s, InputQuantityOf(u"7"_s)},     {u"M1"_s, u"0"_s, InputQuantityOf(u""_s)},
+                    {u"M2"_s, u"L-8"_s, InputQuantityOf(u"3"_s)}};
+    ASSERT_TRUE(end(in));
+
+    EXPECT_EQ(movements(), QStringList({u"재공품추가 | F1 | 240510/P010 | 50 |  | 70 | 2024-05-10"_s,
+                                        u"재공품소모 | M1 | K-01 |  | 30 | 470 | 2024-05-10"_s,
+                                        u"재공품소모 | M2 | L-7 |  | 12 | 68 | 2024-05-10"_s,
+                                        u"재공품소모 | M1 | K-02 |  | 5 | 465 | 2024-05-10"_s,
+                                        u"재공품소모 | M3 | 0 |  | 7 | -7 | 2024-05-10"_s,
+                                        u"재공품소모 | M1 | 0 |  | 0 | 465 | 2024-05-10"_s,
+                                        u"재공품소모 | M2 | L-8 |  | 3 | 65 | 2024-05-10"_s,
+                                        u"제품투입 | F1 | 240510/P010 |  | 50 | 20 | 2024-05-10"_s}));
+    EXPECT_EQ(movements(u"P_PRODUCT_STORE"_s), QStringList({u"제품입고 | F1 | 240510/P010 | 50 | 350 | 2024-05-10"_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT PRODUCT_CODE, REG_DATE, JEGO_SU FROM S_PRODUCT_STORE WHERE REG_DATE > "
+                            "'2024-05-10' ORDER BY idx"_s),
+              QStringList({u"M2 | 2024-05-11 | 55"_s, u"M2 | 2024-05-12 | 45"_s, u"F1 | 2024-05-11 | 25"_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT ipgo_no_sub, ipgo_product_code, lot_no, culgo_no_sub, culgo_product_code, "
+                            "culgo_lot_no, process_code, equipment_code, reg_date FROM S_LOT_HISTORY"_s),
+              QStringList({u"20240510001001 | F1 | 240510/P010 |  | M1 | K-01 | P010 | R001 | 2024-05-10"_s,
+                           u"20240510001001 | F1 | 240510/P010 |  | M2 | L-7 | P010 | R001 | 2024-05-10"_s,
+                           u"20240510001001 | F1 | 240510/P010 |  | M1 | K-02 | P010 | R001 | 2024-05-10"_s,
+                           u"20240510001001 | F1 | 240510/P010 |  | NOPE | X | P010 | R001 | 2024-05-10"_s,
+                           u"20240510001001 | F1 | 240510/P010 |  | M3 | 0 | P010 | R001 | 2024-05-10"_s,
+                           u"20240510001001 | F1 | 240510/P010 |  | M1 | 0 | P010 | R001 | 2024-05-10"_s,
+                           u"20240510001001 | F1 | 240510/P010 |  | M2 | L-8 | P010 | R001 | 2024-05-10"_s}));
+    EXPECT_EQ(db.sql().scalar(u"SELECT end_yn FROM B_JAKUPJISI_MASTER"_s), u"3"_s);
+}
+
+// The statements' number does not grow with the materials; past what one statement may take, the rows continue in
+// the next, whose balances read the rows before it.
+TEST_F(JobEndTest, StatementsStayFewForManyMaterialRows) {
+    for (const QString& code : {u"M2"_s, u"M3"_s}) Plant::AddProduct(db.sql(), code, code, u"자재"_s, u"원자재"_s);
+    ledger(u"S_PRODUCT_STORE"_s, u"M1"_s, u"2024-05-01"_s, 10000);
+    ledger(u"S_PRODUCT_STORE"_s, u"M1"_s, u"2024-05-20"_s, 9000);
+    const QStringList codes = {u"M1"_s, u"M2"_s, u"M3"_s};
+    JobEndInput in = input(u"W1"_s, u"반제품"_s, 10, 0);
+    for (int i = 0; i < 250; ++i)
+        in.materials.append({codes[i % 3], u"K-%1"_s.arg(i), InputQuantityOf(QString::number(i % 7))});
+    JobEndInput few = in;
+    few.materials = in.materials.mid(0, 3);
+    const auto plan = BuildJobEnd(in).plan;
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->statements().size(), BuildJobEnd(few).plan->statements().size() + 4)
+        << "the issues and the genealogy in three statements each for 250 rows, in one each for three";
+    ASSERT_TRUE(RunJobEnd(DbSession::instance(), *plan));
+
+    QStringList expected;
+    QMap<QString, qint64> balance = {{u"M1"_s, 10000}};
+    qint64 laterM1 = 9000;
+    for (int i = 0; i < 250; ++i) {
+        balance[codes[i % 3]] -= i % 7;
+        if (i % 3 == 0) laterM1 -= i % 7;
+        expected.append(codes[i % 3] + u" | K-%1 | %2"_s.arg(i).arg(balance[codes[i % 3]]));
+    }
+    EXPECT_EQ(db.sql().rows(u"SELECT PRODUCT_CODE, lot_no, JEGO_SU FROM S_PRODUCT_STORE WHERE CULGO_TYPE = "
+                            "'재공품소모' ORDER BY idx"_s),
+              expected);
+    EXPECT_EQ(db.sql().scalar(u"SELECT JEGO_SU FROM S_PRODUCT_STORE WHERE REG_DATE = '2024-05-20'"_s).toLongLong(),
+              laterM1);
+    EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM S_LOT_HISTORY"_s).toInt(), 250);
 }
 
 // Stock is never received and issued in opposite directions: a count below what the last end booked is

@@ -118,6 +118,65 @@ class LotListTest : public ::testing::Test {
         db.sql().exec(u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, IPGO_SU, REG_DATE) VALUES ('M', ?, ?, ?)"_s,
                       {lot.isNull() ? QVariant() : QVariant(lot), quantity, date});
     }
+    // A ledger of 3000 rows of `materials`, of every kind the test below names, then corrected in places.
+    void generateLedger() {
+        std::mt19937 random(20261215);
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        const QVariantList lotNumbers = {QVariant(),        u""_s,      u"0"_s,     u"L-001"_s,
+                                         u"L-002"_s,        u"L-010"_s, u"l-001"_s, u"A-선진행재고"_s,
+                                         u"선진행재고-B"_s, u"L-003 "_s};
+        const QVariantList dates = {u"2024-04-01"_s, u"2024-05-09"_s,       u"2024-05-10"_s, u"2024-05-11"_s,
+                                    u"2024-06-30"_s, u"2024-05-10 23:59"_s, u""_s,           QVariant()};
+        auto quantity = [&]() -> QVariant {
+            switch (pick(6)) {
+                case 0:
+                    return QVariant();
+                case 1:
+                    return pick(40) / 2.0;
+                default:
+                    return pick(300);
+            }
+        };
+        QSqlDatabase ledger = db.sql().db();
+        ASSERT_TRUE(ledger.transaction());
+        for (int i = 0; i < 3000; ++i) {
+            const QVariant product = pick(40) == 0 ? QVariant() : QVariant(materials[pick(materials.size())]);
+            const bool receipt = pick(2) == 0;
+            db.sql().exec(
+                u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, IPGO_SU, CULGO_SU, REG_DATE) VALUES (?, ?, ?, ?, ?)"_s,
+                {product, lotNumbers[pick(lotNumbers.size())], receipt ? quantity() : QVariant(),
+                 receipt ? QVariant() : quantity(), dates[pick(dates.size())]});
+        }
+        // Corrections by another program: quantities, lots, materials and dates changed, rows deleted.
+        for (int i = 0; i < 300; ++i) {
+            const int row = 1 + pick(3000);
+            switch (pick(5)) {
+                case 0:
+                    db.sql().exec(u"UPDATE S_PRODUCT_STORE SET IPGO_SU = ? WHERE idx = ?"_s, {quantity(), row});
+                    break;
+                case 1:
+                    db.sql().exec(u"UPDATE S_PRODUCT_STORE SET lot_no = ? WHERE idx = ?"_s,
+                                  {lotNumbers[pick(lotNumbers.size())], row});
+                    break;
+                case 2:
+                    db.sql().exec(u"UPDATE S_PRODUCT_STORE SET REG_DATE = ? WHERE idx = ?"_s,
+                                  {dates[pick(dates.size())], row});
+                    break;
+                case 3:
+                    db.sql().exec(u"UPDATE S_PRODUCT_STORE SET PRODUCT_CODE = ?, CULGO_SU = ? WHERE idx = ?"_s,
+                                  {materials[pick(materials.size())], quantity(), row});
+                    break;
+                default:
+                    db.sql().exec(u"DELETE FROM S_PRODUCT_STORE WHERE idx = ?"_s, {row});
+            }
+        }
+        // The balance shift of a job end touches no quantity.
+        db.sql().exec(u"UPDATE S_PRODUCT_STORE SET JEGO_SU = {isnull}(JEGO_SU, 0) + 5 WHERE PRODUCT_CODE = 'M2'"_s);
+        ASSERT_TRUE(ledger.commit());
+    }
+
+    const QStringList materials = {u"M1"_s, u"M2"_s, u"M3"_s, u"m1"_s, u"M5"_s, u"M6"_s};
+
     TempAppFolder app;
     RecordingNotifier boxes;
     TestDatabase db;
@@ -144,61 +203,7 @@ TEST_F(LotListTest, AdvanceStockFirstThenByNumberOnlyWithStockUpToToday) {
 // after the day or not at all, rows without a material, lots used up, over-issued or refilled, quantities in
 // halves, and rows that another program later corrects or deletes.
 TEST_F(LotListTest, KeptStockGivesTheLedgersListsOnAGeneratedLedger) {
-    std::mt19937 random(20261215);
-    auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    const QStringList materials = {u"M1"_s, u"M2"_s, u"M3"_s, u"m1"_s, u"M5"_s, u"M6"_s};
-    const QVariantList lotNumbers = {QVariant(),        u""_s,      u"0"_s,     u"L-001"_s,
-                                     u"L-002"_s,        u"L-010"_s, u"l-001"_s, u"A-선진행재고"_s,
-                                     u"선진행재고-B"_s, u"L-003 "_s};
-    const QVariantList dates = {u"2024-04-01"_s, u"2024-05-09"_s,       u"2024-05-10"_s, u"2024-05-11"_s,
-                                u"2024-06-30"_s, u"2024-05-10 23:59"_s, u""_s,           QVariant()};
-    auto quantity = [&]() -> QVariant {
-        switch (pick(6)) {
-            case 0:
-                return QVariant();
-            case 1:
-                return pick(40) / 2.0;
-            default:
-                return pick(300);
-        }
-    };
-    QSqlDatabase ledger = db.sql().db();
-    ASSERT_TRUE(ledger.transaction());
-    for (int i = 0; i < 3000; ++i) {
-        const QVariant product = pick(40) == 0 ? QVariant() : QVariant(materials[pick(materials.size())]);
-        const bool receipt = pick(2) == 0;
-        db.sql().exec(
-            u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, IPGO_SU, CULGO_SU, REG_DATE) VALUES (?, ?, ?, ?, ?)"_s,
-            {product, lotNumbers[pick(lotNumbers.size())], receipt ? quantity() : QVariant(),
-             receipt ? QVariant() : quantity(), dates[pick(dates.size())]});
-    }
-    // Corrections by another program: quantities, lots, materials and dates changed, rows deleted.
-    for (int i = 0; i < 300; ++i) {
-        const int row = 1 + pick(3000);
-        switch (pick(5)) {
-            case 0:
-                db.sql().exec(u"UPDATE S_PRODUCT_STORE SET IPGO_SU = ? WHERE idx = ?"_s, {quantity(), row});
-                break;
-            case 1:
-                db.sql().exec(u"UPDATE S_PRODUCT_STORE SET lot_no = ? WHERE idx = ?"_s,
-                              {lotNumbers[pick(lotNumbers.size())], row});
-                break;
-            case 2:
-                db.sql().exec(u"UPDATE S_PRODUCT_STORE SET REG_DATE = ? WHERE idx = ?"_s,
-                              {dates[pick(dates.size())], row});
-                break;
-            case 3:
-                db.sql().exec(u"UPDATE S_PRODUCT_STORE SET PRODUCT_CODE = ?, CULGO_SU = ? WHERE idx = ?"_s,
-                              {materials[pick(materials.size())], quantity(), row});
-                break;
-            default:
-                db.sql().exec(u"DELETE FROM S_PRODUCT_STORE WHERE idx = ?"_s, {row});
-        }
-    }
-    // The balance shift of a job end touches no quantity.
-    db.sql().exec(u"UPDATE S_PRODUCT_STORE SET JEGO_SU = {isnull}(JEGO_SU, 0) + 5 WHERE PRODUCT_CODE = 'M2'"_s);
-    ASSERT_TRUE(ledger.commit());
-
+    generateLedger();
     int lotsSeen = 0;
     for (const QString& today : {u"2024-04-30"_s, u"2024-05-10"_s, u"2024-05-11"_s, u"2030-01-01"_s}) {
         for (const QString& product : materials + QStringList{u"none"_s}) {
@@ -209,6 +214,33 @@ TEST_F(LotListTest, KeptStockGivesTheLedgersListsOnAGeneratedLedger) {
         }
     }
     EXPECT_GT(lotsSeen, 40) << "the generated ledger should leave lots with stock to compare";
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+// One read for all of a job's materials gives each material the very list its own read gives, in either form: a
+// material named twice is read once, one without lots has none, and codes that differ only in case stay apart.
+TEST_F(LotListTest, OneReadForAllMaterialsGivesEachItsOwnList) {
+    generateLedger();
+    const QStringList asked = materials + QStringList{u"none"_s, u"M2"_s};
+    using LotListsOf = DbStatement (*)(const QStringList& materials, const QString& today);
+    const struct {
+        LotListOf single;
+        LotListsOf all;
+    } forms[] = {{LotListQuery, LotListsQuery}, {KeptLotListQuery, KeptLotListsQuery}};
+    for (const auto& form : forms) {
+        for (const QString& today : {u"2024-05-10"_s, u"2024-05-11"_s}) {
+            const auto lists = LoadLotLists(form.all(asked, today), u"x"_s);
+            ASSERT_TRUE(lists);
+            EXPECT_FALSE(lists->contains(u"none"_s));
+            for (const QString& product : asked) {
+                QStringList shown;
+                for (const MaterialLot& lot : lists->value(product))
+                    shown.append(lot.lotNo + u"="_s + QString::number(lot.stock, 'g', 17));
+                EXPECT_EQ(shown, ReadLots(form.single, product, today))
+                    << product.toStdString() << " on " << today.toStdString();
+            }
+        }
+    }
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 

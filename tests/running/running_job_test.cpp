@@ -130,6 +130,51 @@ TEST_F(RunningJobTest, MaterialGridColumnsAreThoseOfTheBillOfMaterialsQuery) {
     }
 }
 
+// What the screen sends does not grow with the job's materials: opening it and a count change send as many
+// statements for one material as for six, and a count change proposes from the bill of materials it holds.
+TEST_F(RunningJobTest, ReadsDoNotGrowWithTheMaterials) {
+    for (int i = 1; i <= 6; ++i) {
+        const QString code = u"M%1"_s.arg(i);
+        Plant::AddProduct(db.sql(), code, code, u"자재"_s, u"원자재"_s);
+        db.sql().exec(
+            u"INSERT INTO S_PRODUCT_STORE (PRODUCT_CODE, lot_no, IPGO_SU, JEGO_SU, REG_DATE) VALUES "
+            "(?, ?, 100, 100, '2024-05-01')"_s,
+            {code, u"K-%1"_s.arg(i)});
+    }
+    QStringList sent;
+    SetStatementObserver([&](const QString& text, const QVariantList&) { sent.append(text); });
+    QList<qsizetype> opening, counting;
+    for (const int materials : {1, 6}) {
+        db.sql().exec(u"DELETE FROM B_BOM"_s);
+        db.sql().exec(u"INSERT INTO B_BOM (bom_code, high_bom_code, product_code, usage) VALUES ('B0', '', 'F1', 1)"_s);
+        for (int i = 1; i <= materials; ++i)
+            db.sql().exec(u"INSERT INTO B_BOM (bom_code, high_bom_code, product_code, usage) VALUES (?, 'B0', ?, 2)"_s,
+                          {u"B%1"_s.arg(i), u"M%1"_s.arg(i)});
+        RunningJobScreen screen{&QualityJobDialogs()};
+        screen.show();
+        sent.clear();
+        screen.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
+        opening.append(sent.size());
+        // The bill changes after the load: the count change proposes from the bill the load read.
+        db.sql().exec(u"DELETE FROM B_BOM WHERE bom_code = 'B1'"_s);
+        sent.clear();
+        TypeOnNextKeypad(u"20"_s);
+        QTest::mouseClick(Control(&screen, u"lblOk_Cnt"_s), Qt::LeftButton);
+        counting.append(sent.size());
+        EXPECT_FALSE(sent.join(u" "_s).contains(u"B_BOM"_s)) << materials;
+
+        ASSERT_EQ(Grid(&screen)->rowCount(), materials);
+        for (int i = 1; i <= materials; ++i) {
+            EXPECT_EQ(CellText(&screen, MaterialColumn::kLotNo, i), u"K-%1"_s.arg(i)) << materials;
+            EXPECT_EQ(CellText(&screen, MaterialColumn::kInputQuantity, i), u"22"_s) << materials;
+        }
+    }
+    SetStatementObserver(nullptr);
+    EXPECT_EQ(opening[0], opening[1]);
+    EXPECT_EQ(counting[0], counting[1]);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
 TEST_F(RunningJobTest, RemainingQuantityNeverCountsBelowZeroOnceOverproduced) {
     const struct {
         int qty;

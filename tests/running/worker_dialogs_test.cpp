@@ -360,6 +360,52 @@ TEST_F(WorkerDialogsTest, DayShiftEndTimeStopsTheMinutes) {
     EXPECT_EQ(FieldText(&screen, u"lblEdTime"_s), u"17:30"_s) << "closing changes nothing";
 }
 
+// Each dialog is built at its first touch and refilled at every later one: the same window opens again without
+// the last touch's filter or entry, and with the employees as they are now.
+TEST_F(WorkerDialogsTest, DialogsAreBuiltOnceAndRefilledAtEveryTouch) {
+    QList<QWidget*> workers;
+    QStringList filters;
+    QList<int> listed;
+    const auto openWorkers = [&] {
+        OnNextModal([&](QWidget* dialog) {
+            workers.append(dialog);
+            auto* number = dialog->findChild<QLineEdit*>(u"txtemployee_no"_s);
+            filters.append(number->text());
+            listed.append(Grid(dialog)->rowCount());
+            QTest::keyClicks(number, u"E2"_s);
+            press(dialog, u"cmd_query(0)"_s);
+            press(dialog, u"Command14"_s);
+        });
+        QTest::mouseClick(Control(&screen, u"lblEmployee_name"_s), Qt::LeftButton);
+    };
+    openWorkers();
+    Plant::AddEmployee(db.sql(), u"E7"_s, u"정다운"_s);
+    openWorkers();
+    ASSERT_EQ(workers.size(), 2);
+    EXPECT_EQ(workers[0], workers[1]);
+    EXPECT_EQ(filters, QStringList({u""_s, u""_s}));
+    EXPECT_EQ(listed, QList<int>({6, 7}));
+
+    for (const QString& label : {u"lblStTime"_s, u"lblEdTime"_s}) {
+        QList<QWidget*> keypads;
+        QStringList shown;
+        for (int touch = 0; touch < 2; ++touch) {
+            OnNextModal([&](QWidget* dialog) {
+                keypads.append(dialog);
+                shown.append(FieldText(dialog, label == u"lblStTime"_s ? u"lblStarttime"_s : u"lblEndtime"_s));
+                pressKeys(dialog, u"0745"_s);
+                press(dialog, u"Command14"_s);
+            });
+            QTest::mouseClick(Control(&screen, label), Qt::LeftButton);
+        }
+        ASSERT_EQ(keypads.size(), 2) << label.toStdString();
+        EXPECT_EQ(keypads[0], keypads[1]) << label.toStdString();
+        EXPECT_EQ(shown, QStringList({u""_s, u""_s})) << label.toStdString();
+    }
+    EXPECT_EQ(FieldText(&screen, u"lblStTime"_s), u"08:00"_s) << "closing changes nothing";
+    EXPECT_EQ(FieldText(&screen, u"lblEmployee_name"_s), u"김하늘"_s);
+}
+
 // The employee grid takes the employee query's rows by position.
 TEST_F(WorkerDialogsTest, EmployeeGridColumnsAreThoseOfTheEmployeeQuery) {
     WorkerDialog employee(screen.job(), &screen);
