@@ -73,6 +73,22 @@ DbStatement ItemsQuery(const QString& productCode, const QString& standardNumber
 // idx, number and name of every employee, by name.
 DbStatement InspectorListQuery();
 
+// What the screen opens with, read together: the product's active standard (empty when it has none), the standard
+// the shift's stored inspection goes on under (empty when none is stored), the work order's stored inspection, the
+// items under the standard the inspection goes on under (the stored one, else the active one: the grid's 25 columns
+// as ItemsQuery gives them) and the inspectors (as InspectorListQuery gives them).
+struct Opening {
+    QString activeStandard;
+    QString storedStandard;
+    StoredInspection stored;
+    DbResult items;
+    DbResult inspectors;
+
+    QString standard() const { return storedStandard.isEmpty() ? activeStandard : storedStandard; }
+};
+std::optional<Opening> ReadOpening(const QString& productCode, int shiftCode, const QString& seq,
+                                   const QString& location);
+
 // The inspector an inspection is saved with.
 struct Inspector {
     QString number;
