@@ -252,28 +252,9 @@ int ShiftCode(const QString& shiftCaption) {
     return shiftCaption == ShiftCaption(Shift::Day) ? 1 : 0;
 }
 
-std::optional<QString> ActiveStandard(const QString& productCode, const QString& location) {
-    return DbQueryValue(DbStatement(kStandard, {productCode, Code::ActiveStandard}), location);
-}
-
-std::optional<StoredInspection> LoadStoredInspection(const QString& productCode, const QString& seq,
-                                                     const QString& location) {
-    const std::optional<DbResult> stored = DbQuery(DbStatement(kStoredRecord, {productCode, seq}), location);
-    if (!stored) return std::nullopt;
-    if (stored->atEnd()) return StoredInspection{};
-    const QString number = stored->text(u"number"_s);
-    return StoredInspection{.number = number,
-                            .passes = number.isEmpty() || StoredResultPasses(stored->text(u"result"_s))};
-}
-
 bool StoredResultPasses(const QString& storedResult) {
     const std::optional<double> number = InspectionJudging::NumberOf(storedResult);
     return number && *number != 0;
-}
-
-std::optional<QString> StoredStandard(const QString& productCode, int shiftCode, const QString& seq,
-                                      const QString& location) {
-    return DbQueryValue(DbStatement(kStoredStandard, {productCode, shiftCode, seq}), location);
 }
 
 DbStatement ItemsQuery(const QString& productCode, const QString& standardNumber, int shiftCode, const QString& seq) {
