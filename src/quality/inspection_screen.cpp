@@ -343,11 +343,7 @@ void InspectionScreen::showItems(const DbResult& items, const DbResult& inspecto
     ss->bindRows(items.rows());
     ss->resumeRedraw();
     inspectors_ = inspectors;
-    takeItems();
-}
-
-// The inspector and the input-complete mark as the items' first row holds them.
-void InspectionScreen::takeItems() {
+    // The inspector and the input-complete mark as the items' first row holds them.
     setInspector({spread_.text(kInspectorNumber, 1), spread_.text(kInspectorName, 1)});
     optCheck->setChecked(spread_.text(kInputComplete, 1) == Code::InputComplete);
 }

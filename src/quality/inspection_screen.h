@@ -64,7 +64,6 @@ class InspectionScreen : public QWidget {
     void setUpColumns();
     // What every opening starts from: today's dates, and nothing of an earlier opening's choices.
     void startOpening();
-    void takeItems();
     void setInspector(const Inspection::Inspector& inspector);
     void tick();
     void enterSampleOnKeypad(int col, int row);
