@@ -1,6 +1,7 @@
 #include "quality/row_action.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,7 @@ qint64 AmountOf(const QVariant& value) {
 
 RowPlan PlanRows(const QList<RowStep>& steps) {
     RowPlan plan;
-    QHash<QString, int> deleted;         // key -> its entry in plan.deleted
+    QSet<QString> deleted;
     QHash<QString, int> updated;         // key -> the row updating it
     QHash<QString, QList<int>> inserts;  // key -> its entries in plan.inserted, dropped ones included
     QList<bool> dropped;
@@ -44,7 +45,7 @@ RowPlan PlanRows(const QList<RowStep>& steps) {
             case RowAction::Delete:
                 // Everything of the key so far is gone, rows inserted before included.
                 if (!deleted.contains(key)) {
-                    deleted.insert(key, int(plan.deleted.size()));
+                    deleted.insert(key);
                     plan.deleted.append(row);
                 }
                 updated.remove(key);
