@@ -97,7 +97,6 @@ InspectionScreen::InspectionScreen(QWidget* owner) : QWidget(owner, Qt::Window |
     buildControls();
 
     spread_.attach(ss);
-    MapInspectionShare(Config());
     setUpColumns();
 
     clockTimer_ = new QTimer(this);
@@ -299,6 +298,8 @@ void InspectionScreen::setUpColumns() {
 }
 
 void InspectionScreen::startOpening() {
+    // The office's tools expect the share mapped whenever an inspection opens, as each opening always did.
+    MapInspectionShare(Config());
     const QDate today = TerminalClock::today();
     dtpSt_date->setDate(today);
     dtptest_date->setDate(today);
