@@ -300,6 +300,8 @@ void InspectionScreen::setUpColumns() {
 void InspectionScreen::startOpening() {
     // The office's tools expect the share mapped whenever an inspection opens, as each opening always did.
     MapInspectionShare(Config());
+    // A screen that changed size since the last opening is covered again.
+    placeWindow();
     const QDate today = TerminalClock::today();
     dtpSt_date->setDate(today);
     dtptest_date->setDate(today);
