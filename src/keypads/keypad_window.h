@@ -7,9 +7,11 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 #include "keypads/keypad_rules.h"
 #include "touch/colours.h"
+#include "touch/kept_dialog.h"
 
 class DesignLayout;
 class QLineEdit;
@@ -78,12 +80,14 @@ class KeypadWindow : public QDialog {
   protected:
     KeypadWindow(QWidget* parent, const Plan& plan);
 
-    // Opens a keypad of the kind modally and returns its entry.
+    // Opens the keypad of the kind kept under `parent` (built on first use) modally and returns its entry; every
+    // opening starts with an empty display.
     template <typename Keypad>
     static QString askModal(QWidget* parent) {
-        Keypad keypad(parent);
-        keypad.exec();
-        return keypad.entry();
+        Keypad* keypad = KeptDialog<Keypad>(parent, [parent] { return new Keypad(parent); });
+        const std::unique_ptr<Keypad> unkept(parent ? nullptr : keypad);
+        keypad->exec();
+        return keypad->entry();
     }
 
     void showEvent(QShowEvent* event) override;

@@ -15,7 +15,12 @@ DefectDialog::DefectDialog(const std::optional<RunningJob::Job>& job, QWidget* p
                    .amount = kQuantity},
                   job, parent) {
     setUpColumns();
-    if (!jobNumber().isEmpty()) loadRows(Query(jobNumber(), job->processCode, job->productCode));
+    fill();
+}
+
+void DefectDialog::fill() {
+    savedTotal_.reset();
+    loadRows(job() ? Query(jobNumber(), job()->processCode, job()->productCode) : DbStatement());
 }
 
 void DefectDialog::setUpColumns() {

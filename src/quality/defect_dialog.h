@@ -10,11 +10,12 @@ class DefectDialog : public EntryDialog {
     // `job`: the running screen's job as the dialog opens; none while the screen shows none.
     explicit DefectDialog(const std::optional<RunningJob::Job>& job, QWidget* parent = nullptr);
 
-    // The job's defect total the last save wrote; nothing before a save.
+    // The job's defect total the last save of this opening wrote; nothing before a save.
     std::optional<qint64> savedTotal() const { return savedTotal_; }
 
   private:
     void setUpColumns();
+    void fill() override;
     void save() override;
 
     std::optional<qint64> savedTotal_;

@@ -24,18 +24,25 @@ LEFT JOIN B_PROCESSBAD1 C ON C.processbad_code = A.ProcessBad_code
 WHERE C.process_code = ?
 ORDER BY A.PROCESSBAD_NAME)"_s;
 
+// The save's statements: the rows entered in one insert, the stored rows kept in one update, the codes emptied to
+// "0" in one delete. %1 and the like stand for the repeated part, one group per row.
 const QString kInsert =
     uR"(
 INSERT INTO P_BADQTY (Prod_No, Seq, Op_seq, Op_seq_sub, ProcessBad_code, Bad_Qty, Process_Code, EquipMent_Code,
     Bigo, Product_code, Employee_no, Last_Date, Last_Time, User_Id)
-VALUES ('', '', ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ''))"_s;
+VALUES %1)"_s;
+const QString kInsertRow = u"('', '', ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, '')"_s;
 
 const QString kUpdate =
     uR"(
-UPDATE P_BADQTY SET Bad_Qty = ?, Bigo = ?, Employee_no = '', User_Id = '', Last_Date = ?, Last_Time = ?
-WHERE Op_seq_sub = ? AND ProcessBad_code = ?)"_s;
+UPDATE P_BADQTY SET Bad_Qty = CASE ProcessBad_code %1 END, Bigo = CASE ProcessBad_code %2 END, Employee_no = '',
+    User_Id = '', Last_Date = ?, Last_Time = ?
+WHERE Op_seq_sub = ? AND ProcessBad_code IN (%3))"_s;
+// A server reads an untyped value as text: the count is cast for the integer column.
+const QString kUpdateQuantity = u"WHEN ? THEN CAST(? AS INTEGER)"_s;
+const QString kUpdateRemark = u"WHEN ? THEN ?"_s;
 
-const QString kDelete = u"DELETE FROM P_BADQTY WHERE Op_seq_sub = ? AND ProcessBad_code = ?"_s;
+const QString kDelete = u"DELETE FROM P_BADQTY WHERE Op_seq_sub = ? AND ProcessBad_code IN (%1)"_s;
 
 const QString kJobTotal = u"UPDATE P_SANGSAN_MASTER SET Bad_Qty = ? WHERE Op_seq_sub = ?"_s;
 
@@ -43,21 +50,47 @@ bool FitsCount(qint64 number) {
     return number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max();
 }
 
-std::optional<DbStatement> RowStatement(const Row& row, const QString& equipmentCode, const QDateTime& now) {
+QList<DbStatement> RowStatements(const QList<Row>& rows, const QString& equipmentCode, const QDateTime& now) {
     const QString today = DateText(now.date());
     const QString stamp = StampTime(now.time());
-    switch (RowActionFor(row.idx, row.quantityShown, row.quantity)) {
-        case RowAction::Insert:
-            return DbStatement(kInsert, {row.jobNumber.left(11), row.jobNumber, row.defectCode, row.quantity,
-                                         row.processCode, equipmentCode, row.remark, row.productCode, today, stamp});
-        case RowAction::Update:
-            return DbStatement(kUpdate, {row.quantity, row.remark, today, stamp, row.jobNumber, row.defectCode});
-        case RowAction::Delete:
-            return DbStatement(kDelete, {row.jobNumber, row.defectCode});
-        case RowAction::None:
-            break;
+    QList<RowStep> steps;
+    for (const Row& row : rows)
+        steps.append({row.jobNumber + u'\n' + row.defectCode, RowActionFor(row.idx, row.quantityShown, row.quantity)});
+    const RowPlan plan = PlanRows(steps);
+    const auto jobOf = [&rows](int row) { return rows[row].jobNumber; };
+
+    QList<DbStatement> statements;
+    for (const QList<int>& job : ByJob(plan.deleted, jobOf)) {
+        QVariantList values{rows[job.first()].jobNumber};
+        for (int row : job) values << rows[row].defectCode;
+        statements << DbStatement(kDelete.arg(Placeholders(job.size())), values);
     }
-    return std::nullopt;
+    for (const QList<int>& job : ByJob(plan.updated, jobOf)) {
+        QVariantList quantities;
+        QVariantList remarks;
+        QVariantList codes;
+        for (int row : job) {
+            quantities << rows[row].defectCode << rows[row].quantity;
+            remarks << rows[row].defectCode << rows[row].remark;
+            codes << rows[row].defectCode;
+        }
+        const QString text = kUpdate.arg(Repeated(kUpdateQuantity, job.size(), u" "_s),
+                                         Repeated(kUpdateRemark, job.size(), u" "_s), Placeholders(job.size()));
+        statements << DbStatement(
+            text, quantities + remarks + QVariantList{today, stamp, rows[job.first()].jobNumber} + codes);
+    }
+    if (!plan.inserted.isEmpty()) {
+        QVariantList values;
+        for (const RowPlan::Insert& insert : plan.inserted) {
+            const Row& row = rows[insert.row];
+            const Row& written = rows[insert.values];
+            values << row.jobNumber.left(11) << row.jobNumber << row.defectCode << written.quantity << row.processCode
+                   << equipmentCode << written.remark << row.productCode << today << stamp;
+        }
+        const auto count = int(plan.inserted.size());
+        statements << DbStatement(kInsert.arg(Repeated(kInsertRow, count)), values).expecting(count);
+    }
+    return statements;
 }
 
 }  // namespace
@@ -68,16 +101,15 @@ DbStatement Query(const QString& jobNumber, const QString& processCode, const QS
 
 std::optional<Save> BuildSave(const QList<Row>& rows, const QString& jobNumber, const QString& equipmentCode,
                               const QDateTime& now) {
-    Save save;
     qint64 total = 0;
     for (const Row& row : rows) {
         if (!FitsCount(row.quantity)) return std::nullopt;
-        if (const std::optional<DbStatement> statement = RowStatement(row, equipmentCode, now))
-            save.statements.append(*statement);
         total += row.quantity;
         if (!FitsCount(total)) return std::nullopt;
     }
+    Save save;
     save.total = static_cast<qint32>(total);
+    save.statements = RowStatements(rows, equipmentCode, now);
     save.statements.append(DbStatement(kJobTotal, {save.total, jobNumber}));
     return save;
 }

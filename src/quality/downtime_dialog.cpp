@@ -16,25 +16,29 @@ DowntimeDialog::DowntimeDialog(const std::optional<RunningJob::Job>& job, QWidge
                    .saveKeyLeft = 3120,
                    .amount = kMinutes},
                   job, parent) {
-    showJobFields();
+    for (const QString& name : {u"lblProduct_code"_s, u"lblOp_seq_sub"_s, u"lblprocess_code"_s, u"lblEquipment_code"_s,
+                                u"lblEmployee_su"_s}) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->hide();
+        jobFields_.append(label);
+    }
     setUpColumns();
-    if (!jobNumber().isEmpty()) loadRows(Query(jobNumber(), job->productCode));
+    fill();
+}
+
+void DowntimeDialog::fill() {
+    showJobFields();
+    loadRows(job() ? Query(jobNumber(), job()->productCode) : DbStatement());
 }
 
 // The running screen's job as it was when the dialog opened, in hidden fields of the plant's names; the save
 // uses the copy itself.
 void DowntimeDialog::showJobFields() {
-    const auto hidden = [this](const QString& name, const QString& text) {
-        auto* label = new QLabel(text, this);
-        label->setObjectName(name);
-        label->hide();
-    };
     const RunningJob::Job shown = job().value_or(RunningJob::Job{});
-    hidden(u"lblProduct_code"_s, shown.productCode);
-    hidden(u"lblOp_seq_sub"_s, shown.jobNumber);
-    hidden(u"lblprocess_code"_s, shown.processCode);
-    hidden(u"lblEquipment_code"_s, shown.equipmentCode);
-    hidden(u"lblEmployee_su"_s, job() ? RunningJob::WorkersShown(shown.workers) : QString());
+    const QStringList texts{shown.productCode, shown.jobNumber, shown.processCode, shown.equipmentCode,
+                            job() ? RunningJob::WorkersShown(shown.workers) : QString()};
+    for (int i = 0; i < jobFields_.size(); ++i) jobFields_[i]->setText(texts[i]);
 }
 
 void DowntimeDialog::setUpColumns() {

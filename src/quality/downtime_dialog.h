@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QLabel>
+#include <QList>
+
 #include "quality/entry_dialog.h"
 
 // The downtime minutes of the running job, one row per downtime code. Saving writes the rows; the running
@@ -11,7 +14,10 @@ class DowntimeDialog : public EntryDialog {
     explicit DowntimeDialog(const std::optional<RunningJob::Job>& job, QWidget* parent = nullptr);
 
   private:
+    void fill() override;
     void showJobFields();
     void setUpColumns();
     void save() override;
+
+    QList<QLabel*> jobFields_;  // in the order showJobFields() fills them
 };

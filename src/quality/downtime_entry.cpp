@@ -21,19 +21,24 @@ INNER JOIN B_BIGADONG B ON B.bigadong_code = A.bigadong_code
 LEFT JOIN P_BIGADONG C ON C.Bigadong_Code = A.bigadong_code AND C.Op_seq_sub = ?
 ORDER BY A.bigadong_code)"_s;
 
+// The save's statements: the rows entered in one insert, the stored rows kept in one update, the codes emptied to
+// "0" in one delete. %1 and the like stand for the repeated part, one group per row.
 const QString kInsert =
     uR"(
 INSERT INTO P_BIGADONG (Prod_No, Seq, Op_seq, Op_seq_sub, Bigadong_Code, Employee_su, Min, EquipMent_Code, Bigo,
     Biga_Date, Last_Date, Last_Time, User_Id)
-VALUES ('', '', ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ''))"_s;
+VALUES %1)"_s;
+const QString kInsertRow = u"('', '', ?, ?, ?, ?, ?, ?, '', ?, ?, ?, '')"_s;
 
+// A server reads an untyped value as text: the minutes are cast for the integer column.
 const QString kUpdate =
     uR"(
-UPDATE P_BIGADONG SET Min = ?, Bigo = '', Employee_su = ?, Biga_Date = ?, User_Id = '', Last_Date = ?,
-    Last_Time = ?
-WHERE Op_seq_sub = ? AND Bigadong_Code = ?)"_s;
+UPDATE P_BIGADONG SET Min = CASE Bigadong_Code %1 END, Bigo = '', Employee_su = ?, Biga_Date = ?, User_Id = '',
+    Last_Date = ?, Last_Time = ?
+WHERE Op_seq_sub = ? AND Bigadong_Code IN (%2))"_s;
+const QString kUpdateMinutes = u"WHEN ? THEN CAST(? AS INTEGER)"_s;
 
-const QString kDelete = u"DELETE FROM P_BIGADONG WHERE Op_seq_sub = ? AND Bigadong_Code = ?"_s;
+const QString kDelete = u"DELETE FROM P_BIGADONG WHERE Op_seq_sub = ? AND Bigadong_Code IN (%1)"_s;
 
 }  // namespace
 
@@ -50,26 +55,41 @@ qint32 WorkersOf(const QString& caption) {
 std::optional<QList<DbStatement>> BuildSave(const QList<Row>& rows, const Job& job, const QDateTime& now) {
     const QString today = DateText(now.date());
     const QString stamp = StampTime(now.time());
-    QList<DbStatement> statements;
+    QList<RowStep> steps;
     for (const Row& row : rows) {
         if (row.minutes < std::numeric_limits<qint32>::min() || row.minutes > std::numeric_limits<qint32>::max())
             return std::nullopt;
-        switch (RowActionFor(row.idx, row.minutesShown, row.minutes)) {
-            case RowAction::Insert:
-                statements.append(
-                    DbStatement(kInsert, {row.jobNumber.left(11), row.jobNumber, row.downtimeCode, job.workers,
-                                          row.minutes, job.equipmentCode, today, today, stamp}));
-                break;
-            case RowAction::Update:
-                statements.append(DbStatement(
-                    kUpdate, {row.minutes, job.workers, today, today, stamp, row.jobNumber, row.downtimeCode}));
-                break;
-            case RowAction::Delete:
-                statements.append(DbStatement(kDelete, {row.jobNumber, row.downtimeCode}));
-                break;
-            case RowAction::None:
-                break;
+        steps.append({row.jobNumber + u'\n' + row.downtimeCode, RowActionFor(row.idx, row.minutesShown, row.minutes)});
+    }
+    const RowPlan plan = PlanRows(steps);
+    const auto jobOf = [&rows](int row) { return rows[row].jobNumber; };
+
+    QList<DbStatement> statements;
+    for (const QList<int>& group : ByJob(plan.deleted, jobOf)) {
+        QVariantList values{rows[group.first()].jobNumber};
+        for (int row : group) values << rows[row].downtimeCode;
+        statements << DbStatement(kDelete.arg(Placeholders(group.size())), values);
+    }
+    for (const QList<int>& group : ByJob(plan.updated, jobOf)) {
+        QVariantList minutes;
+        QVariantList codes;
+        for (int row : group) {
+            minutes << rows[row].downtimeCode << rows[row].minutes;
+            codes << rows[row].downtimeCode;
         }
+        const QString text = kUpdate.arg(Repeated(kUpdateMinutes, group.size(), u" "_s), Placeholders(group.size()));
+        statements << DbStatement(
+            text, minutes + QVariantList{job.workers, today, today, stamp, rows[group.first()].jobNumber} + codes);
+    }
+    if (!plan.inserted.isEmpty()) {
+        QVariantList values;
+        for (const RowPlan::Insert& insert : plan.inserted) {
+            const Row& row = rows[insert.row];
+            values << row.jobNumber.left(11) << row.jobNumber << row.downtimeCode << job.workers
+                   << rows[insert.values].minutes << job.equipmentCode << today << today << stamp;
+        }
+        const auto count = int(plan.inserted.size());
+        statements << DbStatement(kInsert.arg(Repeated(kInsertRow, count)), values).expecting(count);
     }
     return statements;
 }

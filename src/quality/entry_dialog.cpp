@@ -72,7 +72,13 @@ EntryDialog::EntryDialog(const Design& design, const std::optional<RunningJob::J
     connect(closeKey, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void EntryDialog::refill(const std::optional<RunningJob::Job>& job) {
+    job_ = job;
+    fill();
+}
+
 void EntryDialog::loadRows(const DbStatement& query) {
+    ss_->setRowCount(0);
     if (jobNumber().isEmpty()) return;
     spread_.bindRows(query, objectName());
 }
@@ -109,7 +115,8 @@ void EntryDialog::RefuseTooLarge(const QString& what) {
 }
 
 bool EntryDialog::write(const QList<DbStatement>& statements, const QString& what, const QString& detail) {
-    const bool saved = DbExecuteBatch(statements, objectName());
+    const bool saved = DbSession::instance().transact(
+        objectName(), [&statements](DbTransaction& tx) { return tx.executeAll(statements); });
     LogSave(what, jobNumber(), saved, detail);
     if (saved) accept();
     return saved;

@@ -26,9 +26,13 @@ TouchButton* AddKey(QDialog* dialog, DesignLayout* layout, const QString& name, 
 
 // What the defect and downtime dialogs share: the window, the grid of the job's codes with the keypad on its amount
 // column, the two keys at its foot (등록 saves, 닫기 closes and changes nothing), and the save's refusals, batch and
-// log.
+// log. A dialog is built once per window and refilled for the job at every opening.
 class EntryDialog : public QDialog {
     Q_OBJECT
+  public:
+    // Shows the job anew, as a dialog built for it would: its rows read again, nothing left of an earlier opening.
+    void refill(const std::optional<RunningJob::Job>& job);
+
   protected:
     // Where the dialog's parts sit, in twips of the dialog.
     struct Design {
@@ -50,7 +54,7 @@ class EntryDialog : public QDialog {
     const GridBinding& grid() const { return spread_; }
 
     // Fills the grid with the job's rows; without a job the empty job number would match stray rows that belong
-    // to no job, and the grid stays empty.
+    // to no job, and the grid stays empty. Rows of an earlier opening never stay, also when the read fails.
     void loadRows(const DbStatement& query);
     // Every grid row as `read(row)` returns it, in grid order.
     template <typename Read>
@@ -71,6 +75,8 @@ class EntryDialog : public QDialog {
     bool write(const QList<DbStatement>& statements, const QString& what, const QString& detail);
 
   private:
+    // The dialog's own part of showing the job (its rows, its fields), run by refill().
+    virtual void fill() = 0;
     // The dialog's own save, run by 등록 while a job is shown.
     virtual void save() = 0;
     void saveTouched();

@@ -9,11 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The open screen is filled anew; a closed one is on its way out (it is destroyed on closing).
+// The running screen's one inspection screen, built on its first opening; shown or hidden, it is filled anew.
 InspectionScreen* inspectionScreen(QWidget* owner) {
-    for (auto* screen : owner->findChildren<InspectionScreen*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (screen->isVisible()) return screen;
-    }
+    if (auto* screen = owner->findChild<InspectionScreen*>(QString(), Qt::FindDirectChildrenOnly)) return screen;
     return new InspectionScreen(owner);
 }
 
@@ -32,30 +30,21 @@ InspectionScreen::Subject SubjectOf(const RunningJob::Job& job, const QString& s
 
 void OpenInspection(const RunningJob::Job& shown, QWidget* owner) {
     if (!owner || shown.workOrderSeq.isEmpty()) return;
-    const QString location = owner->windowTitle();
-    const QString product = shown.productCode;
-    const QString seq = shown.workOrderSeq;
-
     // A failed look-up has been shown and logged; opening on a guess could number a stored inspection anew.
-    const std::optional<QString> standard = Inspection::ActiveStandard(product, location);
-    if (!standard) return;
-    if (standard->isEmpty()) {
+    const std::optional<Inspection::Opening> opening = Inspection::ReadOpening(
+        shown.productCode, Inspection::ShiftCode(shown.shift), shown.workOrderSeq, owner->windowTitle());
+    if (!opening) return;
+    if (opening->activeStandard.isEmpty()) {
         MessageDialog::showMessage(u"기준서 등록이 되어있지 않는 품번입니다."_s, owner);
         return;
     }
     // The shift's stored inspection goes on under the standard it was first saved against, also after the
     // product's standard was replaced; only an inspection begun now takes the active one.
-    const std::optional<QString> storedStandard =
-        Inspection::StoredStandard(product, Inspection::ShiftCode(shown.shift), seq, location);
-    if (!storedStandard) return;
-    const std::optional<Inspection::StoredInspection> stored = Inspection::LoadStoredInspection(product, seq, location);
-    if (!stored) return;
-
     InspectionScreen* screen = inspectionScreen(owner);
-    screen->setSubject(SubjectOf(shown, storedStandard->isEmpty() ? *standard : *storedStandard, stored->number));
+    screen->setSubject(SubjectOf(shown, opening->standard(), opening->stored.number));
     screen->showJobFields(shown);
-    screen->presetVerdict(stored->passes);
-    screen->reload();
+    screen->presetVerdict(opening->stored.passes);
+    screen->showItems(opening->items, opening->inspectors);
     screen->show();
     screen->raise();
     screen->activateWindow();

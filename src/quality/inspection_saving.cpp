@@ -1,7 +1,10 @@
 #include "quality/inspection_saving.h"
 
+#include <algorithm>
+
 #include "database/tables.h"
 #include "quality/inspection_judging.h"
+#include "quality/row_action.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +33,7 @@ WHERE product_code = ? AND process_juya = ? AND seq = ? {limit1})"_s;
 // an employee's, else the work order's worker. A new inspection thus saves the worker it shows, not nobody.
 // The standard is the one the screen shows, not necessarily the active one: a stored inspection stays under
 // the standard it was first saved against.
-const QString kItems =
+const QString kItemsFrom =
     uR"(
 SELECT SS.process_test_num_sub AS [세부출하검사번호], TT.testlist_type_name AS [유형명],
        TL.testlist_code AS [검사항목코드], TL.testlist_name AS [항목명], SS.spec_std AS [기준],
@@ -57,7 +60,18 @@ INNER JOIN B_TESTLIST TL ON TL.testlist_code = SS.testlist_code
 INNER JOIN B_TESTLIST_TYPE TT ON TT.testlist_type_code = TL.testlist_type_code
 LEFT JOIN B_EMPLOYEE ET ON ET.EMPLOYEE_NO = RH.process_tester_id
 LEFT JOIN B_EMPLOYEE EW ON EW.EMPLOYEE_NO = WO.EMPLOYEE_No
-WHERE SH.product_code = ? AND SH.process_test_num = ?
+WHERE SH.product_code = ? AND )"_s;
+
+const QString kItems = kItemsFrom + u"SH.process_test_num = ? ORDER BY SS.sortby"_s;
+
+// The items as the screen opens, read with the look-ups that choose their standard rather than after them: under
+// the standard the shift's stored inspection was saved against (kStoredStandard), else the product's active one
+// (kStandard).
+const QString kOpeningItems = kItemsFrom +
+                              uR"(SH.process_test_num = COALESCE(
+    NULLIF((SELECT {top1} process_test_num FROM Q_CHOJUNGJONGTEST_RESULT
+            WHERE product_code = ? AND process_juya = ? AND seq = ? {limit1}), ''),
+    (SELECT {top1} process_test_num FROM Q_CHOJUNGJONGTEST_STD WHERE product_code = ? AND reg_yn = ? {limit1}))
 ORDER BY SS.sortby)"_s;
 
 const QString kInspectors =
@@ -101,23 +115,41 @@ const QString kItemColumns =
 
 const QString kItemValues = u"?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ''"_s;
 
-const QString kInsertItem =
-    u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT_SUB ("_s + kItemColumns + u") VALUES ("_s + kItemValues + u")"_s;
+// The items go in one statement each way; %1 and the like stand for the part repeated per item.
+const QString kInsertItems = u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT_SUB ("_s + kItemColumns + u") VALUES %1"_s;
+const QString kInsertItemRow = u"("_s + kItemValues + u")"_s;
 
-const QString kUpdateItem =
+const QString kUpdateItems =
     uR"(
-UPDATE Q_CHOJUNGJONGTEST_RESULT_SUB SET x1 = ?, x2 = ?, x3 = ?, x4 = ?, x5 = ?, x6 = ?, x7 = ?, x8 = ?, x9 = ?,
-    process_check = ?, process_test_result_sub = ?, contents_sub = ?, last_date = ?, last_time = ?, time = '',
-    user_id = ''
-WHERE product_code = ? AND process_juya = ? AND process_test_num_sub = ? AND seq = ?)"_s;
+UPDATE Q_CHOJUNGJONGTEST_RESULT_SUB SET x1 = CASE process_test_num_sub %1 END, x2 = CASE process_test_num_sub %1 END,
+    x3 = CASE process_test_num_sub %1 END, x4 = CASE process_test_num_sub %1 END,
+    x5 = CASE process_test_num_sub %1 END, x6 = CASE process_test_num_sub %1 END,
+    x7 = CASE process_test_num_sub %1 END, x8 = CASE process_test_num_sub %1 END,
+    x9 = CASE process_test_num_sub %1 END, process_check = CASE process_test_num_sub %1 END,
+    process_test_result_sub = CASE process_test_num_sub %1 END, contents_sub = CASE process_test_num_sub %1 END,
+    last_date = ?, last_time = ?, time = '', user_id = ''
+WHERE product_code = ? AND process_juya = ? AND seq = ? AND process_test_num_sub IN (%2))"_s;
+const QString kUpdateItemCase = u"WHEN ? THEN ?"_s;
 
-// An item of a stored inspection that has no row yet (its standard gained items) is added under the
-// inspection's number and date, so that no entry is dropped by an update that matches nothing.
-const QString kAddMissingItem = u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT_SUB ("_s + kItemColumns + u") SELECT "_s +
-                                kItemValues +
-                                uR"(
-WHERE NOT EXISTS (SELECT 1 FROM Q_CHOJUNGJONGTEST_RESULT_SUB
-                  WHERE product_code = ? AND process_juya = ? AND process_test_num_sub = ? AND seq = ?))"_s;
+// Items of a stored inspection that have no row yet (its standard gained items) are added under the inspection's
+// number and date, so that no entry is dropped by an update that matches nothing. A server reads an untyped value
+// as text: the shift is cast for its integer column.
+const QString kAddMissingItems = u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT_SUB ("_s + kItemColumns +
+                                 uR"()
+SELECT I.seq, I.process_test_num, I.process_test_num_sub, I.process_test_date, I.product_code, I.process_num,
+    I.x1, I.x2, I.x3, I.x4, I.x5, I.x6, I.x7, I.x8, I.x9, I.process_check, I.process_test_result_sub, I.process_juya,
+    I.contents_sub, I.last_date, I.last_time, ''
+FROM (%1) I
+WHERE NOT EXISTS (SELECT 1 FROM Q_CHOJUNGJONGTEST_RESULT_SUB S
+                  WHERE S.product_code = ? AND S.process_juya = ? AND S.process_test_num_sub = I.process_test_num_sub
+                    AND S.seq = ?))"_s;
+const QString kMissingItemFirst =
+    uR"(SELECT ? AS seq, ? AS process_test_num, ? AS process_test_num_sub, ? AS process_test_date,
+    ? AS product_code, ? AS process_num, ? AS x1, ? AS x2, ? AS x3, ? AS x4, ? AS x5, ? AS x6, ? AS x7, ? AS x8,
+    ? AS x9, ? AS process_check, ? AS process_test_result_sub, CAST(? AS INTEGER) AS process_juya,
+    ? AS contents_sub, ? AS last_date, ? AS last_time)"_s;
+const QString kMissingItemNext =
+    u"SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), ?, ?, ?"_s;
 
 // Texts are written as text also when empty: a null text would be stored as NULL.
 DbStatement Written(const QString& text, QVariantList values) {
@@ -142,10 +174,6 @@ QVariantList ItemRow(const Record& record, const Item& item, const QString& numb
     return values;
 }
 
-QVariantList ItemKey(const Record& record, const Item& item) {
-    return {record.productCode, record.shiftCode, item.testNumSub, record.seq};
-}
-
 qint64 PassQty(const Record& record) {
     return record.passed ? record.inspectedQty : 0;
 }
@@ -165,10 +193,11 @@ QList<DbStatement> InsertStatements(const Record& record, const QString& number,
                             record.inspectedQty, record.inspectorNo,   DateText(record.date),
                             PassQty(record),     BadQty(record),       number,
                             record.shiftCode,    DateText(now.date()), StampTime(now.time())};
-    QList<DbStatement> statements{Written(kInsertHead, head)};
-    for (const Item& item : record.items)
-        statements << Written(kInsertItem, ItemRow(record, item, number, DateText(record.date), now));
-    return statements;
+    QVariantList items;
+    for (const Item& item : record.items) items << ItemRow(record, item, number, DateText(record.date), now);
+    const auto count = int(record.items.size());
+    return {Written(kInsertHead, head),
+            Written(kInsertItems.arg(Repeated(kInsertItemRow, count)), items).expecting(count)};
 }
 
 // The stored head's number and date, not the screen's: the screen's date is the day it is saved again.
@@ -187,15 +216,34 @@ QList<DbStatement> UpdateStatements(const Record& record, const QString& storedN
                             record.productCode,
                             record.shiftCode,
                             record.seq};
-    QList<DbStatement> statements{Written(kUpdateHead, head)};
-    for (const Item& item : record.items) {
-        QVariantList changed = Samples(item);
-        changed << item.check << item.verdict << item.remark << DateText(now.date()) << StampTime(now.time());
-        statements << Written(kUpdateItem, changed + ItemKey(record, item));
-        statements << Written(kAddMissingItem,
-                              ItemRow(record, item, storedNumber, storedDate, now) + ItemKey(record, item));
+    // An item listed twice is written as its last row, as one statement per row in order would leave it.
+    QList<const Item*> items;
+    for (auto item = record.items.crbegin(); item != record.items.crend(); ++item) {
+        const bool later = std::any_of(items.cbegin(), items.cend(),
+                                       [&](const Item* kept) { return kept->testNumSub == item->testNumSub; });
+        if (!later) items.prepend(&*item);
     }
-    return statements;
+    const auto count = int(items.size());
+
+    QVariantList cases[12];
+    QVariantList numbers;
+    QVariantList missing;
+    for (const Item* item : items) {
+        QVariantList changed = Samples(*item);
+        changed << item->check << item->verdict << item->remark;
+        for (int column = 0; column < 12; ++column) cases[column] << item->testNumSub << changed[column];
+        numbers << item->testNumSub;
+        missing << ItemRow(record, *item, storedNumber, storedDate, now);
+    }
+    QVariantList updated;
+    for (const QVariantList& column : cases) updated << column;
+    updated << DateText(now.date()) << StampTime(now.time()) << record.productCode << record.shiftCode << record.seq
+            << numbers;
+    const QString set = kMissingItemFirst + QString(u" UNION ALL "_s + kMissingItemNext).repeated(count - 1);
+    return {
+        Written(kUpdateHead, head),
+        Written(kUpdateItems.arg(Repeated(kUpdateItemCase, count, u" "_s), Placeholders(count)), updated),
+        Written(kAddMissingItems.arg(set), missing + QVariantList{record.productCode, record.shiftCode, record.seq})};
 }
 
 }  // namespace
@@ -204,28 +252,9 @@ int ShiftCode(const QString& shiftCaption) {
     return shiftCaption == ShiftCaption(Shift::Day) ? 1 : 0;
 }
 
-std::optional<QString> ActiveStandard(const QString& productCode, const QString& location) {
-    return DbQueryValue(DbStatement(kStandard, {productCode, Code::ActiveStandard}), location);
-}
-
-std::optional<StoredInspection> LoadStoredInspection(const QString& productCode, const QString& seq,
-                                                     const QString& location) {
-    const std::optional<DbResult> stored = DbQuery(DbStatement(kStoredRecord, {productCode, seq}), location);
-    if (!stored) return std::nullopt;
-    if (stored->atEnd()) return StoredInspection{};
-    const QString number = stored->text(u"number"_s);
-    return StoredInspection{.number = number,
-                            .passes = number.isEmpty() || StoredResultPasses(stored->text(u"result"_s))};
-}
-
 bool StoredResultPasses(const QString& storedResult) {
     const std::optional<double> number = InspectionJudging::NumberOf(storedResult);
     return number && *number != 0;
-}
-
-std::optional<QString> StoredStandard(const QString& productCode, int shiftCode, const QString& seq,
-                                      const QString& location) {
-    return DbQueryValue(DbStatement(kStoredStandard, {productCode, shiftCode, seq}), location);
 }
 
 DbStatement ItemsQuery(const QString& productCode, const QString& standardNumber, int shiftCode, const QString& seq) {
@@ -234,6 +263,34 @@ DbStatement ItemsQuery(const QString& productCode, const QString& standardNumber
 
 DbStatement InspectorListQuery() {
     return DbStatement(kInspectors);
+}
+
+std::optional<Opening> ReadOpening(const QString& productCode, int shiftCode, const QString& seq,
+                                   const QString& location) {
+    const QList<DbStatement> reads{
+        DbStatement(kStandard, {productCode, Code::ActiveStandard}),
+        DbStatement(kStoredStandard, {productCode, shiftCode, seq}),
+        DbStatement(kStoredRecord, {productCode, seq}),
+        DbStatement(kOpeningItems, {Code::InputIncomplete, shiftCode, seq, seq, seq, productCode, productCode,
+                                    shiftCode, seq, productCode, Code::ActiveStandard}),
+        InspectorListQuery(),
+    };
+    std::optional<QList<DbResult>> results = DbSession::instance().queryAll(reads, location);
+    if (!results || results->size() != reads.size()) return std::nullopt;
+    const auto firstText = [](const DbResult& result) {
+        return result.atEnd() ? QString() : result.field(0).toString();
+    };
+    Opening opening;
+    opening.activeStandard = firstText((*results)[0]);
+    opening.storedStandard = firstText((*results)[1]);
+    const DbResult& stored = (*results)[2];
+    if (!stored.atEnd()) {
+        opening.stored.number = stored.text(u"number"_s);
+        opening.stored.passes = opening.stored.number.isEmpty() || StoredResultPasses(stored.text(u"result"_s));
+    }
+    opening.items = std::move((*results)[3]);
+    opening.inspectors = std::move((*results)[4]);
+    return opening;
 }
 
 SaveOutcome Save(DbSession& session, const Record& record, const QDateTime& now) {
@@ -265,10 +322,7 @@ SaveOutcome Save(DbSession& session, const Record& record, const QDateTime& now)
             }
             statements = InsertStatements(record, number, now);
         }
-        for (const DbStatement& statement : statements) {
-            if (!tx.execute(statement)) return false;
-        }
-        return true;
+        return tx.executeAll(statements);
     });
     if (saved) return SaveOutcome::Saved;
     if (anotherStandard) return SaveOutcome::StoredUnderAnotherStandard;

@@ -46,32 +46,37 @@ inline constexpr ColumnId kEmployeeIdx{u"idx"};
 inline constexpr ColumnId kEmployeeNumber{u"사번"};
 inline constexpr ColumnId kEmployeeName{u"작업자명"};
 
-// Each read below has logged and shown its failure under `location` and returns nothing then.
-
-// process_test_num of the product's active standard; empty when it has none.
-std::optional<QString> ActiveStandard(const QString& productCode, const QString& location);
-
 // A stored inspection of the work order (any shift, first found): its number, and whether its overall result
 // preselects a pass. Without one the number is empty and a pass is preselected.
 struct StoredInspection {
     QString number;
     bool passes = true;
 };
-std::optional<StoredInspection> LoadStoredInspection(const QString& productCode, const QString& seq,
-                                                     const QString& location);
 // A stored overall result preselects a pass when it is a number other than 0.
 bool StoredResultPasses(const QString& storedResult);
-
-// process_test_num of the work order's stored inspection of the shift: the standard it goes on under; empty when
-// the shift has none.
-std::optional<QString> StoredStandard(const QString& productCode, int shiftCode, const QString& seq,
-                                      const QString& location);
 
 // The grid's 25 columns for the product's standard, with the values stored for the work order and shift,
 // ordered by the standard's sort order.
 DbStatement ItemsQuery(const QString& productCode, const QString& standardNumber, int shiftCode, const QString& seq);
 // idx, number and name of every employee, by name.
 DbStatement InspectorListQuery();
+
+// What the screen opens with, read together: the product's active standard (empty when it has none), the standard
+// the shift's stored inspection goes on under (empty when none is stored), the work order's stored inspection, the
+// items under the standard the inspection goes on under (the stored one, else the active one: the grid's 25 columns
+// as ItemsQuery gives them) and the inspectors (as InspectorListQuery gives them).
+struct Opening {
+    QString activeStandard;
+    QString storedStandard;
+    StoredInspection stored;
+    DbResult items;
+    DbResult inspectors;
+
+    QString standard() const { return storedStandard.isEmpty() ? activeStandard : storedStandard; }
+};
+// A failed read has been shown and logged under `location`; nothing then.
+std::optional<Opening> ReadOpening(const QString& productCode, int shiftCode, const QString& seq,
+                                   const QString& location);
 
 // The inspector an inspection is saved with.
 struct Inspector {

@@ -17,6 +17,7 @@
 #include "quality/inspector_dialog.h"
 #include "touch/colours.h"
 #include "touch/design_layout.h"
+#include "touch/kept_dialog.h"
 #include "touch/message_dialogs.h"
 #include "touch/terminal_look.h"
 #include "touch/touch_button.h"
@@ -88,7 +89,6 @@ Option* option(const QString& name, const QString& caption, const QString& color
 InspectionScreen::InspectionScreen(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(u"frm_S_jajutest"_s);
     setWindowTitle(Inspection::kCaption);
-    setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"frm_S_jajutest { background-color: %1; }"_s.arg(StyleColor(kScreenBackground)));
     setFont(QFont(kUiFontFamily));
@@ -97,15 +97,26 @@ InspectionScreen::InspectionScreen(QWidget* owner) : QWidget(owner, Qt::Window |
     buildControls();
 
     spread_.attach(ss);
-    MapInspectionShare(Config());
     setUpColumns();
 
-    auto* clock = new QTimer(this);
-    clock->setObjectName(u"Timer1"_s);
-    clock->setInterval(1000);
-    connect(clock, &QTimer::timeout, this, &InspectionScreen::tick);
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setObjectName(u"Timer1"_s);
+    clockTimer_->setInterval(1000);
+    connect(clockTimer_, &QTimer::timeout, this, &InspectionScreen::tick);
     tick();
-    clock->start();
+}
+
+// The clock runs while the screen is shown.
+void InspectionScreen::showEvent(QShowEvent* event) {
+    tick();
+    clockTimer_->start();
+    QWidget::showEvent(event);
+}
+
+void InspectionScreen::hideEvent(QHideEvent* event) {
+    clockTimer_->stop();
+    if (viewer_) viewer_->hide();
+    QWidget::hideEvent(event);
 }
 
 void InspectionScreen::placeWindow() {
@@ -286,7 +297,19 @@ void InspectionScreen::setUpColumns() {
     ss->setZoom(std::min(layout_->scaleX(), layout_->scaleY()));
 }
 
+void InspectionScreen::startOpening() {
+    // The office's tools expect the share mapped whenever an inspection opens, as each opening always did.
+    MapInspectionShare(Config());
+    // A screen that changed size since the last opening is covered again.
+    placeWindow();
+    const QDate today = TerminalClock::today();
+    dtpSt_date->setDate(today);
+    dtptest_date->setDate(today);
+    if (viewer_) viewer_->hide();
+}
+
 void InspectionScreen::setSubject(const Subject& subject) {
+    startOpening();
     subject_ = subject;
     lbl_seq->setText(subject.seq);
     lblipha_su->setText(QString::number(subject.inspectedQty));
@@ -317,11 +340,13 @@ void InspectionScreen::setInspector(const Inspector& inspector) {
     lbl_employee->setText(inspector.name);
 }
 
-void InspectionScreen::reload() {
-    // Rows of an earlier opening must not stay when the query fails.
+void InspectionScreen::showItems(const DbResult& items, const DbResult& inspectors) {
+    ss->suspendRedraw();
     ss->setRowCount(0);
-    spread_.bindRows(ItemsQuery(subject_.productCode, subject_.standardNumber, ShiftCode(subject_.shift), subject_.seq),
-                     kCaption);
+    ss->bindRows(items.rows());
+    ss->resumeRedraw();
+    inspectors_ = inspectors;
+    // The inspector and the input-complete mark as the items' first row holds them.
     setInspector({spread_.text(kInspectorNumber, 1), spread_.text(kInspectorName, 1)});
     optCheck->setChecked(spread_.text(kInputComplete, 1) == Code::InputComplete);
 }
@@ -379,8 +404,9 @@ void InspectionScreen::judgeInspection() {
 }
 
 void InspectionScreen::chooseInspector() {
-    InspectorDialog dialog(this);
-    if (dialog.exec() == QDialog::Accepted) setInspector(dialog.chosen());
+    InspectorDialog* dialog = KeptDialog<InspectorDialog>(this, [this] { return new InspectorDialog(this); });
+    dialog->refill(inspectors_);
+    if (dialog->exec() == QDialog::Accepted) setInspector(dialog->chosen());
 }
 
 void InspectionScreen::showProductPicture() {

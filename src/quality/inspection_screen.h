@@ -12,13 +12,15 @@
 class DesignLayout;
 class QDateEdit;
 class QRadioButton;
+class QTimer;
 class TouchButton;
 class TouchLabel;
 class ImageViewer;
 
 // The first/middle/last-piece inspection of a work order: the items of the product's active standard, one
 // value per stage and item entered on the inspection keypad and judged at once, and the save. Not modal: it
-// covers the running job screen that opened it (see OpenInspection) and is destroyed when it closes.
+// covers the running job screen that opened it (see OpenInspection). Built once per running screen: closing hides
+// it, and the next opening fills it anew.
 class InspectionScreen : public QWidget {
     Q_OBJECT
   public:
@@ -43,11 +45,14 @@ class InspectionScreen : public QWidget {
     // The overall verdict the screen opens with, before any value is judged.
     void presetVerdict(bool passes);
 
-    // Fills the grid with the items of the subject's standard and what is stored for its work order and shift.
-    void reload();
+    // Fills the grid with the items of the subject's standard and what is stored for its work order and shift, as
+    // Inspection::ReadOpening read them, and keeps the inspectors the inspector dialog offers.
+    void showItems(const DbResult& items, const DbResult& inspectors);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void placeWindow();
@@ -57,6 +62,8 @@ class InspectionScreen : public QWidget {
     void addField(const QString& caption, QWidget* value, QRect area);
     QLabel* hiddenCarrier(const QString& name);
     void setUpColumns();
+    // What every opening starts from: today's dates, and nothing of an earlier opening's choices.
+    void startOpening();
     void setInspector(const Inspection::Inspector& inspector);
     void tick();
     void enterSampleOnKeypad(int col, int row);
@@ -97,5 +104,7 @@ class InspectionScreen : public QWidget {
     GridBinding spread_;
     DesignLayout* layout_;
     ImageViewer* viewer_ = nullptr;
+    QTimer* clockTimer_;
     Subject subject_;
+    DbResult inspectors_;
 };

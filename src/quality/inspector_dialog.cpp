@@ -30,7 +30,16 @@ InspectorDialog::InspectorDialog(QWidget* parent) : QDialog(parent) {
     spread_.attach(ss);
     setUpColumns();
     ss->setZoom(DialogWindow::Zoom(this, kWindow));
-    if (spread_.bindRows(InspectorListQuery(), kName) > 0) spread_.setActiveCell(spread_.column(kEmployeeNumber), 1);
+}
+
+void InspectorDialog::refill(const DbResult& employees) {
+    GridWidget* ss = spread_.grid();
+    ss->suspendRedraw();
+    ss->setRowCount(0);
+    ss->bindRows(employees.rows());
+    ss->resumeRedraw();
+    if (spread_.rowCount() > 0) spread_.setActiveCell(spread_.column(kEmployeeNumber), 1);
+    chosen_ = {};
 }
 
 void InspectorDialog::setUpColumns() {

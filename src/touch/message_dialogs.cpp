@@ -4,9 +4,11 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <memory>
 
 #include "touch/colours.h"
 #include "touch/design_layout.h"
+#include "touch/kept_dialog.h"
 #include "touch/terminal_look.h"
 
 using namespace Qt::StringLiterals;
@@ -124,9 +126,10 @@ void MessageDialog::showEvent(QShowEvent* event) {
 }
 
 void MessageDialog::showMessage(const QString& text, QWidget* parent) {
-    MessageDialog dialog(parent);
-    dialog.setText(text);
-    dialog.exec();
+    MessageDialog* dialog = KeptDialog<MessageDialog>(parent, [parent] { return new MessageDialog(parent); });
+    const std::unique_ptr<MessageDialog> unkept(parent ? nullptr : dialog);
+    dialog->setText(text);
+    dialog->exec();
 }
 
 ExitConfirmDialog::ExitConfirmDialog(QWidget* parent) : QDialog(parent) {
@@ -159,7 +162,11 @@ void ExitConfirmDialog::showEvent(QShowEvent* event) {
 }
 
 bool ExitConfirmDialog::confirmExit(QWidget* parent) {
-    ExitConfirmDialog dialog(parent);
-    dialog.exec();
-    return dialog.confirmed();
+    ExitConfirmDialog* dialog =
+        KeptDialog<ExitConfirmDialog>(parent, [parent] { return new ExitConfirmDialog(parent); });
+    const std::unique_ptr<ExitConfirmDialog> unkept(parent ? nullptr : dialog);
+    // Closed any other way than by its two keys (Escape), it confirms nothing, whatever an earlier opening chose.
+    dialog->confirmed_ = false;
+    dialog->exec();
+    return dialog->confirmed();
 }

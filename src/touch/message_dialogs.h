@@ -12,7 +12,7 @@ class MessageDialog : public QDialog {
   public:
     explicit MessageDialog(QWidget* parent = nullptr);
 
-    // Sets the text and shows the dialog modally.
+    // Sets the text and shows the dialog modally: the one kept under `parent`, built on its first message.
     static void showMessage(const QString& text, QWidget* parent = nullptr);
 
     void setText(const QString& text) { message_->setText(text); }
@@ -31,7 +31,7 @@ class ExitConfirmDialog : public QDialog {
   public:
     explicit ExitConfirmDialog(QWidget* parent = nullptr);
 
-    // Shows the dialog modally; true when the operator confirmed the exit.
+    // Shows the dialog modally (the one kept under `parent`); true when the operator confirmed the exit.
     static bool confirmExit(QWidget* parent = nullptr);
 
     // After it closed: whether the operator confirmed the exit (Command14) rather than cancelled (Command1).

@@ -246,6 +246,7 @@ TEST_F(ScreenSizes, InspectionAndItsInspectors) {
     auto* inspection = new InspectionScreen(&screen);
     check(inspection, u"frm_S_jajutest"_s);
     InspectorDialog inspectors(inspection);
+    inspectors.refill(DbQuery(Inspection::InspectorListQuery(), u"test"_s).value_or(DbResult()));
     check(&inspectors, u"frm_S_jaju_employee"_s);
     inspection->close();
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QWidget>
 #include <limits>
+#include <memory>
 
 #include "keypad_driver.h"
+#include "keypads/inspection_keypad.h"
 #include "keypads/numeric_keypad.h"
 #include "support/test_support.h"
 
@@ -133,4 +137,39 @@ TEST(NumericKeypad, ACountThatFitsOrACancelShowsNoMessage) {
     EXPECT_EQ(NumericKeypad::askCount(nullptr), std::nullopt);
 
     EXPECT_TRUE(notifier.boxes().isEmpty());
+}
+
+// Each window keeps one keypad of each kind, built on its first use: every opening starts with an empty display,
+// whatever the one before was left with, and the keypads go with their window.
+TEST(KeptKeypads, EachWindowKeepsOneOfEachKindAndEveryOpeningStartsEmpty) {
+    auto window = std::make_unique<QWidget>();
+    QWidget other;
+    const auto keypadsOf = [](const QWidget& parent) { return parent.findChildren<KeypadWindow*>().size(); };
+
+    KeypadRun cancelled;
+    OnNextKeypad({u"cmd1"_s, u"cmd2"_s, u"Command14"_s}, cancelled);
+    EXPECT_EQ(NumericKeypad::askCount(window.get()), std::nullopt);
+    KeypadRun accepted;
+    OnNextKeypad({u"cmd5"_s, u"Command13"_s}, accepted);
+    EXPECT_EQ(NumericKeypad::askCount(window.get()), 5);
+    KeypadRun typed;
+    OnNextKeypad({u"cmd1"_s, u"Command3"_s, u"cmd5"_s, u"Command13"_s}, typed);
+    EXPECT_EQ(InspectionKeypad::ask(window.get()), u"1.5"_s);
+    KeypadRun typedAgain;
+    OnNextKeypad({u"Command14"_s}, typedAgain);
+    EXPECT_EQ(InspectionKeypad::ask(window.get()), QString());
+    KeypadRun elsewhere;
+    OnNextKeypad({u"cmd3"_s, u"Command13"_s}, elsewhere);
+    EXPECT_EQ(NumericKeypad::ask(&other), u"3"_s);
+
+    EXPECT_EQ(cancelled.displays.value(1), u"12"_s);
+    EXPECT_EQ(accepted.displayAtOpening, QString()) << "the digits of the cancelled opening are gone";
+    EXPECT_EQ(typedAgain.displayAtOpening, QString()) << "the value of the accepted opening is gone";
+    EXPECT_EQ(window->findChildren<NumericKeypad*>().size(), 1);
+    EXPECT_EQ(window->findChildren<InspectionKeypad*>().size(), 1);
+    EXPECT_EQ(keypadsOf(other), 1);
+
+    QPointer<KeypadWindow> kept = window->findChild<NumericKeypad*>();
+    window.reset();
+    EXPECT_FALSE(kept) << "the keypad went with its window";
 }

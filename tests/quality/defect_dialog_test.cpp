@@ -219,4 +219,51 @@ TEST_F(DefectDialogTest, NothingIsWrittenWhileNoJobIsShown) {
               (QStringList{kJob + u" | 5"_s, u" | 8"_s}));
 }
 
+// Built once per window: the dialog opened again, for another job, shows that job alone. The first opening left a
+// quantity entered and a remark being typed, and was closed; its save on the second job reports that job's total,
+// and the third opening, closed, reports no save of its own.
+TEST_F(DefectDialogTest, OpenedAgainForAnotherJobShowsNothingOfTheFirst) {
+    RunningJobScreen& job = showJob();
+    QList<QWidget*> opened;
+    OnNextModal([&](QWidget* shown) {
+        opened.append(shown);
+        EnterOnKeypad(Grid(shown), ColumnOf(shown, kQuantity), 2, Digits(u"7"_s));
+        TouchCell(Grid(shown), ColumnOf(shown, kRemark), 3);
+        TypeIntoCell(Grid(shown), u"typed"_s);
+        QTest::mouseClick(Control<QPushButton>(shown, u"Command14"_s), Qt::LeftButton);
+    });
+    EXPECT_EQ(QualityJobDialogs().openDefects(job.job(), &job), std::nullopt);
+
+    RunningJob::Job other = *job.job();
+    other.jobNumber = kOtherJob;
+    QStringList shownRows;
+    bool editing = true;
+    OnNextModal([&](QWidget* shown) {
+        opened.append(shown);
+        shownRows = ShownRows(shown, kShown);
+        editing = Grid(shown)->isEditing();
+        EnterOnKeypad(Grid(shown), ColumnOf(shown, kQuantity), 1, Digits(u"2"_s));
+        QTest::mouseClick(Control<QPushButton>(shown, u"cmdSave"_s), Qt::LeftButton);
+    });
+    EXPECT_EQ(QualityJobDialogs().openDefects(other, &job), 6);
+    EXPECT_EQ(shownRows, (QStringList{u"긁힘 | 0 | "_s, u"찍힘 | 4 | "_s, u"크랙 | 0 | "_s}));
+    EXPECT_FALSE(editing);
+
+    OnNextModal([&](QWidget* shown) {
+        opened.append(shown);
+        shownRows = ShownRows(shown, kShown);
+        QTest::mouseClick(Control<QPushButton>(shown, u"Command14"_s), Qt::LeftButton);
+    });
+    EXPECT_EQ(QualityJobDialogs().openDefects(job.job(), &job), std::nullopt);
+    EXPECT_EQ(shownRows, (QStringList{u"긁힘 | 5 | 메모"_s, u"찍힘 | 0 | "_s, u"크랙 | 0 | "_s}));
+
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[1], opened[0]);
+    EXPECT_EQ(opened[2], opened[0]);
+    EXPECT_EQ(opened[0]->parent(), &job);
+    EXPECT_EQ(defectRows(),
+              (QStringList{kOtherJob + u" | BD01 | 4"_s, kOtherJob + u" | BD02 | 2"_s, kJob + u" | BD02 | 5"_s}));
+    EXPECT_EQ(jobDefects(), u"5"_s);
+}
+
 }  // namespace

@@ -200,4 +200,42 @@ TEST_F(DowntimeDialogTest, WithoutCodesSavingJustCloses) {
     EXPECT_TRUE(notifier.boxes().isEmpty());
 }
 
+// Built once per window: the dialog opened again, for another job, shows that job alone, its fields included.
+TEST_F(DowntimeDialogTest, OpenedAgainForAnotherJobShowsNothingOfTheFirst) {
+    RunningJobScreen& job = showJob();
+    QList<QWidget*> opened;
+    OnNextModal([&](QWidget* shown) {
+        opened.append(shown);
+        EnterOnKeypad(Grid(shown), ColumnOf(shown, kMinutes), 1, Digits(u"9"_s));
+        QTest::mouseClick(Control<QPushButton>(shown, u"Command14"_s), Qt::LeftButton);
+    });
+    QualityJobDialogs().openDowntime(job.job(), &job);
+
+    RunningJob::Job other = *job.job();
+    other.jobNumber = kOtherJob;
+    other.equipmentCode = u"R002"_s;
+    other.workers = 7;
+    QStringList shownRows;
+    QStringList fields;
+    OnNextModal([&](QWidget* shown) {
+        opened.append(shown);
+        shownRows = ShownRows(shown, kShown);
+        for (const QString& name : {u"lblOp_seq_sub"_s, u"lblEquipment_code"_s, u"lblEmployee_su"_s})
+            fields << Control<QLabel>(shown, name)->text();
+        EnterOnKeypad(Grid(shown), ColumnOf(shown, kMinutes), 3, Digits(u"4"_s));
+        QTest::mouseClick(Control<QPushButton>(shown, u"cmdSave"_s), Qt::LeftButton);
+    });
+    QualityJobDialogs().openDowntime(other, &job);
+
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1], opened[0]);
+    EXPECT_EQ(shownRows, (QStringList{u"금형 교환 | 0"_s, u"설비 고장 | 0"_s, u"자재 대기 | 0"_s}));
+    EXPECT_EQ(fields, (QStringList{kOtherJob, u"R002"_s, u"7"_s}));
+    EXPECT_EQ(db.sql().rows(u"SELECT Op_seq_sub, Bigadong_Code, Min, Employee_su, EquipMent_Code FROM P_BIGADONG "
+                            "WHERE Op_seq_sub = ?"_s,
+                            {kOtherJob}),
+              QStringList{kOtherJob + u" | BG03 | 4 | 7 | R002"_s});
+    EXPECT_EQ(downtimeRows().size(), 3) << "the first job's rows as they were";
+}
+
 }  // namespace

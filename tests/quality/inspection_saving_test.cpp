@@ -6,6 +6,7 @@
 #include "database/db_session.h"
 #include "database/tables.h"
 #include "quality/inspection_saving.h"
+#include "support/plant_fixture.h"
 #include "support/test_support.h"
 
 using namespace Qt::StringLiterals;
@@ -246,6 +247,80 @@ TEST_F(InspectionSavingTest, ASaveAgainstAnotherStandardThanTheStoredOneIsRefuse
 }
 
 // Two terminals, each with its own connection, saving new inspections of the same day at the same moment.
+// The screen's reads, sent together: the items come under the standard the shift's stored inspection was saved
+// against while one is stored, else under the product's active standard, without waiting for the look-ups.
+TEST_F(InspectionSavingTest, OpeningReadsTheItemsOfTheStandardTheInspectionGoesOnUnder) {
+    SqlFile& sql = db.sql();
+    Plant::AddProduct(sql, u"W1"_s, u"BR-1"_s, u"브래킷"_s);
+    Plant::AddProduct(sql, u"W2"_s, u"BR-2"_s, u"브래킷 2"_s);
+    Plant::AddEmployee(sql, u"E1"_s, u"김하늘"_s);
+    Plant::AddEmployee(sql, u"Q1"_s, u"오세린"_s);
+    sql.exec(
+        u"INSERT INTO B_JAKUPJISI_MASTER (SEQ, PRODUCT_CODE, EMPLOYEE_No) VALUES ('S1', 'W1', 'E1'), "
+        "('S2', 'W2', 'E1')"_s);
+    sql.exec(u"INSERT INTO B_TESTLIST_TYPE (testlist_type_code, testlist_type_name) VALUES ('T1', '외관')"_s);
+    sql.exec(
+        u"INSERT INTO B_TESTLIST (testlist_code, testlist_name, testlist_type_code) VALUES ('TL1', '외관', 'T1')"_s);
+    sql.exec(
+        u"INSERT INTO Q_CHOJUNGJONGTEST_STD (process_test_num, product_code, reg_yn) VALUES ('QS-0', 'W1', '0'), "
+        "('QS-1', 'W1', '1')"_s);
+    sql.exec(
+        u"INSERT INTO Q_CHOJUNGJONGTEST_STD_SUB (process_test_num, process_test_num_sub, testlist_code, sortby) "
+        "VALUES ('QS-1', 'QS-1-02', 'TL1', 2), ('QS-1', 'QS-1-01', 'TL1', 1), ('QS-0', 'QS-0-01', 'TL1', 1)"_s);
+    sql.exec(
+        u"INSERT INTO Q_CHOJUNGJONGTEST_RESULT (process_num, seq, product_code, process_test_num, process_juya, "
+        "process_test_result, process_tester_id) VALUES ('20240509001', 'S1', 'W1', 'QS-0', 0, '0', 'Q1')"_s);
+    const auto itemNumbers = [](const DbResult& items) {
+        QStringList numbers;
+        for (const QVariantList& row : items.rows()) numbers << row.value(0).toString();
+        return numbers;
+    };
+
+    const struct {
+        const char* what;
+        QString product;
+        QString seq;
+        int shift;
+        QString active;
+        QString stored;
+        QStringList items;
+        QString number;
+        bool passes;
+    } cases[] = {
+        {"day shift: nothing stored, the active standard",
+         u"W1"_s,
+         u"S1"_s,
+         1,
+         u"QS-1"_s,
+         u""_s,
+         {u"QS-1-01"_s, u"QS-1-02"_s},
+         u"20240509001"_s,
+         false},
+        {"night shift: stored under the replaced standard",
+         u"W1"_s,
+         u"S1"_s,
+         0,
+         u"QS-1"_s,
+         u"QS-0"_s,
+         {u"QS-0-01"_s},
+         u"20240509001"_s,
+         false},
+        {"a product without a standard", u"W2"_s, u"S2"_s, 1, u""_s, u""_s, {}, u""_s, true},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Inspection::Opening> opening =
+            Inspection::ReadOpening(c.product, c.shift, c.seq, u"test"_s);
+        ASSERT_TRUE(opening) << c.what;
+        EXPECT_EQ(opening->activeStandard, c.active) << c.what;
+        EXPECT_EQ(opening->storedStandard, c.stored) << c.what;
+        EXPECT_EQ(itemNumbers(opening->items), c.items) << c.what;
+        EXPECT_EQ(opening->stored.number, c.number) << c.what;
+        EXPECT_EQ(opening->stored.passes, c.passes) << c.what;
+        EXPECT_EQ(opening->inspectors.rowCount(), 2) << c.what;
+    }
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
 TEST(InspectionSavingConcurrency, TwoConnectionsNeverShareANumber) {
     TempAppFolder app;
     TestDatabase db;

@@ -190,11 +190,11 @@ class InspectionScreenTest : public ::testing::Test {
         job.openJob(u"R001"_s, u"S1"_s, u"P010"_s, u"20240510001001"_s);
     }
 
-    // The screen the running screen's button opens; screens closed before are gone by then.
+    // The screen the running screen's button opens; none when it did not open.
     InspectionScreen* open() {
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::mouseClick(Control<QPushButton>(&job, u"btnProcess_test"_s), Qt::LeftButton);
-        return job.findChild<InspectionScreen*>();
+        auto* screen = job.findChild<InspectionScreen*>();
+        return screen && screen->isVisible() ? screen : nullptr;
     }
 
     // The visible columns of the grid, row by row.
@@ -470,7 +470,9 @@ TEST_F(InspectionScreenTest, InspectorIsChosenFromAllEmployees) {
     EXPECT_EQ(Control<TouchLabel>(screen, u"lbl_employee"_s)->text(), u"김하늘"_s);
     EXPECT_EQ(Control<QLabel>(screen, u"lblemployee_no"_s)->text(), u"E1"_s);
 
+    // The employees are read as the screen opens.
     db.sql().exec(u"DELETE FROM B_EMPLOYEE"_s);
+    ASSERT_EQ(open(), screen);
     OnNextModal([](QWidget* dialog) { click(dialog, u"cmdSave"_s); });
     QTest::mouseClick(Control<TouchLabel>(screen, u"lbl_employee"_s), Qt::LeftButton);
     EXPECT_TRUE(Control<TouchLabel>(screen, u"lbl_employee"_s)->text().isEmpty());
@@ -520,8 +522,8 @@ TEST_F(InspectionScreenTest, SavedInspectionClosesTheScreenAndComesBackStored) {
     onNextMessage(&message);
     QTest::mouseClick(Control<QPushButton>(screen, u"btn_Savejaju"_s), Qt::LeftButton);
     EXPECT_EQ(message, u"저장이 완료되었습니다."_s);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(screen) << "the screen closed and was destroyed";
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->isVisible()) << "the screen closed";
 
     EXPECT_EQ(db.sql().rows(u"SELECT process_num, seq, product_code, process_test_num, process_juya, "
                             "process_test_check, process_test_result, process_test_su, process_pass_su, "
@@ -532,9 +534,11 @@ TEST_F(InspectionScreenTest, SavedInspectionClosesTheScreenAndComesBackStored) {
                       "Q_CHOJUNGJONGTEST_RESULT_SUB ORDER BY process_test_num_sub"_s),
         QStringList({u"QS-1-01 |  | "_s, u"QS-1-02 | 1.5 | 합격"_s, u"QS-1-03 | 0.7 | 불합격"_s, u"QS-1-04 |  | "_s}));
 
-    // The next opening builds the screen anew, with what was stored.
+    // The next opening fills the same screen anew, with what was stored.
+    InspectionScreen* const closed = screen;
     screen = open();
     ASSERT_TRUE(screen);
+    EXPECT_EQ(screen, closed);
     EXPECT_EQ(Control<QLabel>(screen, u"lbl_jaju_num"_s)->text(), u"20240510001"_s);
     EXPECT_TRUE(Control<QRadioButton>(screen, u"optNotpass"_s)->isChecked());
     EXPECT_EQ(Control<TouchLabel>(screen, u"lbl_employee"_s)->text(), u"김하늘"_s);
@@ -729,13 +733,57 @@ TEST_F(InspectionScreenTest, PictureTouchShowsItEnlargedAndTheClockRuns) {
     EXPECT_EQ(Control<QLabel>(screen, u"lblTime"_s)->text(), u"00:00:05"_s);
 
     QTest::mouseClick(Control<QPushButton>(screen, u"btnExit"_s), Qt::LeftButton);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(job.findChild<InspectionScreen*>(), nullptr);
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_FALSE(viewer->isVisible()) << "the picture closes with the screen";
+    EXPECT_FALSE(Control<QTimer>(screen, u"Timer1"_s)->isActive()) << "no clock runs on a closed screen";
     EXPECT_EQ(db.sql().scalar(u"SELECT COUNT(*) FROM Q_CHOJUNGJONGTEST_RESULT"_s).toInt(), 0);
 }
 
+// Built once per running screen: opened again the next day for another job, the screen shows that job alone, with
+// nothing left of the first opening's entries, judgements, inspector or picture.
+TEST_F(InspectionScreenTest, OpenedAgainForAnotherJobShowsNothingOfTheFirst) {
+    InspectionScreen* first = open();
+    ASSERT_NE(first, nullptr);
+    enter(first, kSamples[2], 2, {u"2.5"_s});
+    ASSERT_EQ(colorOf(first, kSamples[2], 2), kRed);
+    OnNextModal([](QWidget* dialog) {
+        touchCell(dialog, kEmployeeName, 2);
+        click(dialog, u"cmdSave"_s);
+    });
+    QTest::mouseClick(Control<TouchLabel>(first, u"lbl_employee"_s), Qt::LeftButton);
+    ASSERT_EQ(Control<QLabel>(first, u"lblemployee_no"_s)->text(), u"Q1"_s);
+    QTest::mouseClick(Control<TouchLabel>(first, u"imgProduct"_s), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(first, u"btnExit"_s), Qt::LeftButton);
+
+    TerminalClock::setFixed(QDateTime(QDate(2024, 5, 11), QTime(8, 0)));
+    addRunningJob(u"S2"_s, u"F1"_s, u"0"_s, u"20240511001001"_s);
+    job.openJob(u"R001"_s, u"S2"_s, u"P010"_s, u"20240511001001"_s);
+    InspectionScreen* second = open();
+    ASSERT_EQ(second, first);
+    EXPECT_EQ(Control<QLabel>(second, u"lbl_seq"_s)->text(), u"S2"_s);
+    EXPECT_EQ(Control<QLabel>(second, u"lbljuya"_s)->text(), u"야간"_s);
+    EXPECT_EQ(Control<TouchLabel>(second, u"lbl_employee"_s)->text(), u"김하늘"_s);
+    EXPECT_EQ(Control<QLabel>(second, u"lblemployee_no"_s)->text(), u"E1"_s);
+    EXPECT_TRUE(Control<QRadioButton>(second, u"optPass"_s)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(second, u"optCheck"_s)->isChecked());
+    EXPECT_EQ(shownRows(second),
+              QStringList({u"외관 | 외관 상태 |  |  |  |  |  | "_s, u"치수 | 전장 | 1.0 | 2.0 |  |  |  | "_s,
+                           u"치수 | 버 높이 |  | 0.5 |  |  |  | "_s, u"치수 | 인장강도 | 3 |  |  |  |  | "_s}));
+    EXPECT_EQ(colorOf(second, kSamples[2], 2), kBlack);
+    EXPECT_TRUE(Grid(second)->text(GridAddress::RowHeader, 2).isEmpty());
+    EXPECT_EQ(Control<QDateEdit>(second, u"dtptest_date"_s)->date(), QDate(2024, 5, 11));
+    EXPECT_EQ(Control<QDateEdit>(second, u"dtpSt_date"_s)->date(), QDate(2024, 5, 11));
+    EXPECT_FALSE(second->findChild<ImageViewer*>()->isVisible());
+
+    ASSERT_EQ(save(second), u"저장이 완료되었습니다."_s);
+    EXPECT_EQ(db.sql().rows(u"SELECT seq, process_juya, process_tester_id, process_test_date, process_num "
+                            "FROM Q_CHOJUNGJONGTEST_RESULT"_s),
+              QStringList({u"S2 | 0 | E1 | 2024-05-11 | 20240511001"_s}));
+    EXPECT_EQ(job.findChildren<InspectionScreen*>().size(), 1);
+}
+
 // An assembly line opens the screen for every job, dozens of times a shift, on a terminal that runs for weeks:
-// each opening and closing must give back what it took, also what painting the screen took.
+// the screen is built once, and each opening and closing must give back what it took, also what painting took.
 TEST_F(InspectionScreenTest, OpeningAndClosingAgainAndAgainLeavesNothingBehind) {
     if (!HeapInUse()) GTEST_SKIP() << "measures the heap through glibc";
     // The running screen's button, a look at the screen, then 취소, as the operator does it.
@@ -747,7 +795,7 @@ TEST_F(InspectionScreenTest, OpeningAndClosingAgainAndAgainLeavesNothingBehind) 
         QTest::mouseClick(Control<QPushButton>(screen, u"btnExit"_s), Qt::LeftButton);
         QCoreApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return job.findChild<InspectionScreen*>() == nullptr;
+        return !screen->isVisible() && job.findChildren<InspectionScreen*>().size() == 1;
     };
     // Pictures that a screen leaves in the process-wide pixmap cache stay only until the cache is full; from an
     // empty cache they all count, whatever the tests before this one painted.

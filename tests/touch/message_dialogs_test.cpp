@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QPixmapCache>
+#include <QPointer>
 #include <QTest>
+#include <memory>
 
 #include "support/test_support.h"
 #include "touch/message_dialogs.h"
@@ -64,6 +66,38 @@ TEST(MessageDialogs, ShowingABoxAgainAndAgainLeavesNothingBehind) {
     const qint64 before = *HeapInUse();
     for (int i = 0; i < kBoxes; ++i) showAndClose();
     EXPECT_LT((*HeapInUse() - before) / kBoxes, 4096) << "bytes left on the heap by each box";
+}
+
+// Each window keeps one message and one exit confirmation, built on their first opening: an opening shows its own
+// text and answer, nothing of the one before.
+TEST(MessageDialogs, EachWindowKeepsOneOfEachAndEveryOpeningIsItsOwn) {
+    auto window = std::make_unique<QWidget>();
+    QStringList texts;
+    QList<QWidget*> shownDialogs;
+    for (const QString& text : {u"저장 실패"_s, u"저장이 완료되었습니다."_s}) {
+        OnNextModal([&](QWidget* shown) {
+            shownDialogs.append(shown);
+            texts.append(Control<QLabel>(shown, u"Lb_msg"_s)->text());
+            QTest::mouseClick(Control<QPushButton>(shown, u"Command14"_s), Qt::LeftButton);
+        });
+        MessageDialog::showMessage(text, window.get());
+    }
+    EXPECT_EQ(texts, (QStringList{u"저장 실패"_s, u"저장이 완료되었습니다."_s}));
+    ASSERT_EQ(shownDialogs.size(), 2);
+    EXPECT_EQ(shownDialogs[0], shownDialogs[1]);
+    EXPECT_EQ(shownDialogs[0]->parent(), window.get());
+
+    // Confirmed once, then closed with Escape: the second opening confirms nothing.
+    OnNextModal([](QWidget* shown) { QTest::mouseClick(Control<QPushButton>(shown, u"Command14"_s), Qt::LeftButton); });
+    EXPECT_TRUE(ExitConfirmDialog::confirmExit(window.get()));
+    OnNextModal([](QWidget* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
+    EXPECT_FALSE(ExitConfirmDialog::confirmExit(window.get()));
+    EXPECT_EQ(window->findChildren<ExitConfirmDialog*>().size(), 1);
+    EXPECT_EQ(window->findChildren<MessageDialog*>().size(), 1);
+
+    QPointer<QWidget> kept = shownDialogs[0];
+    window.reset();
+    EXPECT_FALSE(kept) << "the message went with its window";
 }
 
 }  // namespace
