@@ -3,9 +3,11 @@
 #include <sqlext.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QTest>
 #include <algorithm>
 #include <limits>
 
@@ -98,6 +100,80 @@ TEST_F(DbSessionTest, BatchCommitsAllOrRollsBackOnFailingStatement) {
     EXPECT_TRUE(entry.contains(u"\r\nERR LOCATION : 작업지시목록 / "_s + boxes.boxes()[0].text + u"\r\n\r\n\r\n"_s));
     EXPECT_FALSE(boxes.busy());
     EXPECT_GE(boxes.busyShown(), 3);
+}
+
+// A save's statements in one executeAll: on a server that takes them together, one request and the commit; each
+// statement still held to its own count, and the values arrive as given (quotes, separators, comment marks, nulls,
+// Korean, large numbers), whatever the driver does to send them together.
+TEST_F(DbSessionTest, StatementsSentTogetherKeepTheirValuesCountsAndAllOrNothing) {
+    int requests = 0;
+    SetRequestObserver([&] { ++requests; });
+    const QList<DbStatement> save = {
+        DbStatement(u"INSERT INTO T (name, qty) VALUES (?, ?)"_s, {u"다'; DELETE FROM T; --"_s, qint64(1) << 40}),
+        DbStatement(u"INSERT INTO T (name, qty) VALUES (?, ?)"_s, {u"라?;\n\\"_s, QVariant()}),
+        DbStatement(u"UPDATE T SET qty = ? WHERE name IN (?, ?)"_s, {7, u"가"_s, u"나"_s}).expecting(2),
+    };
+    EXPECT_TRUE(DbSession::instance().transact(u"x"_s, [&](DbTransaction& tx) { return tx.executeAll(save); }));
+    if (OnTestServer()) {
+        EXPECT_EQ(requests, 2) << "the receipt and the statements in one request, then the commit";
+    } else {
+        EXPECT_GE(requests, 5) << "one after another";
+    }
+    EXPECT_EQ(
+        sql->rows(u"SELECT name, COALESCE(CAST(qty AS TEXT), 'null') FROM T ORDER BY idx"_s),
+        QStringList({u"가 | 7"_s, u"나 | 7"_s, u"다'; DELETE FROM T; -- | 1099511627776"_s, u"라?;\n\\ | null"_s}));
+
+    // The second statement changes no row where one was required: nothing of the save stays.
+    requests = 0;
+    const QList<DbStatement> refused = {
+        insertName(u"마"_s),
+        DbStatement(u"UPDATE T SET qty = 1 WHERE name = ?"_s, {u"없음"_s}).expecting(1),
+        insertName(u"바"_s),
+    };
+    EXPECT_FALSE(DbSession::instance().transact(u"x"_s, [&](DbTransaction& tx) { return tx.executeAll(refused); }));
+    // A failing statement among them: the same.
+    EXPECT_FALSE(DbSession::instance().transact(u"x"_s, [&](DbTransaction& tx) {
+        return tx.executeAll({insertName(u"사"_s), DbStatement(u"INSERT INTO Missing VALUES (1)"_s)});
+    }));
+    SetRequestObserver(nullptr);
+    EXPECT_EQ(sql->rows(u"SELECT name FROM T ORDER BY idx"_s).size(), 4);
+    EXPECT_EQ(sql->scalar(u"SELECT COUNT(*) FROM PANEL_SAVE_RECEIPT"_s).toInt(), 1);
+    ASSERT_EQ(boxes.boxes().size(), 1) << "the failing statement is shown, the count mismatch is not";
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(u"Missing"_s, Qt::CaseInsensitive));
+    EXPECT_FALSE(boxes.boxes()[0].text.contains(u"사"_s)) << "the box names the reason, not the values sent";
+}
+
+// Reads a screen needs together come back in order, a locked read and an empty one among them; on a server that
+// takes them together, in one request.
+TEST_F(DbSessionTest, ReadsSentTogetherComeBackInOrder) {
+    int requests = 0;
+    SetRequestObserver([&] { ++requests; });
+    const std::optional<QList<DbResult>> reads = DbSession::instance().queryAll(
+        {DbStatement(u"SELECT name FROM T WHERE qty = ?"_s, {1}), DbStatement(u"SELECT name FROM T WHERE qty = 9"_s),
+         DbStatement(u"SELECT COUNT(*) AS n FROM T"_s)},
+        u"x"_s);
+    const std::optional<QList<DbResult>> locked = DbSession::instance().queryAll({}, u"x"_s);
+    bool lockedRead = false;
+    EXPECT_TRUE(DbSession::instance().transact(u"x"_s, [&](DbTransaction& tx) {
+        const auto inside = tx.queryAll({DbStatement(u"SELECT name FROM T {lock} WHERE idx = ?"_s, {2}),
+                                         DbStatement(u"SELECT qty FROM T WHERE idx = 1"_s)});
+        lockedRead = inside && inside->size() == 2 && inside->at(0).rows().value(0).value(0) == u"나"_s &&
+                     inside->at(1).rows().value(0).value(0).toInt() == 1;
+        return tx.execute(insertName(u"다"_s));
+    }));
+    SetRequestObserver(nullptr);
+    ASSERT_TRUE(reads);
+    ASSERT_EQ(reads->size(), 3);
+    EXPECT_EQ(reads->at(0).rows(), QList<QVariantList>({{u"가"_s}}));
+    EXPECT_EQ(reads->at(1).rowCount(), 0);
+    EXPECT_EQ(reads->at(2).rows().value(0).value(0).toInt(), 2);
+    ASSERT_TRUE(locked);
+    EXPECT_TRUE(locked->isEmpty());
+    EXPECT_TRUE(lockedRead);
+    if (OnTestServer()) {
+        EXPECT_EQ(requests, 1 + 2 + 1) << "the reads, the transaction's reads with its receipt, its insert, the commit";
+    }
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 // Every save leaves its receipt in its own transaction; a save rolled back leaves none.
@@ -650,3 +726,35 @@ TEST(ServerConnection, NoServerSetWarnsAndLogsWhy) {
 }
 
 }  // namespace
+
+// The embedded file's log is moved into the file while the terminal stands idle, never inside a save: saves that
+// write more than the log's usual limit (1000 pages) leave the file as it was until the terminal has been idle
+// for a second.
+TEST(IdleHousekeeping, TheLogGoesIntoTheFileWhenIdleNotInASave) {
+    TempAppFolder app;
+    const QString file = app.file(u"house.db"_s);
+    {
+        SqlFile db(file);
+        db.exec(u"CREATE TABLE T (name TEXT)"_s);
+    }
+    DbSession session(u"housekeeping"_s);
+    session.useSqliteFile(file);
+    ASSERT_TRUE(session.open());
+    const QByteArray before = ReadFileBytes(file);
+    const QString page(100000, u'x');
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(
+            session.execute(DbStatement(u"INSERT INTO T (name) VALUES (?)"_s, {page + QString::number(i)}), u"x"_s));
+    }
+    EXPECT_GT(QFileInfo(file + u"-wal"_s).size(), 4000 * 1024) << "the saves wrote past the log's usual limit";
+    EXPECT_EQ(ReadFileBytes(file), before) << "no save paid for moving the log";
+
+    QElapsedTimer idle;
+    idle.start();
+    while (ReadFileBytes(file) == before && idle.elapsed() < 5000) QTest::qWait(50);
+    EXPECT_NE(ReadFileBytes(file), before) << "moved once the terminal stood idle";
+    EXPECT_GE(idle.elapsed(), DbSession::kIdleHousekeepingMs - 100);
+    session.release();
+    SqlFile db(file);
+    EXPECT_EQ(db.scalar(u"SELECT COUNT(*) FROM T"_s).toInt(), 60);
+}
