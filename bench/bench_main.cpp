@@ -186,6 +186,8 @@ int memoryRun(BenchRun& run, int loops) {
     qint64 first = 0;
     qint64 atHundred = 0;
     const bool ok = run.jobLoops(loops, [&](int loop) {
+        // Between two jobs the terminal stands idle, and its idle housekeeping runs.
+        DbSession::instance().keepHouseNow();
         const qint64 now = residentKb();
         if (loop == 1) first = now;
         if (loop == 100) atHundred = now;

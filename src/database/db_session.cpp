@@ -16,6 +16,7 @@
 #include "platform/diagnostics.h"
 #include "platform/error_log.h"
 #include "platform/notifier.h"
+#include "platform/platform.h"
 
 using namespace Qt::StringLiterals;
 
@@ -752,11 +753,7 @@ DbSession::Attempt DbSession::transactOnce(const QString& location, const std::f
 // The timer runs from the event loop, so the housekeeping never falls inside a touch's work: it waits until the
 // operator's last touch is done and a second has passed without a save.
 void DbSession::keepHouseWhenIdle() {
-    if (!dialect_->keepsHouseWhenIdle()) return;
-    if (++commitsSinceHousekeeping_ >= kMostSavesBeforeHousekeeping || !QCoreApplication::instance()) {
-        keepHouseNow();
-        return;
-    }
+    if (!QCoreApplication::instance()) return;
     if (!idleTimer_) {
         idleTimer_ = new QTimer();
         idleTimer_->setSingleShot(true);
@@ -768,9 +765,9 @@ void DbSession::keepHouseWhenIdle() {
 
 void DbSession::keepHouseNow() {
     if (idleTimer_) idleTimer_->stop();
-    commitsSinceHousekeeping_ = 0;
     QSqlDatabase db = connection();
     if (db.isOpen()) dialect_->keepHouse(db, *transport_);
+    Platform::returnFreedMemory();
 }
 
 bool DbSession::execute(const DbStatement& statement, const QString& location) {

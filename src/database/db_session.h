@@ -199,10 +199,12 @@ class DbSession {
     std::optional<DbResult> fetch(const DbStatement& query, DbError* error);
     bool useDefaultDatabase(DbError* error);
 
-    // How long the terminal stands idle after a save before the embedded file's housekeeping runs, and how many
-    // saves in a row (no idle moment between them: a loader, a test) may go before it runs anyway.
+    // How long the terminal stands idle after a save before its housekeeping runs: the embedded file's log moved
+    // into the file, the memory the process freed given back to the system.
     static constexpr int kIdleHousekeepingMs = 1000;
-    static constexpr int kMostSavesBeforeHousekeeping = 200;
+    // The housekeeping now (the timer calls it; a caller that knows the terminal idles, such as the benchmark
+    // between two jobs, may too).
+    void keepHouseNow();
 
     // How many statements the connection keeps prepared.
     qsizetype preparedCount() const { return prepared_.size(); }
@@ -244,9 +246,7 @@ class DbSession {
     };
     std::optional<UnsettledSave> unsettled_;
     void keepHouseWhenIdle();
-    void keepHouseNow();
     QTimer* idleTimer_ = nullptr;
-    int commitsSinceHousekeeping_ = 0;
 };
 
 DbError ErrorFrom(const QSqlError& error);

@@ -234,13 +234,13 @@ class SqliteDialect : public Dialect {
     bool afterOpen(QSqlDatabase& db, const DbTransport& transport, QSqlError*) const override {
         // Several terminal processes may share the file; a failure here (file busy) leaves the stored mode.
         execPlain(db, transport, u"PRAGMA journal_mode=WAL"_s);
-        // A commit that crosses the log's size limit would move the log into the file there and then, a save paying
-        // for all the saves before it; the session does that while the terminal is idle instead.
-        execPlain(db, transport, u"PRAGMA wal_autocheckpoint=0"_s);
+        // A commit that crosses the log's size limit (1000 pages by default) moves the log into the file there and
+        // then, a save paying for all the saves before it; the session does that while the terminal is idle instead.
+        // The limit stays, ten times higher, for a process that never idles (a loader).
+        execPlain(db, transport, u"PRAGMA wal_autocheckpoint=10000"_s);
         return true;
     }
 
-    bool keepsHouseWhenIdle() const override { return true; }
     // PASSIVE: never waits for another terminal's readers or writer; what it cannot move now it moves next time.
     void keepHouse(QSqlDatabase& db, const DbTransport& transport) const override {
         QSqlQuery query(db);

@@ -54,7 +54,6 @@ class Dialect {
 
     // The embedded file's housekeeping (moving the write-ahead log into the file), which the terminal runs while
     // it stands idle rather than inside a save's commit. Nothing to do on a server.
-    virtual bool keepsHouseWhenIdle() const { return false; }
     virtual void keepHouse(QSqlDatabase& db, const DbTransport& transport) const {
         Q_UNUSED(db);
         Q_UNUSED(transport);

@@ -14,6 +14,9 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <netdb.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -198,6 +201,12 @@ QStringList filesGroupCannotWrite(const QString& folder) {
     Q_UNUSED(folder);
 #endif
     return files;
+}
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 QString singleInstanceLockPath() {

@@ -46,4 +46,8 @@ QStringList filesGroupCannotWrite(const QString& folder);
 // Where the one-running-copy lock of this user lives.
 QString singleInstanceLockPath();
 
+// Gives the memory the process freed back to the system (the C library keeps freed blocks for reuse otherwise, and a
+// terminal that runs for weeks would hold its busiest moment's memory for good). Cheap; run when idle.
+void returnFreedMemory();
+
 }  // namespace Platform
