@@ -775,21 +775,13 @@ bool DbSession::execute(const DbStatement& statement, const QString& location) {
 }
 
 bool DbSession::executeBatch(const QList<DbStatement>& statements, const QString& location) {
-    return transact(location, [&](DbTransaction& tx) {
-        for (const DbStatement& statement : statements) {
-            if (!tx.execute(statement)) return false;
-        }
-        return true;
-    });
+    return transact(location, [&](DbTransaction& tx) { return tx.executeAll(statements); });
 }
 
 bool DbSession::executeBatchExpect(const QList<DbStatement>& statements, const QString& location, int expected) {
-    return transact(location, [&](DbTransaction& tx) {
-        for (const DbStatement& statement : statements) {
-            if (!tx.executeExpect(statement, expected)) return false;
-        }
-        return true;
-    });
+    QList<DbStatement> checked;
+    for (const DbStatement& statement : statements) checked.append(statement.expecting(expected));
+    return executeBatch(checked, location);
 }
 
 std::optional<DbResult> DbSession::fetch(const DbStatement& query, DbError* error) {

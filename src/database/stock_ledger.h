@@ -18,10 +18,11 @@ enum class Ledger {
 // the balance inside themselves (the job end's ledger inserts) are fixed texts built from this one rule.
 // The read is locked until its transaction ends: two terminals booking the same product at once would otherwise
 // both add to the same last balance, and one movement would be missing from every balance after it.
-#define STOCK_LEDGER_BALANCE_SQL(ledgerTable)                    \
-    "SELECT {top1} JEGO_SU FROM " ledgerTable                    \
-    " {lock} WHERE PRODUCT_CODE = ? AND REG_DATE <= ? ORDER BY " \
-    "REG_DATE DESC, idx DESC {limit1}"
+#define STOCK_LEDGER_BALANCE_SQL(ledgerTable) STOCK_LEDGER_BALANCE_OF_SQL(ledgerTable, "?")
+// The same for the product a statement names itself (a column of the rows it inserts), binding the day.
+#define STOCK_LEDGER_BALANCE_OF_SQL(ledgerTable, product)                             \
+    "SELECT {top1} JEGO_SU FROM " ledgerTable " {lock} WHERE PRODUCT_CODE = " product \
+    " AND REG_DATE <= ? ORDER BY REG_DATE DESC, idx DESC {limit1}"
 
 DbStatement RunningBalanceQuery(Ledger ledger, const QString& productCode, const QDate& day);
 

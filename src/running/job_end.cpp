@@ -41,13 +41,13 @@ const QString kWorkInProcessReceipt =
 // balance a row reads is the ledger's as it was before the statement, also for the rows of its own material
 // inserted by it: each row therefore takes off what it and the rows of its material before it issue
 // (`issued_through`), which gives every row the balance a row-by-row insert would have left it. The look-up is
-// the ledger's balance rule (database/stock_ledger.h) with the row's material in place of a bound product.
+// the ledger's balance rule (database/stock_ledger.h) for the row's material.
 const QString kMaterialIssues =
     u"INSERT INTO S_PRODUCT_STORE (CULGO_NO, CULGO_NO_SUB, PRODUCT_CODE, CULGO_SU, CULGO_TYPE, lot_no, JEGO_SU, "
     "REG_DATE, last_date, last_time, user_id) "
     "SELECT ?, ?, V.material, V.issued, '재공품소모', V.lot_no, "
-    "{isnull}((SELECT {top1} JEGO_SU FROM S_PRODUCT_STORE {lock} WHERE PRODUCT_CODE = V.material AND REG_DATE <= ? "
-    "ORDER BY REG_DATE DESC, idx DESC {limit1}), 0) - V.issued_through, ?, {server_date}, {server_hms}, '' "
+    "{isnull}((" STOCK_LEDGER_BALANCE_OF_SQL("S_PRODUCT_STORE", "V.material") "), 0) - V.issued_through, ?, "
+    "{server_date}, {server_hms}, '' "
     "FROM (%1) V "
     "WHERE EXISTS (SELECT 1 FROM B_PRODUCT_MASTER WHERE product_code = V.material) "
     "ORDER BY V.row_no"_s;
