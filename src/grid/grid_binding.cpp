@@ -99,6 +99,7 @@ void GridBinding::setColumn(int column, const GridColumn& description) {
     grid.setColumnId(column, d.columnId());
     grid.setColHidden(column, d.hidden);
     grid.setColWidth(column, d.width);
+    grid.setColumnWraps(column, d.wraps);
     grid.setCellType(cells, d.type);
 
     if (d.type == CellType::Number) {

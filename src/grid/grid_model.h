@@ -68,6 +68,7 @@ struct ColumnData {
     QString id;
     double widthChars = 8;
     bool hidden = false;
+    bool wraps = false;  // a name: wraps to a second line, past that ends in "…", and gives way to the others
     AttrSet attrs;
 };
 

@@ -55,6 +55,9 @@ struct GridColumn {
     bool locked = true;
     bool popup = false;  // light green: a touch opens a keypad or picker
     bool multiLine = false;
+    // A name: wraps to a second line and past that ends in "…", giving its width to the columns that must show
+    // whole (numbers, codes, dates).
+    bool wraps = false;
     int headerRow = GridAddress::HeaderRow1;
 
     QString columnId() const { return id.isEmpty() ? header : id.text(); }

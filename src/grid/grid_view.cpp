@@ -13,6 +13,8 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QScroller>
+#include <QTextLayout>
+#include <QToolTip>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -21,6 +23,7 @@
 #include "grid/grid_binding.h"
 #include "grid/grid_model.h"
 #include "grid/grid_widget.h"
+#include "touch/terminal_look.h"
 
 using namespace grid_detail;
 using namespace Qt::StringLiterals;
@@ -78,21 +81,37 @@ bool ShrinkToFit(QFont* font, const QString& text, const QRect& area, double flo
     }
 }
 
-// A single line that is wider than its cell is drawn in a smaller size (down to 70 %) before it is cut.
-void DrawFittedText(QPainter* painter, const QRect& rect, int flags, const QString& text) {
+// A single line that is wider than its cell is drawn in a smaller size (down to 70 %, never under the smallest
+// readable text) before it is cut.
+void DrawFittedText(QPainter* painter, const QRect& rect, int flags, const QString& text, double smallestPoints) {
     QFont font = painter->font();
     if (!(flags & Qt::TextWordWrap) && !text.isEmpty()) {
-        ShrinkToFit(&font, text, rect, font.pointSizeF() * 0.7);
+        ShrinkToFit(&font, text, rect, std::min(font.pointSizeF(), std::max(font.pointSizeF() * 0.7, smallestPoints)));
         painter->setFont(font);
     }
     painter->drawText(rect, flags, text);
 }
 
-// The smallest size a number is drawn in; smaller digits are misread from where an operator stands.
-constexpr double kReadableNumberPoints = 7.0;
-
-double NumberFloorPoints(double points) {
-    return std::min(points, std::max(points * 0.5, kReadableNumberPoints));
+// A name in at most maxLines lines of the width, broken between words (or anywhere in a word wider than a line);
+// the last line ends in "…" where the name goes on.
+QString ElidedLines(const QString& text, const QFont& font, int width, int maxLines) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (int(lines.size()) == maxLines - 1) {
+            const QString rest = text.mid(line.textStart()).trimmed();
+            lines.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
 }
 
 bool IsNumberType(int type) {
@@ -328,7 +347,8 @@ int GridView::headerRowHeight(int headerIndex) const {
     const int row = GridModel::kFirstHeaderRow + headerIndex;
     double points = model_->rowHeightPt(row);
     if (points < 0 && headerIndex > 0) points = model_->rowHeightPt(GridModel::kFirstHeaderRow);
-    if (points >= 0) return grid_->pointsToPixels(points);
+    // As high as the rows it names, which are never lower than a finger.
+    if (points >= 0) return std::max(kSmallestTouchPixels, grid_->pointsToPixels(points));
     const QFontMetrics metrics(cellFont(1, row));
     return metrics.lineSpacing() * 2 + 6;
 }
@@ -343,11 +363,15 @@ int GridView::rowHeaderWidth() const {
     return grid_->charsToPixels(model_->column(0).widthChars);
 }
 
+double GridView::smallestPoints() const {
+    return kSmallestTextPixels * 72.0 / logicalDpiY();
+}
+
 QFont GridView::cellFont(int col, int row) const {
     QFont font = baseFont;
     const QVariant size = model_->attr(col, row, Attr::FontSize);
     const double points = size.isValid() && size.toDouble() > 0 ? size.toDouble() : baseFont.pointSizeF();
-    font.setPointSizeF(std::max(1.0, points * zoom));
+    font.setPointSizeF(std::max(smallestPoints(), points * zoom));
     const QVariant bold = model_->attr(col, row, Attr::Bold);
     if (bold.isValid()) font.setBold(bold.toBool());
     return font;
@@ -363,37 +387,76 @@ QRect GridView::textArea(int col, int row, const QRect& cellRect) const {
 }
 
 FittedText GridView::fittedText(int col, int row, const QRect& area) const {
-    FittedText fitted{model_->text(col, row), cellFont(col, row), true};
-    if (fitted.text.isEmpty() || model_->multiLine(col, row)) return fitted;
-    const double points = fitted.font.pointSizeF();
-    if (!IsNumberType(model_->cellType(col, row))) {
-        fitted.fits = ShrinkToFit(&fitted.font, fitted.text, area, points * 0.7);
+    FittedText fitted{model_->text(col, row), cellFont(col, row)};
+    if (fitted.text.isEmpty()) return fitted;
+    if (model_->multiLine(col, row)) {
+        fitted.lineFlags = Qt::TextWordWrap;
         return fitted;
     }
-    // A number shrinks further than text, but not below what can still be read; past that it shows the mark,
-    // as a cut number would read as another, smaller one.
-    const double floorPoints = NumberFloorPoints(points);
+    // Numbers shrink further than text; neither goes under the smallest readable text.
+    const bool number = IsNumberType(model_->cellType(col, row));
+    const double points = fitted.font.pointSizeF();
+    const double floorPoints = std::min(points, std::max(points * (number ? 0.5 : 0.7), smallestPoints()));
+    if (!number && model_->column(col).wraps) return fittedName(fitted, area, floorPoints);
     if (ShrinkToFit(&fitted.font, fitted.text, area, floorPoints)) return fitted;
-    fitted.text = GridWidget::kOverflowMark;
-    fitted.fits = ShrinkToFit(&fitted.font, fitted.text, area, floorPoints);
+    fitted.whole = false;
+    if (number) {
+        // A cut number would read as another, smaller one: past the smallest size it shows the mark.
+        fitted.text = GridWidget::kOverflowMark;
+        fitted.fits = ShrinkToFit(&fitted.font, fitted.text, area, floorPoints);
+        return fitted;
+    }
+    fitted.text = QFontMetrics(fitted.font).elidedText(fitted.text, Qt::ElideRight, area.width());
     return fitted;
 }
 
-int GridView::numberColumnWidthNeeded(int col) const {
+// A name takes one line, or two, before its size gives way; at the smallest size it ends in "…" where it goes on.
+FittedText GridView::fittedName(FittedText fitted, const QRect& area, double floorPoints) const {
+    const double points = fitted.font.pointSizeF();
+    for (double scale = 1.0;; scale -= 0.05) {
+        fitted.font.setPointSizeF(std::max(points * scale, floorPoints));
+        const QFontMetrics metrics(fitted.font);
+        const int tallest = std::min(area.height() + 2, 2 * metrics.lineSpacing());
+        for (int flags : {int(Qt::TextSingleLine), int(Qt::TextWordWrap), int(Qt::TextWrapAnywhere)}) {
+            const QRect needed = metrics.boundingRect(area, flags, fitted.text);
+            if (needed.width() <= area.width() && needed.height() <= tallest) {
+                fitted.lineFlags = flags;
+                return fitted;
+            }
+        }
+        if (points * scale <= floorPoints) break;
+    }
+    const QFontMetrics metrics(fitted.font);
+    const int lines = std::clamp((area.height() + 2) / metrics.lineSpacing(), 1, 2);
+    fitted.text = ElidedLines(fitted.text, fitted.font, area.width(), lines);
+    fitted.lineFlags = 0;  // the lines are broken in the text
+    fitted.whole = false;
+    return fitted;
+}
+
+int GridView::widthNeeded(int col) const {
+    // A name needs about half its line in each of two lines; a little more, as lines break between words.
+    const double share = model_->column(col).wraps ? 0.6 : 1.0;
     int needed = 0;
     // The cells of a column nearly always share one font: its metrics are made once, not once a row.
     std::optional<std::pair<QFont, QFontMetrics>> measure;
+    const QRect wide(0, 0, 10000, 100);
     for (int row = 1; row <= model_->rows(); ++row) {
-        if (!IsNumberType(model_->cellType(col, row))) return 0;
+        const int type = model_->cellType(col, row);
+        if (type == CellType::CheckBox || type == CellType::Button || model_->multiLine(col, row)) continue;
         const QString text = model_->text(col, row);
         if (text.isEmpty()) continue;
-        QFont font = cellFont(col, row);
-        font.setPointSizeF(NumberFloorPoints(font.pointSizeF()));
+        const QFont font = cellFont(col, row);
         if (!measure || measure->first != font) measure.emplace(font, QFontMetrics(font));
         // The margins of textArea() and a pixel of grid line on either side.
-        needed = std::max(needed, measure->second.horizontalAdvance(text) + 2 * 2 + 2 + 2);
+        const int margins = wide.width() - textArea(col, row, wide).width() + 2;
+        needed = std::max(needed, int(std::ceil(measure->second.horizontalAdvance(text) * share)) + margins);
     }
     return needed;
+}
+
+int GridView::leastWidth(int col) const {
+    return QFontMetrics(cellFont(col, 1)).horizontalAdvance(u"가나다"_s) + 10;
 }
 
 FittedText GridView::fittedText(int col, int row) const {
@@ -413,29 +476,34 @@ void GridView::paintHeaderCell(QPainter* painter, const QRect& rect, int col, in
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->setClipRect(rect.adjusted(1, 1, -1, -1));
-    painter->setFont(cellFont(col, row));
     painter->setPen(QColor::fromRgb(model_->foreColor(col, row)));
-    // Captions break at spaces and line feeds, and anywhere when a word is wider than its column (Hangul
-    // has no break between syllables); a caption that still does not fit is drawn smaller (down to 60 %).
-    const QRect area = rect.adjusted(2, 1, -3, -2);
+    const FittedText fitted = fittedCaption(col, row, rect, text);
     const int align = static_cast<int>(AlignmentFor(model_->hAlign(col, row), model_->vAlign(col, row)));
-    QFont font = painter->font();
-    const double points = font.pointSizeF();
-    int flags = align | Qt::TextWordWrap;
-    for (double scale = 1.0; scale >= 0.6; scale -= 0.05) {
-        font.setPointSizeF(points * scale);
-        const QFontMetrics metrics(font);
-        flags = align | Qt::TextWordWrap;
-        QRect needed = metrics.boundingRect(area, flags, text);
-        if (needed.width() > area.width()) {
-            flags = align | Qt::TextWrapAnywhere;
-            needed = metrics.boundingRect(area, flags, text);
-        }
-        if (needed.width() <= area.width() && needed.height() <= area.height()) break;
-    }
-    painter->setFont(font);
-    painter->drawText(area, flags, text);
+    painter->setFont(fitted.font);
+    painter->drawText(rect.adjusted(2, 1, -3, -2), align | fitted.lineFlags, text);
     painter->restore();
+}
+
+// Captions break at spaces and line feeds, and anywhere when a word is wider than its column (Hangul has no break
+// between syllables); a caption that still does not fit is drawn smaller, down to 60 % and never under the
+// smallest readable text.
+FittedText GridView::fittedCaption(int col, int row, const QRect& rect, const QString& text) const {
+    const QRect area = rect.adjusted(2, 1, -3, -2);
+    FittedText fitted{text, cellFont(col, row)};
+    const double points = fitted.font.pointSizeF();
+    const double floorPoints = std::min(points, std::max(points * 0.6, smallestPoints()));
+    for (double scale = 1.0;; scale -= 0.05) {
+        fitted.font.setPointSizeF(std::max(points * scale, floorPoints));
+        const QFontMetrics metrics(fitted.font);
+        fitted.lineFlags = Qt::TextWordWrap;
+        QRect needed = metrics.boundingRect(area, fitted.lineFlags, text);
+        if (needed.width() > area.width()) {
+            fitted.lineFlags = Qt::TextWrapAnywhere;
+            needed = metrics.boundingRect(area, fitted.lineFlags, text);
+        }
+        fitted.fits = needed.width() <= area.width() && needed.height() <= area.height() + 2;
+        if (fitted.fits || points * scale <= floorPoints) return fitted;
+    }
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
@@ -556,6 +624,7 @@ void GridView::mouseReleaseEvent(QMouseEvent* event) {
     setCurrentIndex(released);
     const QPersistentModelIndex index = released;
     QTableView::mouseReleaseEvent(event);  // the cell's click, check box or button
+    if (index.isValid()) showWholeText(index);
     if (!doubleTap_ || !index.isValid()) {
         lastTap_ = index;
         lastTapTime_ = event->timestamp();
@@ -564,6 +633,14 @@ void GridView::mouseReleaseEvent(QMouseEvent* event) {
     lastTap_ = QPersistentModelIndex();
     emit cellDoubleClicked(index.column() + 1, index.row() + 1);
     if (index.isValid() && !isEditing()) edit(index, QAbstractItemView::DoubleClicked, event);
+}
+
+// A name cut short in its cell is read whole in a tip beside it, one tap away.
+void GridView::showWholeText(const QModelIndex& index) {
+    if (fittedText(index.column() + 1, index.row() + 1).whole) return;
+    const QRect cell = visualRect(index);
+    QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), model_->text(index.column() + 1, index.row() + 1),
+                       viewport(), cell, 10000);
 }
 
 // The second press of a double tap, when it reaches the view as such.
@@ -577,6 +654,12 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     press.setTimestamp(event->timestamp());
     mousePressEvent(&press);
     doubleTap_ = touchIndex_.isValid() && touchIndex_ == lastTap_;
+}
+
+void GridView::updateGeometries() {
+    QTableView::updateGeometries();
+    // A scroll bar that came or went changed the width the columns share.
+    grid_->shareWidthAgainIfChanged();
 }
 
 void GridView::paintEvent(QPaintEvent* event) {
@@ -647,13 +730,8 @@ bool GridHeader::cellAt(const QPoint& pos, int* col, int* row) const {
     return true;
 }
 
-void GridHeader::paintEvent(QPaintEvent* event) {
-    if (orientation() == Qt::Vertical) {
-        QHeaderView::paintEvent(event);
-        return;
-    }
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), Qt::white);
+QList<HeaderCell> GridHeader::headerCells() const {
+    QList<HeaderCell> cells;
     const GridModel* model = view_->gridModel();
     const int headerRows = model->headerRows();
     QList<int> tops(headerRows + 1, 0);
@@ -677,10 +755,23 @@ void GridHeader::paintEvent(QPaintEvent* event) {
                 right = std::max(right, x + sectionSize(k - 1));
             }
             if (left >= right) continue;
-            const QRect rect(left, tops[i], right - left, tops[std::min(i + rows, headerRows)] - tops[i]);
-            if (!rect.intersects(event->rect())) continue;
-            view_->paintHeaderCell(&painter, rect, c, row, model->text(c, row), false);
+            cells.append({c, row, QRect(left, tops[i], right - left, tops[std::min(i + rows, headerRows)] - tops[i])});
         }
+    }
+    return cells;
+}
+
+void GridHeader::paintEvent(QPaintEvent* event) {
+    if (orientation() == Qt::Vertical) {
+        QHeaderView::paintEvent(event);
+        return;
+    }
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Qt::white);
+    const GridModel* model = view_->gridModel();
+    for (const HeaderCell& cell : headerCells()) {
+        if (!cell.rect.intersects(event->rect())) continue;
+        view_->paintHeaderCell(&painter, cell.rect, cell.col, cell.row, model->text(cell.col, cell.row), false);
     }
 }
 
@@ -780,7 +871,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->drawRoundedRect(face, 5, 5);
         painter->setPen(locked ? QColor(0x80, 0x80, 0x80) : fore);
         DrawFittedText(painter, face.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                       model->buttonCaption(col, row));
+                       model->buttonCaption(col, row), view_->smallestPoints());
     } else {
         if (type == CellType::Combo && !locked) {
             const int arrow = ComboArrowWidth(rect);
@@ -798,9 +889,8 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
             painter->setPen(fore);
         }
         const QRect area = view_->textArea(col, row, rect);
-        int flags = static_cast<int>(AlignmentFor(hAlign, model->vAlign(col, row)));
-        flags |= model->multiLine(col, row) ? Qt::TextWordWrap : Qt::TextSingleLine;
         const FittedText fitted = view_->fittedText(col, row, area);
+        const int flags = static_cast<int>(AlignmentFor(hAlign, model->vAlign(col, row))) | fitted.lineFlags;
         painter->setFont(fitted.font);
         painter->drawText(area, flags, fitted.text);
     }

@@ -27,12 +27,23 @@ class GridStyle : public QProxyStyle {
 // Windows virtual-key code of a key event (what the original grid reported in KeyDown).
 int VirtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 
-// How a single-line cell's text is drawn: the text (the display text, or the overflow mark of a number too wide
-// for its cell), the font it is drawn in, and whether it fits the cell's text area in that font.
+// How a cell's text is drawn: the text (the display text; the overflow mark of a number too wide for its cell; a
+// name in its lines, the last ending in "…" where it had no more room), the font it is drawn in, how its lines
+// break, whether it fits the cell's text area in that font and whether it is the whole text.
 struct FittedText {
     QString text;
     QFont font;
     bool fits = true;
+    bool whole = true;
+    int lineFlags = Qt::TextSingleLine;
+};
+
+// A caption of the column header rows where it is drawn: the anchor cell of a merged caption and its rectangle in
+// the header's viewport.
+struct HeaderCell {
+    int col = 0;
+    int row = 0;
+    QRect rect;
 };
 
 class GridView : public QTableView {
@@ -57,17 +68,23 @@ class GridView : public QTableView {
     int headerHeight() const;
     int rowHeaderWidth() const;
 
+    // The smallest text the grid draws, in points: the terminal's smallest readable text at this screen.
+    double smallestPoints() const;
     QFont cellFont(int col, int row) const;
     // Where a data cell's text goes inside the cell's rectangle, and how it is drawn there.
     QRect textArea(int col, int row, const QRect& cellRect) const;
     FittedText fittedText(int col, int row, const QRect& area) const;
     FittedText fittedText(int col, int row) const;  // in the cell's own rectangle
-    // The width a number column needs so that every number it holds is shown whole at the smallest size a
-    // number is drawn in; 0 for a column of another type.
-    int numberColumnWidthNeeded(int col) const;
+    // The width a column needs for the widest of its texts in the cells' own font: whole on one line, or for a
+    // column of names in two lines; 0 for kinds that draw no text of their own.
+    int widthNeeded(int col) const;
+    // The least width a column of names keeps: a short name on one line.
+    int leastWidth(int col) const;
     // Paints one header cell (column header, row header or corner).
     void paintHeaderCell(QPainter* painter, const QRect& rect, int col, int row, const QString& text,
                          bool highlighted) const;
+    // How a header caption is drawn in its rectangle: broken into lines, and smaller where it must.
+    FittedText fittedCaption(int col, int row, const QRect& rect, const QString& text) const;
 
     int operationMode = 0;
     QRgb headerShadow = 0x8080FF;
@@ -97,12 +114,15 @@ class GridView : public QTableView {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
 
   private:
     void moveDown();
     void paintCorner(QWidget* corner);
     void chooseRow(int section);
     void paintChosenRow();
+    void showWholeText(const QModelIndex& index);
+    FittedText fittedName(FittedText fitted, const QRect& area, double floorPoints) const;
 
     GridWidget* grid_;
     GridModel* model_;
@@ -122,6 +142,8 @@ class GridHeader : public QHeaderView {
   public:
     GridHeader(Qt::Orientation orientation, GridView* view);
     QSize sizeHint() const override;
+    // Every caption of the column header rows, where it is drawn.
+    QList<HeaderCell> headerCells() const;
     // The header cell (column, header row) at a point of the header, anchor of a merged cell.
     bool cellAt(const QPoint& pos, int* col, int* row) const;
 

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/column_sharing.h"
 #include "grid/grid_binding.h"
 #include "grid/grid_model.h"
 #include "grid/grid_view.h"
+#include "touch/colours.h"
 #include "touch/terminal_look.h"
 
 using namespace grid_detail;
@@ -304,6 +306,16 @@ bool GridWidget::isColHidden(int col) const {
     return col >= 0 && col <= model_->cols() ? model_->column(col).hidden : false;
 }
 
+void GridWidget::setColumnWraps(int col, bool wraps) {
+    if (col < 1 || col > model_->cols()) return;
+    model_->column(col).wraps = wraps;
+    applyColumnMetrics();
+}
+
+bool GridWidget::columnWraps(int col) const {
+    return col >= 1 && col <= model_->cols() && model_->column(col).wraps;
+}
+
 void GridWidget::setRowHeightPoints(int row, double points) {
     points = std::max(1.0, points);
     if (row == -1) {
@@ -402,6 +414,30 @@ QString GridWidget::shownText(int col, int row) const {
     return view_->fittedText(col, row).text;
 }
 
+QList<GridWidget::DrawnText> GridWidget::drawnTexts() const {
+    QList<DrawnText> texts;
+    const auto* header = static_cast<const GridHeader*>(view_->horizontalHeader());
+    if (header->isVisible()) {
+        for (const HeaderCell& cell : header->headerCells()) {
+            const QString caption = model_->text(cell.col, cell.row);
+            if (caption.trimmed().isEmpty()) continue;
+            const FittedText fitted = view_->fittedCaption(cell.col, cell.row, cell.rect, caption);
+            texts.append({cell.col, cell.row, caption, QFontInfo(fitted.font).pixelSize(), true, fitted.fits});
+        }
+    }
+    for (int col = 1; col <= model_->cols(); ++col) {
+        if (view_->isColumnHidden(col - 1) || view_->columnWidth(col - 1) == 0) continue;
+        for (int row = 1; row <= model_->rows(); ++row) {
+            const int type = model_->cellType(col, row);
+            if (type == CellType::CheckBox || type == CellType::Button) continue;
+            const FittedText fitted = view_->fittedText(col, row);
+            if (fitted.text.isEmpty()) continue;
+            texts.append({col, row, fitted.text, QFontInfo(fitted.font).pixelSize(), fitted.whole, fitted.fits});
+        }
+    }
+    return texts;
+}
+
 QList<QPoint> GridWidget::numberCellsNotFitting() const {
     QList<QPoint> cells;
     for (int col = 1; col <= model_->cols(); ++col) {
@@ -458,7 +494,21 @@ void GridWidget::setSelectionColors(QRgb back, QRgb text) {
 }
 
 void GridWidget::setScrollBarThickness(int pixels) {
-    style_->scrollBarExtent = std::max(8, pixels);
+    // Finger-wide, whatever the screen asks for, with a handle that stands out from its track.
+    style_->scrollBarExtent = std::max(kSmallestTouchPixels, pixels);
+    const QString sheet =
+        u"QScrollBar { background: %1; border: 1px solid %2; }"
+        u" QScrollBar:vertical { width: %3px; } QScrollBar:horizontal { height: %3px; }"
+        u" QScrollBar::handle { background: %4; border: 2px solid %5; border-radius: 6px; margin: 3px; }"
+        u" QScrollBar::handle:vertical { min-height: %3px; } QScrollBar::handle:horizontal { min-width: %3px; }"
+        u" QScrollBar::handle:pressed { background: %5; }"
+        u" QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }"
+        u" QScrollBar::add-page, QScrollBar::sub-page { background: none; }"_s
+            .arg(QColor::fromRgb(kScrollTrack).name(), QColor::fromRgb(kScrollBorder).name())
+            .arg(style_->scrollBarExtent)
+            .arg(QColor::fromRgb(kScrollHandle).name(), QColor::fromRgb(kScrollBorder).name());
+    view_->verticalScrollBar()->setStyleSheet(sheet);
+    view_->horizontalScrollBar()->setStyleSheet(sheet);
     // Scroll bars read the extent when polished.
     view_->installStyle(style_.get());
     view_->refreshGeometry();
@@ -517,29 +567,55 @@ void GridWidget::applyFonts() {
 }
 
 void GridWidget::applyColumnMetrics() {
-    if (!view_) return;
+    // Re-entered when the widths just set show or hide a scroll bar: the loop below takes the new width.
+    if (!view_ || applying_) return;
     applying_ = true;
-    QHeaderView* header = view_->horizontalHeader();
-    for (int c = 1; c <= model_->cols(); ++c) {
-        const ColumnData& column = model_->column(c);
-        // A number column too narrow for its numbers on a small screen widens rather than show the mark.
-        const int width = charsToPixels(column.widthChars);
-        header->resizeSection(c - 1, width > 0 ? std::max(width, view_->numberColumnWidthNeeded(c)) : 0);
-        view_->setColumnHidden(c - 1, column.hidden);
-    }
+    for (int col = 1; col <= model_->cols(); ++col) view_->setColumnHidden(col - 1, model_->column(col).hidden);
     view_->verticalHeader()->setVisible(!model_->column(0).hidden);
+    for (int pass = 0; pass < 3; ++pass) {
+        const int available = view_->viewport()->width();
+        sharedWidth_ = available;
+        shareColumnWidths(available);
+        view_->refreshGeometry();
+        if (view_->viewport()->width() == available) break;
+    }
     applying_ = false;
-    view_->refreshGeometry();
+}
+
+void GridWidget::shareColumnWidths(int available) {
+    QList<int> shown;
+    QList<ColumnShare> shares;
+    for (int col = 1; col <= model_->cols(); ++col) {
+        const ColumnData& column = model_->column(col);
+        const int design = charsToPixels(column.widthChars);
+        if (column.hidden) continue;
+        if (design <= 0) {
+            view_->horizontalHeader()->resizeSection(col - 1, 0);
+            continue;
+        }
+        shown.append(col);
+        shares.append({.design = design,
+                       .needed = view_->widthNeeded(col),
+                       .givesWay = column.wraps,
+                       .least = std::min(design, view_->leastWidth(col))});
+    }
+    const QList<int> widths = ShareColumnWidths(shares, available);
+    for (int i = 0; i < shown.size(); ++i) view_->horizontalHeader()->resizeSection(shown[i] - 1, widths[i]);
+}
+
+void GridWidget::shareWidthAgainIfChanged() {
+    if (!applying_ && view_ && view_->viewport()->width() != sharedWidth_) applyColumnMetrics();
 }
 
 void GridWidget::applyRowMetrics() {
     if (!view_) return;
     QHeaderView* header = view_->verticalHeader();
-    const int standard = pointsToPixels(view_->defaultRowPt);
+    // A row is a touch target: never lower than a finger, however small the screen.
+    const int standard = std::max(kSmallestTouchPixels, pointsToPixels(view_->defaultRowPt));
     header->setDefaultSectionSize(standard);
     for (int row = 1; row <= model_->rows(); ++row) {
         const double points = model_->rowHeightPt(row);
-        const int wanted = points >= 0 ? pointsToPixels(points) : standard;
+        const int wanted = points >= 0 ? std::max(kSmallestTouchPixels, pointsToPixels(points)) : standard;
         if (header->sectionSize(row - 1) != wanted) header->resizeSection(row - 1, wanted);
     }
     view_->refreshGeometry();

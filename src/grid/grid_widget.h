@@ -34,6 +34,9 @@ struct GridBlock {
 // (the codes of CellType in grid_binding.h).
 // Units: column widths in character widths of the grid font (0.44 of its em, as the original grid measured
 // them), row heights in points; both follow setZoom().
+// The shown columns share out the grid's whole width in the proportions of their widths; a column whose texts must
+// show whole (numbers, codes, dates) gets the width they need first, from the columns of names. Texts are never
+// drawn under the smallest readable size and rows are never lower than a finger (touch/terminal_look.h).
 class GridWidget : public QWidget {
     Q_OBJECT
   public:
@@ -107,6 +110,10 @@ class GridWidget : public QWidget {
     double colWidth(int col) const;
     void setColHidden(int col, bool hidden);
     bool isColHidden(int col) const;
+    // A column of names: its texts wrap to a second line and past that end in "…" (a tap shows the whole), and it
+    // gives its width to the columns whose texts must show whole.
+    void setColumnWraps(int col, bool wraps);
+    bool columnWraps(int col) const;
     void setRowHeightPoints(int row, double points);  // -1: every data row; -1000...: a header row
     double rowHeightPoints(int row) const;
     // Merges (col, row) with its neighbours into one cell of cols x rows.
@@ -147,6 +154,17 @@ class GridWidget : public QWidget {
     // Number and currency cells of the shown columns whose drawn text does not fit inside the cell, measured with
     // the font the painting uses, each as (column, row). Empty when every number shows whole or as the mark.
     QList<QPoint> numberCellsNotFitting() const;
+    // Every text the grid draws in its shown columns, the header captions (row kFirstHeaderRow...) included, as drawn:
+    // the size in pixels, whether it is the cell's whole text and whether it lies inside its cell.
+    struct DrawnText {
+        int col = 0;
+        int row = 0;
+        QString text;
+        int pixels = 0;
+        bool whole = true;
+        bool fits = true;
+    };
+    QList<DrawnText> drawnTexts() const;
 
     // Suspends repainting until the matching resume (nested calls count).
     void suspendRedraw();
@@ -155,6 +173,9 @@ class GridWidget : public QWidget {
     // Pixel size of a width in characters / a height in points, at the current font and zoom.
     int charsToPixels(double chars) const;
     int pointsToPixels(double points) const;
+
+    // Shares the width out again when the view's width changed since the last time (a scroll bar came or went).
+    void shareWidthAgainIfChanged();
 
     // Internal parts (for GridView and its helpers).
     GridModel* model() const { return model_; }
@@ -176,6 +197,7 @@ class GridWidget : public QWidget {
 
   private:
     void applyColumnMetrics();
+    void shareColumnWidths(int available);
     void applyRowMetrics();
     void applyFonts();
 
@@ -184,4 +206,5 @@ class GridWidget : public QWidget {
     std::unique_ptr<GridStyle> style_;
     int redrawSuspended_ = 0;
     bool applying_ = false;
+    int sharedWidth_ = -1;  // the view's width the columns were last shared out for
 };

@@ -62,7 +62,7 @@ void KeypadWindow::placeOnScreen(const QRect& windowTwips) {
     // The place is fixed on the design screen and scales with the screen the terminal runs on, like its windows.
     // The inspection keypad's place reaches past the right edge of the design screen; it stays on the screen.
     FitToScreen(this, QSize(Twips(windowTwips.width()), Twips(windowTwips.height())),
-                QPoint(Twips(windowTwips.left()), Twips(windowTwips.top())));
+                QPoint(Twips(windowTwips.left()), Twips(windowTwips.top())), layout_->touchScale());
 }
 
 void KeypadWindow::addKey(const Key& key) {

@@ -31,7 +31,7 @@ void DefectDialog::setUpColumns() {
         {.header = kProcessCode.text(), .width = 15, .hidden = true},
         {.header = kProductCode.text(), .width = 8, .hidden = true},
         {.header = kDefectCode.text(), .width = 10, .align = GridAlign::Centre, .hidden = true},
-        {.header = kDefectName.text(), .width = 30},
+        {.header = kDefectName.text(), .width = 30, .wraps = true},
         // Ten nines: the grid takes every 32-bit count the keypad can deliver.
         CountColumn(kQuantity.text(), 15, 10, true),
         {.header = kRemark.text(), .width = 40, .maxLength = 60, .locked = false},

@@ -48,7 +48,7 @@ void DowntimeDialog::setUpColumns() {
         {.header = kJobNumber.text(), .width = 15, .hidden = true},
         {.header = kProductCode.text(), .width = 8, .hidden = true},
         {.header = kDowntimeCode.text(), .width = 10, .align = GridAlign::Centre, .hidden = true},
-        {.header = kDowntimeName.text(), .width = 25},
+        {.header = kDowntimeName.text(), .width = 25, .wraps = true},
         // Ten nines: the grid takes every 32-bit count the keypad can deliver.
         CountColumn(kMinutes.text(), 15, 10, true),
     });

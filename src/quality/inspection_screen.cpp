@@ -64,23 +64,37 @@ QDateEdit* dateField(const QString& name, QWidget* parent) {
     return field;
 }
 
-// The input-complete mark: a touch selects it as it selects any option, but never clears it, so that one stray
-// touch cannot save a complete inspection as incomplete. The refresh still sets and clears it from what is stored.
-class SelectOnlyOption : public QRadioButton {
+// An option of the bottom bar: the whole box, mark and caption, answers a finger, and the chosen one stands out
+// in the title's yellow inside a thick blue frame.
+class FingerOption : public QRadioButton {
   public:
     using QRadioButton::QRadioButton;
+
+  protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// The input-complete mark: a touch selects it as it selects any option, but never clears it, so that one stray
+// touch cannot save a complete inspection as incomplete. The refresh still sets and clears it from what is stored.
+class SelectOnlyOption : public FingerOption {
+  public:
+    using FingerOption::FingerOption;
 
   protected:
     void nextCheckState() override { setChecked(true); }
 };
 
-template <typename Option = QRadioButton>
+template <typename Option = FingerOption>
 Option* option(const QString& name, const QString& caption, const QString& color, QWidget* parent) {
     auto* button = new Option(caption, parent);
     button->setObjectName(name);
     button->setStyleSheet(
-        u"QRadioButton { color: %1; font-weight: bold; }"
-        u" QRadioButton::indicator { width: 26px; height: 26px; }"_s.arg(color));
+        u"QRadioButton { color: %1; font-weight: bold; background-color: %2; border: 2px solid %3;"
+        u" border-radius: 8px; padding-left: 10px; }"
+        u" QRadioButton:checked { background-color: %4; border: 5px solid %5; }"
+        u" QRadioButton::indicator { width: 32px; height: 32px; }"_s.arg(
+            color, StyleColor(kValueBack), StyleColor(kValueBorder), StyleColor(kTitleText),
+            StyleColor(kPressedBorder)));
     return button;
 }
 
@@ -175,6 +189,11 @@ void InspectionScreen::buildControls() {
     connect(ss, &GridWidget::Change, this, &InspectionScreen::judgeChangedSample);
 
     buildBottomBar();
+    // On a low screen the inspector's field and the bottom bar stay a finger high and the items give way.
+    layout_->setBands(
+        {0, kFieldTop - 4, kFieldTop - 4 + kFieldStep, kFieldTop - 4 + 2 * kFieldStep, kFieldTop - 4 + 3 * kFieldStep,
+         kFieldTop - 4 + 4 * kFieldStep, kFieldTop - 4 + 5 * kFieldStep, 900, kDesign.height()},
+        kFieldTop - 4 + 5 * kFieldStep);
 
     lblproduct_code = hiddenCarrier(u"lblproduct_code"_s);
     lblemployee_no = hiddenCarrier(u"lblemployee_no"_s);
@@ -233,9 +252,9 @@ void InspectionScreen::buildBottomBar() {
     verdict->addButton(optNotpass);
     optCheck->setAutoExclusive(false);
     optPass->setChecked(true);
-    layout_->place(optPass, QRect(20, 912, 200, 76), 30);
-    layout_->place(optNotpass, QRect(224, 912, 220, 76), 30);
-    layout_->place(optCheck, QRect(480, 912, 220, 76), 30);
+    layout_->place(optPass, QRect(8, 908, 230, 84), 30);
+    layout_->place(optNotpass, QRect(246, 908, 250, 84), 30);
+    layout_->place(optCheck, QRect(504, 908, 250, 84), 30);
 
     auto* saveKey = new TouchButton(u"btn_Savejaju"_s, u"등     록"_s, this);
     auto* exitKey = new TouchButton(u"btnExit"_s, u"취      소"_s, this);
@@ -255,9 +274,9 @@ void InspectionScreen::setUpColumns() {
     };
     constexpr int centre = GridAlign::Centre;
     column(1, {.header = kItemNumber.text(), .width = 20, .hidden = true});
-    column(2, {.header = kItemType.text(), .width = 12});
+    column(2, {.header = kItemType.text(), .width = 12, .wraps = true});
     column(3, {.header = kItemCode.text(), .width = 10, .align = centre, .hidden = true});
-    column(4, {.header = kItemName.text(), .width = 15});
+    column(4, {.header = kItemName.text(), .width = 15, .wraps = true});
     column(5, {.header = kSpec.text(), .width = 25, .multiLine = true});
     column(6, {.header = kSpecMin.text(), .width = 7, .align = centre});
     column(7, {.header = kSpecMax.text(), .width = 7, .align = centre});

@@ -47,7 +47,7 @@ void InspectorDialog::setUpColumns() {
     spread_.setColumns({
         {.header = kEmployeeIdx.text(), .maxLength = 60, .hidden = true},
         {.header = kEmployeeNumber.text(), .width = 18, .maxLength = 60},
-        {.header = kEmployeeName.text(), .width = 18, .maxLength = 60},
+        {.header = kEmployeeName.text(), .width = 18, .maxLength = 60, .wraps = true},
     });
 }
 

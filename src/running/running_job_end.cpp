@@ -28,7 +28,7 @@ const QList<GridColumn>& materialColumns() {
         {.header = u"구분"_s, .id = kKind, .width = 8},
         {.header = u"품번"_s, .id = kPartNumber, .width = 32},
         {.header = u"Rev.No"_s, .id = kRevision, .width = 8, .hidden = true},
-        {.header = u"품명"_s, .id = kName, .width = 35},
+        {.header = u"품명"_s, .id = kName, .width = 35, .wraps = true},
         {.header = u"usage"_s, .id = kUsage, .width = 7, .align = GridAlign::Right},
         {.header = u"LOT NO"_s, .id = kLotNo, .width = 25, .popup = true},
         CountColumn(u"LOT\n재고"_s, 12, 9, false, kLotStock),

@@ -165,6 +165,14 @@ void RunningJobScreen::buildControls() {
         machineButtons_[i] = button;
     }
 
+    // On a low screen the touch fields and buttons stay a finger high and the counts give way; the row of the
+    // restored note and an empty second row of machines fold.
+    QList<int> bands = {0, 62, kFieldsTop - 2};
+    for (int row = 1; row <= 4; ++row) bands.append(kFieldsTop - 2 + row * kFieldRowHeight);
+    const int countsTop = bands.last();
+    bands.append({kRestoredTop - 2, kButtonBarTop - 2, kEquipmentTop - 2, kEquipmentTop + 52, kDesignScreen.height()});
+    layout_->setBands(bands, countsTop);
+
     lblseq = hiddenCarrier(u"lblseq"_s);
     lblOp_seq_sub = hiddenCarrier(u"lblOp_seq_sub"_s);
     lblProcess_code = hiddenCarrier(u"lblProcess_code"_s);

@@ -21,8 +21,6 @@ namespace {
 
 constexpr QSize kEmployeeSize(Twips(8805), Twips(11460));
 constexpr QSize kTimeSize(Twips(8730), Twips(8040));
-// The grid's scroll bars, as its set-up makes them.
-constexpr int kScrollBarPixels = 40;
 
 void setupDialog(QDialog* dialog, const QString& name, QSize designSize) {
     dialog->setObjectName(name);
@@ -78,9 +76,10 @@ WorkerDialog::WorkerDialog(const std::optional<RunningJob::Job>& job, QWidget* p
     fillBackground(this, QApplication::palette().color(QPalette::ToolTipBase));
     layout_ = new DesignLayout(this, kEmployeeSize);
     buildControls();
+    FitForFingers(this, *layout_, kEmployeeSize);
     employeeGrid_.attach(employeeView_);
     declareGrid();
-    fitGridColumns();
+    employeeView_->setZoom(ScreenScale(this));
     refill(job);
 }
 
@@ -134,22 +133,8 @@ void WorkerDialog::declareGrid() {
     employeeGrid_.setColumns({
         {.header = u"idx"_s, .id = kEmployeeIdx, .hidden = true},
         {.header = u"사번"_s, .id = kEmployeeNo, .width = 25, .align = GridAlign::Centre},
-        {.header = u"작업자명"_s, .id = kEmployeeName, .width = 25, .align = GridAlign::Centre},
+        {.header = u"작업자명"_s, .id = kEmployeeName, .width = 25, .align = GridAlign::Centre, .wraps = true},
     });
-}
-
-// The row headers and both columns must fit beside a vertical scroll bar, or the names hide behind a
-// horizontal one; the grid's fonts shrink with its zoom where the dialog is too narrow for them.
-void WorkerDialog::fitGridColumns() {
-    const double scale = ScreenScale(this);
-    employeeView_->setZoom(scale);
-    double chars = 0;
-    for (int col = 0; col <= employeeView_->columnCount(); ++col) {
-        if (!employeeView_->isColHidden(col)) chars += employeeView_->colWidth(col);
-    }
-    const int needed = employeeView_->charsToPixels(chars) + int(kScrollBarPixels * scale);
-    const int available = employeeView_->width() - 4;  // the grid's frame
-    if (needed > available) employeeView_->setZoom(scale * available / needed);
 }
 
 // The first employee is the active row once the list fills, so confirming without a touch takes it.

@@ -36,7 +36,6 @@ class WorkerDialog : public QDialog {
   private:
     void buildControls();
     void declareGrid();
-    void fitGridColumns();
     // Binds the employees matching the filter texts to the grid.
     void listEmployees();
     void save();

@@ -55,6 +55,11 @@ inline constexpr QRgb kTimeCaptionBack = 0x008000;    // the caption of the time
 inline constexpr QRgb kFailText = 0xFF0000;     // a failed inspection verdict or sample, the fail option
 inline constexpr QRgb kWarningText = 0xC00000;  // the list's "no equipment" note
 
+// Scroll bars: a dark handle on a light track, found at a glance.
+inline constexpr QRgb kScrollTrack = 0xD9DEFD;  // the grid header's background
+inline constexpr QRgb kScrollHandle = 0x3A52D0;
+inline constexpr QRgb kScrollBorder = 0x273FC5;  // the grid header's text
+
 // Message boxes: the title band tells errors from notices; the pictures of the shared buttons.
 inline constexpr QRgb kErrorBand = 0xC83C3C;
 inline constexpr QRgb kWarningBand = 0xE07000;

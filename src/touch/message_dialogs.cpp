@@ -114,11 +114,16 @@ MessageDialog::MessageDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new DesignLayout(this, QSize(Twips(7710), Twips(1965)));
     layout->placeTwips(message_, 360, 165, 4695, 1455, 24);
     layout->placeTwips(confirm_, 5280, 240, 2220, 1500);
+    FitForFingers(this, *layout, QSize(Twips(7710), Twips(1965)),
+                  QPoint(kDesignScreen.width() / 3, kDesignScreen.height() / 3));
+    messageFont_ = message_->font();
     connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void MessageDialog::showEvent(QShowEvent* event) {
-    // A long message keeps the label's size and wraps inside it.
+    // A long message keeps the label's size and wraps inside it; the dialog is kept, so each message starts from
+    // the full size.
+    message_->setFont(messageFont_);
     ShrinkToFit(message_);
     confirm_->setIcon(ConfirmPicture(confirm_->size()));
     confirm_->setIconSize(confirm_->size());
@@ -142,6 +147,8 @@ ExitConfirmDialog::ExitConfirmDialog(QWidget* parent) : QDialog(parent) {
     layout->placeTwips(message_, 840, 480, 4575, 615, 24);
     layout->placeTwips(exit_, 600, 1320, 2100, 1000);
     layout->placeTwips(cancel_, 3240, 1320, 2100, 1000);
+    FitForFingers(this, *layout, QSize(Twips(5955), Twips(2820)),
+                  QPoint(int(kDesignScreen.width() * 0.35), int(kDesignScreen.height() * 0.35)));
     connect(exit_, &QPushButton::clicked, this, [this] {
         confirmed_ = true;
         accept();

@@ -23,6 +23,7 @@ class MessageDialog : public QDialog {
   private:
     QLabel* message_;       // Lb_msg
     QPushButton* confirm_;  // Command14
+    QFont messageFont_;     // as laid out, before a long message shrank it
 };
 
 // The exit confirmation.

@@ -3,11 +3,13 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "touch/terminal_look.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kSmallestCaptionPixels = 8;
+constexpr int kSmallestCaptionPixels = kSmallestTextPixels;
 
 bool captionFits(const QFont& font, const QRect& area, const QString& text) {
     const QFontMetrics metrics(font);

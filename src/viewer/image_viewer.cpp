@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "touch/design_layout.h"
 
@@ -43,10 +44,23 @@ void ImageViewer::ShowImage(const QPixmap& picture) {
         picture_->clear();
     else
         picture_->setPixmap(picture);
+    fitOnScreen();
     move(homePosition());
     show();
     raise();
     activateWindow();
+}
+
+// The square keeps its design side where the screen is tall enough, and stays whole on a lower one (1280 x 720).
+void ImageViewer::fitOnScreen() {
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
+    const QScreen* screen = owner->screen();
+    int side = Twips(kSideTwips);
+    if (screen) {
+        const QRect area = screen->geometry();
+        side = std::min({side, area.height() - Twips(kOffsetTwips) - 4, area.width() - Twips(kOffsetTwips) - 4});
+    }
+    setFixedSize(side, side);
 }
 
 QPoint ImageViewer::homePosition() const {

@@ -27,6 +27,7 @@ class ImageViewer : public QWidget {
     void startDrag(const QMouseEvent* event);
     void followPointer(const QMouseEvent* event);
     void endDrag(const QMouseEvent* event);
+    void fitOnScreen();
     QPoint homePosition() const;
 
     QLabel* picture_;

@@ -109,7 +109,7 @@ void WorkOrderEntryScreen::setupGrid() {
         {.header = u"차종명"_s, .id = EntryColumn::kCarName, .width = 30, .hidden = true},
         {.header = u"product_code"_s, .id = EntryColumn::kProductCode, .hidden = true},
         {.header = u"품번"_s, .id = EntryColumn::kPartNumber, .width = 50},
-        {.header = u"품명"_s, .id = EntryColumn::kProductName, .width = 60},
+        {.header = u"품명"_s, .id = EntryColumn::kProductName, .width = 60, .wraps = true},
     });
 }
 

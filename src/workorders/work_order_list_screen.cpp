@@ -44,14 +44,14 @@ const QList<GridColumn>& listColumns() {
         {.header = u"작업번호"_s, .id = kSeq, .width = 17},
         {.header = u"구분"_s, .id = kShift, .width = 8, .align = GridAlign::Centre},
         {.header = u"공정코드"_s, .id = kProcessCode, .width = 6, .hidden = true},
-        {.header = u"공정명"_s, .id = kProcessName, .width = 14, .align = GridAlign::Centre},
+        {.header = u"공정명"_s, .id = kProcessName, .width = 14, .align = GridAlign::Centre, .wraps = true},
         {.header = u"제품코드"_s, .id = kProductCode, .width = 6, .hidden = true},
-        {.header = u"설비명"_s, .id = kEquipmentName, .width = 22},
+        {.header = u"설비명"_s, .id = kEquipmentName, .width = 22, .wraps = true},
         {.header = u"차종코드"_s, .id = kCarCode, .width = 8, .hidden = true},
         {.header = u"차종명"_s, .id = kCarName, .width = 15, .hidden = true},
         {.header = u"품번"_s, .id = kPartNumber, .width = 32},
         {.header = u"Rev.No"_s, .id = kRevision, .width = 8, .hidden = true},
-        {.header = u"품명"_s, .id = kProductName, .width = 34},
+        {.header = u"품명"_s, .id = kProductName, .width = 34, .wraps = true},
         {.header = u"규격"_s, .id = kStandard, .width = 14, .hidden = true},
         CountColumn(u"지시\n수량"_s, 7, 9, false, kOrderQty),
         CountColumn(u"생산\n수량"_s, 7, 9, false, kProducedQty),
@@ -62,7 +62,7 @@ const QList<GridColumn>& listColumns() {
          .maxLength = 9,
          .separator = true,
          .align = GridAlign::Centre},
-        {.header = u"작업자"_s, .id = kWorkerName, .width = 10},
+        {.header = u"작업자"_s, .id = kWorkerName, .width = 10, .wraps = true},
         {.header = u"작업자코드"_s, .id = kWorkerCode, .width = 10, .hidden = true},
         {.header = u"완료\n여부"_s, .id = kStatus, .width = 8, .align = GridAlign::Centre},
         {.header = u"지시일자"_s, .id = kOrderDate, .width = 10, .hidden = true},
@@ -148,6 +148,16 @@ void WorkOrderListScreen::buildControls() {
     const QList<TouchButton*> bottom = {showAllButton_, entryButton_, cancelButton_, startButton_};
     for (int i = 0; i < bottom.size(); ++i)
         layout_->place(bottom[i], QRect(4 + i * bottomWidth, kBottomTop, bottomWidth - 6, kBottomHeight - 8), 30);
+
+    // On a low screen the button rows stay a finger high and the list gives way; rows of hidden buttons fold.
+    QList<int> bands = {0, kTitleTop - 4, kProcessTop - 2};
+    for (int row = 1; row <= kProcessButtons / kButtonColumns; ++row)
+        bands.append(kProcessTop - 2 + row * kButtonRowHeight);
+    bands.append(kEquipmentTop - 2);
+    for (int row = 1; row <= kMachineButtons / kButtonColumns; ++row)
+        bands.append(kEquipmentTop - 2 + row * kButtonRowHeight);
+    bands.append({kDesignHeight});
+    layout_->setBands(bands, kProcessTop - 2 + kProcessButtons / kButtonColumns * kButtonRowHeight);
 
     connect(showAllButton_, &QPushButton::clicked, this, &WorkOrderListScreen::refreshWholeList);
     connect(topBar_->runningJob(), &QPushButton::clicked, this, &WorkOrderListScreen::openRunningJob);

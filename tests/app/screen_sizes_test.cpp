@@ -3,6 +3,8 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -10,12 +12,14 @@
 
 #include "app/quality_dialogs.h"
 #include "database/terminal_identity.h"
+#include "grid/grid_view.h"
 #include "grid/grid_widget.h"
 #include "keypads/inspection_keypad.h"
 #include "keypads/numeric_keypad.h"
 #include "platform/clock.h"
 #include "quality/defect_dialog.h"
 #include "quality/downtime_dialog.h"
+#include "quality/inspection_handover.h"
 #include "quality/inspection_screen.h"
 #include "quality/inspector_dialog.h"
 #include "running/running_job_screen.h"
@@ -25,7 +29,9 @@
 #include "support/test_support.h"
 #include "touch/message_box_notifier.h"
 #include "touch/message_dialogs.h"
+#include "touch/terminal_look.h"
 #include "touch/touch_button.h"
+#include "touch/touch_label.h"
 #include "viewer/image_viewer.h"
 #include "workorders/work_order_list_screen.h"
 
@@ -80,6 +86,90 @@ QStringList offScreen(const QWidget* window) {
     return outside;
 }
 
+bool shownOn(const QWidget* control, const QWidget* window) {
+    return !control->isWindow() && control->isVisibleTo(window) && !insideScrollArea(control, window);
+}
+
+std::string where(const QWidget* window, const QWidget* control, const QString& text) {
+    return (window->objectName() + u" on "_s + screenName() + u": "_s + control->objectName() + u" \""_s + text +
+            u"\""_s)
+        .toStdString();
+}
+
+// No text the operator reads is drawn under the smallest readable size: the labels, fields and buttons in the font
+// each is painted with, the grids' captions and cells as each is fitted; and each of them is there whole (a name
+// in a grid may end in "…", its whole one tap away).
+void expectTextsReadableAndWhole(const QWidget* window) {
+    for (const QWidget* control : window->findChildren<QWidget*>()) {
+        if (!shownOn(control, window)) continue;
+        if (const auto* grid = qobject_cast<const GridWidget*>(control)) {
+            for (const GridWidget::DrawnText& text : grid->drawnTexts()) {
+                const std::string cell =
+                    where(window, grid, text.text) + u" (%1, %2)"_s.arg(text.col).arg(text.row).toStdString();
+                EXPECT_GE(text.pixels, kSmallestTextPixels) << cell;
+                EXPECT_TRUE(text.fits) << cell << " does not fit its cell";
+                EXPECT_TRUE(text.whole || grid->columnWraps(text.col)) << cell << " is not whole";
+            }
+            continue;
+        }
+        QString text;
+        QFont font = control->font();
+        QRect area = control->contentsRect();
+        int flags = Qt::AlignCenter;
+        if (const auto* button = qobject_cast<const TouchButton*>(control)) {
+            text = button->text();
+            font = button->captionFont();
+            area = button->captionRect();
+            flags = TouchButton::kCaptionFlags;
+        } else if (const auto* label = qobject_cast<const QLabel*>(control)) {
+            text = label->text();
+            if (label->wordWrap()) flags |= Qt::TextWordWrap;
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+            text = button->text();
+            area = QRect();  // drawn by the style beside its mark
+        } else if (const auto* field = qobject_cast<const QLineEdit*>(control)) {
+            text = field->text();
+            area = QRect();  // scrolls
+        }
+        if (text.trimmed().isEmpty()) continue;
+        EXPECT_GE(QFontInfo(font).pixelSize(), kSmallestTextPixels) << where(window, control, text);
+        if (area.isValid()) {
+            const QRect needed = QFontMetrics(font).boundingRect(area, flags, text);
+            EXPECT_TRUE(needed.width() <= area.width() && needed.height() <= area.height() + 2)
+                << where(window, control, text) << " is not whole in " << area.width() << "x" << area.height();
+        }
+    }
+}
+
+// Everything a finger must hit is at least a finger high: buttons, options, touch fields, entry boxes and the rows
+// of the grids.
+void expectTargetsForFingers(const QWidget* window) {
+    for (const QWidget* control : window->findChildren<QWidget*>()) {
+        if (!shownOn(control, window) || !control->isEnabled()) continue;
+        if (const auto* grid = qobject_cast<const GridWidget*>(control)) {
+            for (int row = 0; row < grid->view()->model()->rowCount(); ++row)
+                EXPECT_GE(grid->view()->rowHeight(row), kSmallestTouchPixels) << where(window, grid, u"row"_s);
+            continue;
+        }
+        const auto* field = qobject_cast<const QLineEdit*>(control);
+        const bool target = qobject_cast<const QAbstractButton*>(control) || qobject_cast<const TouchLabel*>(control) ||
+                            (field && !field->isReadOnly());
+        if (target) {
+            EXPECT_GE(control->height(), kSmallestTouchPixels) << where(window, control, u""_s);
+        }
+    }
+}
+
+// The columns of every grid use its whole width: at most a tenth of it is left blank.
+void expectGridsFilled(const QWidget* window) {
+    for (const GridWidget* grid : window->findChildren<GridWidget*>()) {
+        if (!shownOn(grid, window)) continue;
+        const int width = grid->view()->viewport()->width();
+        const int used = grid->view()->horizontalHeader()->length();
+        EXPECT_LE(width - used, width / 10) << where(window, grid, u""_s) << " uses " << used << " of " << width;
+    }
+}
+
 // Number cells of the window's grids show their text whole.
 void expectNumberCellsFit(const QWidget* window) {
     for (const GridWidget* grid : window->findChildren<GridWidget*>()) {
@@ -123,7 +213,8 @@ class ScreenSizes : public ::testing::Test {
 
     void SetUp() override {
         const QSize size = QGuiApplication::primaryScreen()->size();
-        ASSERT_TRUE(size == QSize(1024, 768) || size == QSize(1280, 1024) || size == QSize(1920, 1080))
+        ASSERT_TRUE(size == QSize(1024, 768) || size == QSize(1280, 720) || size == QSize(1280, 1024) ||
+                    size == QSize(1920, 1080))
             << "run with one of the terminals' screens, not " << size.width() << "x" << size.height();
         TerminalClock::setFixed(kNow);
         SqlFile& sql = db.sql();
@@ -181,6 +272,9 @@ class ScreenSizes : public ::testing::Test {
         window->grab().save(shotFolder() + u"/%1_%2.png"_s.arg(name, screenName()));
         EXPECT_EQ(offScreen(window), QStringList()) << name.toStdString() << " on " << screenName().toStdString();
         expectNumberCellsFit(window);
+        expectTextsReadableAndWhole(window);
+        expectTargetsForFingers(window);
+        expectGridsFilled(window);
     }
 
     RunningJobScreen& runningJob() {
@@ -242,8 +336,30 @@ TEST_F(ScreenSizes, RunningJobAndItsDialogs) {
 }
 
 TEST_F(ScreenSizes, InspectionAndItsInspectors) {
+    SqlFile& sql = db.sql();
+    sql.exec(
+        u"INSERT INTO B_TESTLIST_TYPE (testlist_type_code, testlist_type_name) VALUES ('T1', '프레스 성형부 치수 검사')"_s);
+    sql.exec(
+        u"INSERT INTO B_TESTLIST (testlist_code, testlist_name, testlist_type_code) VALUES "
+        "('TL1', '사이드 멤버 보강 브래킷 전장 길이', 'T1'), ('TL2', '외관', 'T1')"_s);
+    sql.exec(
+        u"INSERT INTO Q_CHOJUNGJONGTEST_STD (process_test_num, product_code, reg_yn) VALUES ('QS-1', 'W1001', '1')"_s);
+    sql.exec(
+        u"INSERT INTO Q_CHOJUNGJONGTEST_STD_SUB (process_test_num, process_test_num_sub, testlist_code, spec_std, "
+        "spec_min, spec_max, spec_unit, process_test_gu, process_siryo_su, sortby) VALUES "
+        "('QS-1', 'QS-1-01', 'TL1', '기준면 A에서 125,000 ± 25,000 (μm), 양 끝단 포함', '100000', '150000', 'μm', "
+        "'삼차원 측정기', '5', 1), "
+        "('QS-1', 'QS-1-02', 'TL2', '찍힘, 긁힘 없을 것', '', '', '', '육안', '1', 2)"_s);
     RunningJobScreen& screen = runningJob();
-    auto* inspection = new InspectionScreen(&screen);
+    OpenInspection(*screen.job(), &screen);
+    auto* inspection = screen.findChild<InspectionScreen*>();
+    ASSERT_NE(inspection, nullptr);
+    GridWidget* items = Grid(inspection);
+    ASSERT_EQ(items->rowCount(), 2);
+    // Six-digit samples as keyed in, one of them failing.
+    items->setText(items->columnOf(u"x1"_s), 1, u"149999.5"_s);
+    items->setText(items->columnOf(u"x2"_s), 1, u"150001.25"_s);
+    items->setText(items->columnOf(u"x3"_s), 1, u"125000"_s);
     check(inspection, u"frm_S_jajutest"_s);
     InspectorDialog inspectors(inspection);
     inspectors.refill(DbQuery(Inspection::InspectorListQuery(), u"test"_s).value_or(DbResult()));

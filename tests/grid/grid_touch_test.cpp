@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include "grid/grid_binding.h"
 #include "grid/grid_presets.h"
@@ -217,7 +218,8 @@ TEST(GridNumbers, NumbersAreShownWholeOrAsTheOverflowMark) {
         });
         grid.bindRows({{150000, u"a"_s}, {12500, u"b"_s}, {7, u"c"_s}, {999999999, u"d"_s}});
         grid.setZoom(c.zoom);
-        grid.resize(int(700 * c.zoom), int(300 * c.zoom));
+        // The header and four rows, each at least a finger high.
+        grid.resize(int(700 * c.zoom), std::max(300, int(300 * c.zoom)));
         grid.show();
         QApplication::processEvents();
 
@@ -280,6 +282,85 @@ TEST(GridHeader, CaptionsAreDrawnInProportionToTheCells) {
             EXPECT_GE(view->headerRowHeight(header), view->rowHeight(0)) << headerRow;
         }
     }
+}
+
+// ---- readable at arm's length
+
+// A list as narrow as a small screen makes it: the number and the code take the width they need from the name, which
+// wraps to a second line and past that ends in "…", whole one tap away; nothing is drawn under the smallest
+// readable size, and the rows stay a finger high.
+TEST(GridReadable, NamesGiveWayToNumbersAndNothingIsTooSmall) {
+    const QString longName = u"프런트 사이드 멤버 보강 브래킷 어셈블리 LH 2열 용접 사양 추가 보강판 포함"_s;
+    for (double zoom : {0.55, 0.7, 1.0}) {
+        SCOPED_TRACE(zoom);
+        GridWidget grid;
+        GridBinding spread;
+        spread.attach(&grid);
+        spread.setUp(ListGrid(3));
+        spread.setColumns({
+            {.header = u"작업번호"_s, .width = 8},
+            {.header = u"품명"_s, .width = 30, .wraps = true},
+            CountColumn(u"지시\n수량"_s, 5, 9, false),
+        });
+        grid.bindRows({{u"20250301001001"_s, longName, 150000}, {u"20250301001002"_s, u"브래킷"_s, 7}});
+        grid.setZoom(zoom);
+        grid.resize(int(600 * zoom), 300);
+        grid.show();
+        QApplication::processEvents();
+        grid.grab().save(RenderPath(u"readable_%1.png"_s.arg(zoom)));
+
+        bool nameCut = false;
+        for (const GridWidget::DrawnText& text : grid.drawnTexts()) {
+            EXPECT_GE(text.pixels, 11) << text.text.toStdString();
+            EXPECT_TRUE(text.fits) << text.text.toStdString();
+            if (text.col != 2 || text.row < 1) {
+                EXPECT_TRUE(text.whole) << text.text.toStdString();
+            } else if (!text.whole) {
+                nameCut = true;
+                EXPECT_TRUE(text.text.endsWith(u"…"_s)) << text.text.toStdString();
+                EXPECT_LE(text.text.count(u'\n'), 1) << "at most two lines";
+            }
+        }
+        EXPECT_EQ(grid.shownText(1, 1), u"20250301001001"_s);
+        EXPECT_EQ(grid.shownText(3, 1), u"150,000"_s);
+        EXPECT_EQ(grid.shownText(2, 2), u"브래킷"_s);
+        const int used = grid.view()->horizontalHeader()->length();
+        EXPECT_EQ(used, grid.view()->viewport()->width());
+        for (int row = 0; row < 2; ++row) EXPECT_GE(grid.view()->rowHeight(row), 48);
+
+        if (nameCut) {
+            // The whole name is one tap away.
+            TouchCell(&grid, 2, 1);
+            QTRY_VERIFY(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), longName);
+            QToolTip::hideText();
+        }
+    }
+}
+
+// The scroll bar of a long list is finger-wide and its handle stands out from the track.
+TEST(GridReadable, ScrollHandleIsFoundAtAGlance) {
+    GridWidget grid;
+    GridBinding spread;
+    spread.attach(&grid);
+    spread.setUp(ListGrid(1));
+    spread.setColumns({{.header = u"품명"_s, .width = 30}});
+    QList<QVariantList> rows;
+    for (int i = 0; i < 40; ++i) rows.append({u"품목 %1"_s.arg(i)});
+    grid.bindRows(rows);
+    grid.resize(400, 300);
+    grid.show();
+    QApplication::processEvents();
+    QScrollBar* bar = grid.view()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_GE(bar->width(), 48);
+    const QImage picture = bar->grab().toImage();
+    picture.save(RenderPath(u"scroll_bar.png"_s));
+    // The handle sits at the top: its middle against the track's, far down the bar.
+    const QColor handle = picture.pixelColor(bar->width() / 2, 20);
+    const QColor track = picture.pixelColor(bar->width() / 2, picture.height() - 10);
+    EXPECT_GT(std::abs(handle.lightness() - track.lightness()), 80)
+        << handle.name().toStdString() << " on " << track.name().toStdString();
 }
 
 }  // namespace
