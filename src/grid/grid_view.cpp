@@ -480,7 +480,7 @@ void GridView::paintHeaderCell(QPainter* painter, const QRect& rect, int col, in
     const FittedText fitted = fittedCaption(col, row, rect, text);
     const int align = static_cast<int>(AlignmentFor(model_->hAlign(col, row), model_->vAlign(col, row)));
     painter->setFont(fitted.font);
-    painter->drawText(rect.adjusted(2, 1, -3, -2), align | fitted.lineFlags, text);
+    painter->drawText(rect.adjusted(2, 1, -3, -2), align | fitted.lineFlags, fitted.text);
     painter->restore();
 }
 
@@ -495,11 +495,17 @@ FittedText GridView::fittedCaption(int col, int row, const QRect& rect, const QS
     for (double scale = 1.0;; scale -= 0.05) {
         fitted.font.setPointSizeF(std::max(points * scale, floorPoints));
         const QFontMetrics metrics(fitted.font);
+        fitted.text = text;
         fitted.lineFlags = Qt::TextWordWrap;
         QRect needed = metrics.boundingRect(area, fitted.lineFlags, text);
+        if (needed.width() > area.width() && !text.contains(u' ') && !text.contains(u'\n')) {
+            // One word too wide for its column breaks in the middle ("작업" over "인원"), not after all it can hold.
+            fitted.text = text.left((text.size() + 1) / 2) + u'\n' + text.mid((text.size() + 1) / 2);
+            needed = metrics.boundingRect(area, fitted.lineFlags, fitted.text);
+        }
         if (needed.width() > area.width()) {
             fitted.lineFlags = Qt::TextWrapAnywhere;
-            needed = metrics.boundingRect(area, fitted.lineFlags, text);
+            needed = metrics.boundingRect(area, fitted.lineFlags, fitted.text);
         }
         fitted.fits = needed.width() <= area.width() && needed.height() <= area.height() + 2;
         if (fitted.fits || points * scale <= floorPoints) return fitted;

@@ -48,8 +48,7 @@ void DesignLayout::layBands(double sy) {
             const QRect& r = p.designRect;
             if (r.top() < band.top || r.top() >= band.bottom) continue;
             hasControls = true;
-            if (!p.control->isVisibleTo(window_)) continue;
-            shown = true;
+            shown = shown || p.control->isVisibleTo(window_);
             if (IsTouchTarget(p.control) && r.height() > 0)
                 least = std::max(least, double(kSmallestTouchPixels) * height / r.height());
         }
