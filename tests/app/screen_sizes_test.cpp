@@ -223,7 +223,8 @@ class ScreenSizes : public ::testing::Test {
         Plant::AddEquipment(sql, u"R015"_s, kLongEquipment, GetTerminalIp(), {u"P015"_s, u"P005"_s});
         Plant::AddEquipment(sql, u"R005"_s, u"탠덤 프레스 라인 1200톤 5호기"_s, GetTerminalIp(), {u"P015"_s});
         Plant::AddProduct(sql, u"W1001"_s, u"BR-1001-LH-2025-EXT"_s, u"프런트 사이드 멤버 보강 브래킷 어셈블리 LH"_s);
-        Plant::AddEmployee(sql, u"E1"_s, u"김하늘"_s);
+        // As long as the plant's names of people get.
+        Plant::AddEmployee(sql, u"E1"_s, u"남궁하늘빛나"_s);
         sql.exec(
             u"INSERT INTO B_EQUIPMENT_TIME (equipment_code, process_code, product_code) "
             "VALUES ('R015', 'P015', 'W1001')"_s);
@@ -251,7 +252,8 @@ class ScreenSizes : public ::testing::Test {
                               .badQty = 12345,
                               .startDate = u"2025-03-01"_s,
                               .startTime = u"08:00"_s,
-                              .workers = 12});
+                              .workers = 12,
+                              .employeeNo = u"E1"_s});
         sql.exec(
             u"INSERT INTO B_PROCESSBAD (ProcessBad_code, PROCESSBAD_NAME) VALUES ('BD01', '프레스 찍힘 및 긁힘')"_s);
         sql.exec(u"INSERT INTO B_PROCESSBAD1 (processbad_code, process_code) VALUES ('BD01', 'P015')"_s);
