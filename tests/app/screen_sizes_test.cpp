@@ -320,6 +320,51 @@ TEST_F(ScreenSizes, WorkOrderListAndEntry) {
     }
 }
 
+// A terminal with every button the screens have room for: 35 processes and 14 machines, all with long names. The
+// rows of buttons stay a finger high and the lists keep room for their rows.
+TEST_F(ScreenSizes, EveryRowOfButtonsFilled) {
+    SqlFile& sql = db.sql();
+    QStringList processes = {u"P015"_s, u"P005"_s};
+    for (int i = 1; i <= WorkOrderListScreen::kProcessButtons - 2; ++i) {
+        const QString code = u"P1%1"_s.arg(i, 2, 10, QChar(u'0'));
+        Plant::AddProcess(sql, code, u"탠덤 프레스 라인 조립 공정 %1"_s.arg(i + 15));
+        processes.append(code);
+    }
+    // Every machine runs an order, so that the running screen has a button for each.
+    QStringList machines = {u"R005"_s};
+    for (int i = 1; i <= WorkOrderListScreen::kMachineButtons - 2; ++i) {
+        const QString code = u"M1%1"_s.arg(i, 2, 10, QChar(u'0'));
+        Plant::AddEquipment(sql, code, u"탠덤 프레스 라인 1200톤 %1호기"_s.arg(i + 15), GetTerminalIp(), processes);
+        machines.append(code);
+    }
+    for (int i = 0; i < machines.size(); ++i) {
+        const QString& code = machines[i];
+        Plant::AddWorkOrder(sql, {.prodNo = u"20250301%1"_s.arg(101 + i),
+                                  .seq = u"20250301%1001"_s.arg(101 + i),
+                                  .process = u"P015"_s,
+                                  .equipment = code,
+                                  .product = u"W1001"_s,
+                                  .date = u"2025-03-01"_s,
+                                  .status = u"2"_s,
+                                  .orderQty = 150000 + i});
+    }
+    WorkOrderListScreen list;
+    list.show();
+    for (int i = 0; i < WorkOrderListScreen::kProcessButtons; ++i) {
+        auto* process = Control<TouchButton>(&list, u"btnEquipment(%1)"_s.arg(i));
+        EXPECT_TRUE(process->isVisibleTo(&list)) << i;
+        if (process->tag() == u"P015"_s) QTest::mouseClick(process, Qt::LeftButton);
+    }
+    EXPECT_TRUE(Control<TouchButton>(&list, u"btnEquipment2(13)"_s)->isVisibleTo(&list));
+    check(&list, u"frm_S_jakupjisi_list_full"_s);
+    // The list still shows its header and two rows at the least.
+    EXPECT_GE(Grid(&list)->height(), 3 * kSmallestTouchPixels);
+
+    RunningJobScreen& screen = runningJob();
+    EXPECT_TRUE(Control<TouchButton>(&screen, u"btnEquipment2(13)"_s)->isVisibleTo(&screen));
+    check(&screen, u"frm_S_dayReport_full"_s);
+}
+
 TEST_F(ScreenSizes, RunningJobAndItsDialogs) {
     RunningJobScreen& screen = runningJob();
     check(&screen, u"frm_S_dayReport"_s);
