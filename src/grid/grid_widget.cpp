@@ -52,6 +52,12 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
         applyColumnMetrics();
         applyRowMetrics();
     });
+    // A number or code keyed in wider than its column: the columns are shared out again, so it shows whole.
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        if (from != to || applying_ || view_->isColumnHidden(from.column())) return;
+        const int col = from.column() + 1;
+        if (!model_->column(col).wraps && !view_->fittedText(col, from.row() + 1).whole) applyColumnMetrics();
+    });
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         // A width the operator drags stays until the screen sets the column again.
         if (applying_) return;

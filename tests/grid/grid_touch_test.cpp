@@ -200,7 +200,7 @@ TEST_F(GridTouch, TapAndDoubleTapStillEditCells) {
 // ---- numbers that must show whole
 
 // Narrow number columns as the list and the entry dialogs declare them, at the sizes of small and large screens:
-// a column widens for the numbers it is given, and a number that grows past it later shows the mark, never cut.
+// a column widens for the numbers it is given, also for one keyed in later, and a number is never cut.
 TEST(GridNumbers, NumbersAreShownWholeOrAsTheOverflowMark) {
     const struct {
         double zoom;
@@ -227,9 +227,8 @@ TEST(GridNumbers, NumbersAreShownWholeOrAsTheOverflowMark) {
         for (int row = 1; row <= 4; ++row) EXPECT_EQ(grid.shownText(1, row), grid.text(1, row));
         EXPECT_GE(grid.view()->columnWidth(0), grid.charsToPixels(c.width));
 
-        grid.setText(1, 2, u"99,999,999,999,999"_s);  // typed after the column was laid out
-        const QString grown = grid.shownText(1, 2);
-        EXPECT_TRUE(grown == grid.text(1, 2) || grown == GridWidget::kOverflowMark) << grown.toStdString();
+        grid.setText(1, 2, u"99,999,999,999,999"_s);  // typed after the column was laid out: it takes the width
+        EXPECT_EQ(grid.shownText(1, 2), grid.text(1, 2));
         EXPECT_TRUE(grid.numberCellsNotFitting().isEmpty());
         EXPECT_EQ(grid.shownText(1, 3), u"7"_s);
 
