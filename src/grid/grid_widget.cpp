@@ -510,9 +510,9 @@ void GridWidget::setScrollBarThickness(int pixels) {
         u" QScrollBar::handle:pressed { background: %5; }"
         u" QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }"
         u" QScrollBar::add-page, QScrollBar::sub-page { background: none; }"_s
-            .arg(QColor::fromRgb(kScrollTrack).name(), QColor::fromRgb(kScrollBorder).name())
+            .arg(StyleColor(kScrollTrack), StyleColor(kScrollBorder))
             .arg(style_->scrollBarExtent)
-            .arg(QColor::fromRgb(kScrollHandle).name(), QColor::fromRgb(kScrollBorder).name());
+            .arg(StyleColor(kScrollHandle), StyleColor(kScrollBorder));
     view_->verticalScrollBar()->setStyleSheet(sheet);
     view_->horizontalScrollBar()->setStyleSheet(sheet);
     // Scroll bars read the extent when polished.

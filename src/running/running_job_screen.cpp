@@ -458,15 +458,21 @@ void RunningJobScreen::openInspection() {
     if (dialogs_ && job_ && !job_->workOrderSeq.isEmpty()) dialogs_->openInspection(*job_, this);
 }
 
+// A worker or time dialog for the shown job: built at the first touch, refilled at every later one.
+template <typename Dialog>
+Dialog* RunningJobScreen::dialogForJob(Dialog*& kept) {
+    if (kept)
+        kept->refill(job_);
+    else
+        kept = new Dialog(job_, this);
+    return kept;
+}
+
 // The worker and time dialogs correct the shown job; they open only while one is shown, and what they report
 // belongs to the job they opened for.
 void RunningJobScreen::chooseWorker() {
     if (!jobShown()) return;
-    if (workerDialog_)
-        workerDialog_->refill(job_);
-    else
-        workerDialog_ = new WorkerDialog(job_, this);
-    workerDialog_->exec();
+    dialogForJob(workerDialog_)->exec();
     if (const std::optional<WorkerEntry::Worker> worker = workerDialog_->chosenWorker()) {
         setWorker(worker->name, worker->number);
         if (workerDialog_->saved())
@@ -479,20 +485,12 @@ void RunningJobScreen::chooseWorker() {
 
 void RunningJobScreen::enterStartTime() {
     if (!jobShown()) return;
-    if (startTimeDialog_)
-        startTimeDialog_->refill(job_);
-    else
-        startTimeDialog_ = new StartTimeDialog(job_, this);
-    startTimeDialog_->exec();
+    dialogForJob(startTimeDialog_)->exec();
     if (const std::optional<QTime> time = startTimeDialog_->chosenTime()) setStartTime(*time);
 }
 
 void RunningJobScreen::enterEndTime() {
     if (!jobShown()) return;
-    if (endTimeDialog_)
-        endTimeDialog_->refill(job_);
-    else
-        endTimeDialog_ = new EndTimeDialog(job_, this);
-    endTimeDialog_->exec();
+    dialogForJob(endTimeDialog_)->exec();
     if (const std::optional<QTime> time = endTimeDialog_->chosenTime()) setEndTime(*time);
 }

@@ -73,6 +73,8 @@ class RunningJobScreen : public QWidget {
     void openDefects();
     void openDowntime();
     void openInspection();
+    template <typename Dialog>
+    Dialog* dialogForJob(Dialog*& kept);
     void chooseWorker();
     void enterStartTime();
     void enterEndTime();

@@ -22,7 +22,7 @@ namespace {
 constexpr QSize kEmployeeSize(Twips(8805), Twips(11460));
 constexpr QSize kTimeSize(Twips(8730), Twips(8040));
 
-void setupDialog(QDialog* dialog, const QString& name, QSize designSize) {
+void setupDialog(QDialog* dialog, const QString& name) {
     dialog->setObjectName(name);
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dialog->setModal(true);
@@ -31,8 +31,6 @@ void setupDialog(QDialog* dialog, const QString& name, QSize designSize) {
     // application's; family and weight are therefore given here as well. Every text here is bold.
     dialog->setStyleSheet(
         u"QLabel, QPushButton, QLineEdit { font-family: \"%1\"; font-weight: bold; }"_s.arg(kUiFontFamily));
-    FitToScreen(dialog, designSize);
-    dialog->setFixedSize(dialog->size());
 }
 
 void fillBackground(QWidget* widget, const QColor& color) {
@@ -71,7 +69,7 @@ void paintPictures(QPushButton* confirm, QPushButton* cancel) {
 }  // namespace
 
 WorkerDialog::WorkerDialog(const std::optional<RunningJob::Job>& job, QWidget* parent) : QDialog(parent) {
-    setupDialog(this, u"frm_S_employee"_s, kEmployeeSize);
+    setupDialog(this, u"frm_S_employee"_s);
     setWindowTitle(u"작업자 선택"_s);
     fillBackground(this, QApplication::palette().color(QPalette::ToolTipBase));
     layout_ = new DesignLayout(this, kEmployeeSize);
@@ -171,7 +169,7 @@ void WorkerDialog::showEvent(QShowEvent* event) {
 
 TimeKeypadDialog::TimeKeypadDialog(const std::optional<RunningJob::Job>& job, const Texts& texts, QWidget* parent)
     : QDialog(parent), texts_(texts) {
-    setupDialog(this, texts.name, kTimeSize);
+    setupDialog(this, texts.name);
     setWindowTitle(texts.caption);
     fillBackground(this, QColor(kDialogBackground));
     layout_ = new DesignLayout(this, kTimeSize);
@@ -202,6 +200,7 @@ TimeKeypadDialog::TimeKeypadDialog(const std::optional<RunningJob::Job>& job, co
     layout_->place(Command14, QRect(296, 446, 276, 80));
     connect(cmdSave, &QPushButton::clicked, this, &TimeKeypadDialog::save);
     connect(Command14, &QPushButton::clicked, this, &QDialog::reject);
+    FitForFingers(this, *layout_, kTimeSize);
     refill(job);
 }
 

@@ -85,12 +85,15 @@ void DesignLayout::layBands(double sy) {
     }
 }
 
+const DesignLayout::Band& DesignLayout::bandOf(int designY) const {
+    for (const Band& band : bands_)
+        if (designY < band.bottom) return band;
+    return bands_.last();
+}
+
 int DesignLayout::mapY(int designY) const {
-    for (const Band& band : bands_) {
-        if (designY < band.bottom || &band == &bands_.last())
-            return int(std::lround(band.pixelTop + (designY - band.top) * band.scale));
-    }
-    return 0;
+    const Band& band = bandOf(designY);
+    return int(std::lround(band.pixelTop + (designY - band.top) * band.scale));
 }
 
 void DesignLayout::placeTwips(QWidget* control, int left, int top, int width, int height, int designFontPixels) {
@@ -127,13 +130,12 @@ void DesignLayout::apply() {
         int top = int(std::lround(r.top() * sy));
         int bottom = int(std::lround((r.top() + r.height()) * sy));
         if (!bands_.isEmpty()) {
-            // The control moves and grows with the band it starts in.
+            // The control moves and grows with the band it starts in; inside it, it keeps its exact scaled height,
+            // so that a key scaled to a finger's height is not a pixel short of it.
+            const Band& band = bandOf(r.top());
             top = mapY(r.top());
-            const Band* band = nullptr;
-            for (const Band& b : bands_)
-                if (r.top() >= b.top && r.top() < b.bottom) band = &b;
-            bottom = band && r.bottom() < band->bottom ? top + int(std::lround(r.height() * band->scale))
-                                                       : mapY(r.top() + r.height());
+            bottom = r.top() + r.height() <= band.bottom ? top + int(std::lround(r.height() * band.scale))
+                                                         : mapY(r.top() + r.height());
         }
         p.control->setGeometry(left, top, right - left, bottom - top);
         // Fonts change with the window's size only; a control shown or hidden moves the others, not their fonts.
@@ -188,11 +190,13 @@ void FitToScreen(QWidget* window, QSize designSize, std::optional<QPoint> design
     window->setGeometry(place);
 }
 
-void FitForFingers(QWidget* dialog, const DesignLayout& layout, QSize designSize, std::optional<QPoint> designOrigin) {
+void FitForFingers(QWidget* dialog, DesignLayout& layout, QSize designSize, std::optional<QPoint> designOrigin) {
     dialog->setMinimumSize(0, 0);
     dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     FitToScreen(dialog, designSize, designOrigin, layout.touchScale());
     dialog->setFixedSize(dialog->size());
+    // A hidden dialog hears of its new size only when it shows: its controls and fonts take it now.
+    layout.apply();
 }
 
 void FillScreen(QWidget* window) {

@@ -55,6 +55,7 @@ class DesignLayout : public QObject {
         double scale = 0;  // pixels per design pixel down the band; 0 when folded
     };
     void layBands(double sy);
+    const Band& bandOf(int designY) const;
     int mapY(int designY) const;
 
     QWidget* window_;
@@ -82,8 +83,9 @@ double ScreenScale(const QWidget* window);
 // screen allows.
 void FitToScreen(QWidget* window, QSize designSize, std::optional<QPoint> designOrigin = std::nullopt,
                  double leastScale = 0);
-// Fits a fixed-size dialog to its screen again once its controls are placed, so that its keys are a finger high.
-void FitForFingers(QWidget* dialog, const DesignLayout& layout, QSize designSize,
+// Fits a fixed-size dialog to its screen once its controls are placed, so that its keys are a finger high, and lays
+// its controls out at that size.
+void FitForFingers(QWidget* dialog, DesignLayout& layout, QSize designSize,
                    std::optional<QPoint> designOrigin = std::nullopt);
 // The main screens take the whole screen.
 void FillScreen(QWidget* window);

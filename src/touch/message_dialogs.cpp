@@ -15,16 +15,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The dialogs stand at a fraction of the terminal's screen, across and down, which the work order list fills.
-void setupDialog(QDialog* dialog, const QString& name, int widthTwips, int heightTwips, QRgb background,
-                 double fraction) {
+void setupDialog(QDialog* dialog, const QString& name, QRgb background) {
     dialog->setObjectName(name);
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     dialog->setModal(true);
     dialog->setStyleSheet(u"QDialog#%1 { background-color: %2; }"_s.arg(name, StyleColor(background)));
+}
+
+// The dialogs stand at a fraction of the terminal's screen, across and down, which the work order list fills.
+void fitDialog(QDialog* dialog, DesignLayout& layout, QSize design, double fraction) {
     const QPoint origin(int(kDesignScreen.width() * fraction), int(kDesignScreen.height() * fraction));
-    FitToScreen(dialog, QSize(Twips(widthTwips), Twips(heightTwips)), origin);
-    dialog->setFixedSize(dialog->size());
+    FitForFingers(dialog, layout, design, origin);
 }
 
 QLabel* messageLabel(QWidget* parent) {
@@ -108,14 +109,14 @@ QPixmap SavePicture(QSize size) {
 }
 
 MessageDialog::MessageDialog(QWidget* parent) : QDialog(parent) {
-    setupDialog(this, u"frm_MSG_001"_s, 7710, 1965, kNoticeBackground, 1.0 / 3.0);
+    setupDialog(this, u"frm_MSG_001"_s, kNoticeBackground);
     message_ = messageLabel(this);
     confirm_ = pictureButton(u"Command14"_s, this);
-    auto* layout = new DesignLayout(this, QSize(Twips(7710), Twips(1965)));
+    const QSize design(Twips(7710), Twips(1965));
+    auto* layout = new DesignLayout(this, design);
     layout->placeTwips(message_, 360, 165, 4695, 1455, 24);
     layout->placeTwips(confirm_, 5280, 240, 2220, 1500);
-    FitForFingers(this, *layout, QSize(Twips(7710), Twips(1965)),
-                  QPoint(kDesignScreen.width() / 3, kDesignScreen.height() / 3));
+    fitDialog(this, *layout, design, 1.0 / 3.0);
     messageFont_ = message_->font();
     connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -138,17 +139,17 @@ void MessageDialog::showMessage(const QString& text, QWidget* parent) {
 }
 
 ExitConfirmDialog::ExitConfirmDialog(QWidget* parent) : QDialog(parent) {
-    setupDialog(this, u"frm_MSG_002"_s, 5955, 2820, kDialogBackground, 0.35);
+    setupDialog(this, u"frm_MSG_002"_s, kDialogBackground);
     message_ = messageLabel(this);
     message_->setStyleSheet(u"background: transparent; color: white;"_s);
     exit_ = pictureButton(u"Command14"_s, this);
     cancel_ = pictureButton(u"Command1"_s, this);
-    auto* layout = new DesignLayout(this, QSize(Twips(5955), Twips(2820)));
+    const QSize design(Twips(5955), Twips(2820));
+    auto* layout = new DesignLayout(this, design);
     layout->placeTwips(message_, 840, 480, 4575, 615, 24);
     layout->placeTwips(exit_, 600, 1320, 2100, 1000);
     layout->placeTwips(cancel_, 3240, 1320, 2100, 1000);
-    FitForFingers(this, *layout, QSize(Twips(5955), Twips(2820)),
-                  QPoint(int(kDesignScreen.width() * 0.35), int(kDesignScreen.height() * 0.35)));
+    fitDialog(this, *layout, design, 0.35);
     connect(exit_, &QPushButton::clicked, this, [this] {
         confirmed_ = true;
         accept();
